@@ -1,0 +1,64 @@
+// Reads a check-in sheet (an .xlsx-family or legacy .xls workbook, told apart
+// by content) without any spreadsheet application, and hands the statistics
+// run its data rows one at a time, streaming, from row 4 to the first row
+// whose name cell is empty.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+struct CheckInRow
+{
+    int sheetRow = 0; // 1-based row number in the sheet
+    QString name;
+    QString department;
+    QString date;
+    QString time;
+    QString remark;
+    std::array<QString, 6> photoLinks; // hyperlink addresses of 图1..图6, empty when none
+};
+
+class SheetSource;
+
+class CheckInSheet
+{
+public:
+    CheckInSheet();
+    ~CheckInSheet();
+    CheckInSheet(const CheckInSheet &) = delete;
+    CheckInSheet &operator=(const CheckInSheet &) = delete;
+
+    // Opens the workbook and its active sheet. On failure errorTitle() and
+    // errorMessage() hold what to show the user.
+    bool open(const QString &path);
+
+    // Row count of the active sheet's used range (the run's progress maximum).
+    int usedRowCount() const;
+
+    // Finds the eleven titles in row 3, columns A to Z. On failure the
+    // message names the first missing title.
+    bool checkHeader();
+
+    // The next data row (row 4 on). false after the last one: at the first
+    // empty name cell, or at the end of the sheet.
+    bool nextRow(CheckInRow &row);
+
+    void close();
+
+    QString errorTitle() const { return m_errorTitle; }
+    QString errorMessage() const { return m_errorMessage; }
+
+    // The eleven required titles in the order they are checked.
+    static const QStringList &requiredTitles();
+
+private:
+    std::unique_ptr<SheetSource> m_source;
+    std::array<int, 11> m_columns{}; // 0-based column of each required title
+    bool m_headerChecked = false;
+    bool m_finished = false;
+    QString m_errorTitle;
+    QString m_errorMessage;
+};

@@ -1,0 +1,15 @@
+// Where the program keeps its own files (schemes, zoom, named-person list and
+// the run's record folders).
+#pragma once
+
+#include <QString>
+
+namespace DataFolder {
+
+// In order: `explicitFolder` when not empty (the --data-dir option), the
+// environment variable PELVANTI_DATA_DIR, the program's own folder when it is
+// writable (portable use), else the per-user application data folder. The
+// folder is created when missing. Needs a QCoreApplication.
+QString resolve(const QString &explicitFolder = QString());
+
+} // namespace DataFolder

@@ -1,0 +1,22 @@
+// Whole-file reads and crash-safe whole-file writes for the program's own files.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace FileIo {
+
+// Writes to a temporary file beside `path`, then renames it over `path`, so a
+// crash leaves either the old or the new content, never half of one.
+bool writeAtomically(const QString &path, const QByteArray &bytes);
+
+// The whole file, or nothing when it cannot be read (missing included).
+std::optional<QByteArray> readAll(const QString &path);
+
+// GB18030 text files: a missing or unreadable file reads as empty text.
+QString readText(const QString &path);
+bool writeText(const QString &path, const QString &text);
+
+} // namespace FileIo

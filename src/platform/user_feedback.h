@@ -1,0 +1,43 @@
+// How the core talks to the person in front of it: messages, OK/Cancel questions
+// and run progress. The desktop application shows boxes, the command-line tool
+// prints, tests record and pre-answer. The core never opens a dialog itself.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+enum class MessageIcon { Error, Information, Question, Warning };
+
+class UserFeedback
+{
+public:
+    virtual ~UserFeedback() = default;
+
+    virtual void showMessage(const QString &title, const QString &text, MessageIcon icon) = 0;
+    // true for OK, false for Cancel.
+    virtual bool askQuestion(const QString &title, const QString &text) = 0;
+
+    // Progress of a long run; the caption is the full window caption to show.
+    virtual void setProgress(qint64 position, qint64 maximum) { Q_UNUSED(position) Q_UNUSED(maximum) }
+    virtual void setCaption(const QString &caption) { Q_UNUSED(caption) }
+    // Called between rows of a run so an interactive front end stays responsive.
+    virtual void keepResponsive() {}
+};
+
+// Feedback for non-interactive front ends: every message goes to stderr as
+// "title: text", every question gets the same fixed answer.
+class ConsoleFeedback : public UserFeedback
+{
+public:
+    explicit ConsoleFeedback(bool answerQuestionsWithOk = false);
+
+    void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
+    bool askQuestion(const QString &title, const QString &text) override;
+
+    // Every text shown so far, in order (the CLI's json output reports them).
+    const QStringList &messages() const { return m_messages; }
+
+private:
+    bool m_answer;
+    QStringList m_messages;
+};

@@ -1,0 +1,53 @@
+// The attendance settings: every field's current text, kept exactly as the
+// user typed it (and as the focus-out rules rewrote it), read and converted to
+// an integer at the moment of use. Field names are the form names (早时1, 迟扣).
+#pragma once
+
+#include "settings_fields.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+class UserFeedback;
+
+class AttendanceSettings
+{
+public:
+    AttendanceSettings(); // every field at its default
+
+    QString text(const QString &name) const;
+    // The decimal value of the text; text that is not a number gives 0.
+    int value(const QString &name) const;
+    void setText(const QString &name, const QString &text);
+    bool hasField(const QString &name) const;
+
+    // The rule a field applies when it loses the keyboard focus. Returns false
+    // when an error box was shown (the focus goes back to the field).
+    bool normalise(const QString &name, UserFeedback &feedback);
+
+    void restoreDefaults();
+
+    // The scheme settings text: the fixed-width fields back to back in stored
+    // order, then "jr:", "zm:", "tx:", "tx1:" each followed by its list.
+    QString schemeText() const;
+    // Fills every stored field from a scheme settings text; empty text changes nothing.
+    void applySchemeText(const QString &text);
+
+    // Month length from the first entry of the weekend list; on a bad list
+    // shows the message, keeps the previous length and returns false.
+    bool updateMonthLength(UserFeedback &feedback);
+    int monthLength() const { return m_monthLength; }
+
+    // What every settings load does after the fields are written: month
+    // length, the date-entry fields set to `today`, and the focus rules of the
+    // date-entry and period fields in their fixed order.
+    void finishLoad(const QDate &today, UserFeedback &feedback);
+
+private:
+    QHash<QString, QString> m_texts;
+    int m_monthLength = 31;
+};
+
+// Integer conversion shared by every reader of a setting-like text.
+int settingTextToInt(const QString &text);

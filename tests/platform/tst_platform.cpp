@@ -1,0 +1,64 @@
+#include "file_io.h"
+#include "gbk_text.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void byteCuts_data();
+    void byteCuts();
+    void encodingIsLosslessGb18030();
+    void atomicWriteReplacesWhole();
+};
+
+void TestPlatform::byteCuts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("left2");
+    QTest::addColumn<QString>("right2");
+    QTest::newRow("ascii") << QStringLiteral("abc") << 3 << QStringLiteral("ab") << QStringLiteral("bc");
+    QTest::newRow("one chinese") << QStringLiteral("张") << 2 << QStringLiteral("张") << QStringLiteral("张");
+    QTest::newRow("mixed, cut would split") << QStringLiteral("a张") << 3 << QStringLiteral("a") << QStringLiteral("张");
+    QTest::newRow("mixed, other way") << QStringLiteral("张a") << 3 << QStringLiteral("张") << QStringLiteral("a");
+    QTest::newRow("three chinese") << QStringLiteral("欧阳明") << 6 << QStringLiteral("欧") << QStringLiteral("明");
+    QTest::newRow("empty") << QString() << 0 << QString() << QString();
+}
+
+void TestPlatform::byteCuts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, length);
+    QFETCH(QString, left2);
+    QFETCH(QString, right2);
+    QCOMPARE(Gbk::byteLength(text), length);
+    QCOMPARE(Gbk::leftBytes(text, 2), left2);
+    QCOMPARE(Gbk::rightBytes(text, 2), right2);
+}
+
+void TestPlatform::encodingIsLosslessGb18030()
+{
+    const QString text = QStringLiteral("姓名：张三&\r\n€𠀀");
+    const QByteArray bytes = Gbk::encode(text);
+    QCOMPARE(bytes.left(6), QByteArray("\xd0\xd5\xc3\xfb\xa3\xba"));
+    QCOMPARE(Gbk::decode(bytes), text);
+}
+
+void TestPlatform::atomicWriteReplacesWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.dll"));
+    QVERIFY(FileIo::writeText(path, QStringLiteral("旧的内容很长很长")));
+    QVERIFY(FileIo::writeText(path, QStringLiteral("新")));
+    QCOMPARE(FileIo::readText(path), QStringLiteral("新"));
+    QCOMPARE(FileIo::readText(dir.filePath(QStringLiteral("missing"))), QString());
+    QVERIFY(!FileIo::writeText(dir.filePath(QStringLiteral("no/such/dir/f")), QStringLiteral("x")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.dll")});
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"
