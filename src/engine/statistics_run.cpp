@@ -1,0 +1,283 @@
+#include "statistics_run.h"
+
+#include "attendance_settings.h"
+#include "calendar.h"
+#include "check_in_sheet.h"
+#include "day_flush.h"
+#include "run_state.h"
+#include "shift_rules.h"
+#include "user_feedback.h"
+
+namespace {
+
+const QString kOtherDepartment = QStringLiteral("其他部门");
+
+QString departmentOf(const CheckInRow &row)
+{
+    return row.department.isEmpty() ? kOtherDepartment : row.department;
+}
+
+int checkInMinute(const QString &time)
+{
+    return Calendar::textToInt(time.left(2)) * 60 + Calendar::textToInt(time.mid(3, 2));
+}
+
+} // namespace
+
+TimeWindows TimeWindows::fromSettings(const AttendanceSettings &s)
+{
+    const auto window = [&s](const char *h1, const char *m1, const char *h2, const char *m2) {
+        const int from = s.value(QString::fromUtf8(h1)) * 60 + s.value(QString::fromUtf8(m1));
+        const int to = s.value(QString::fromUtf8(h2)) * 60 + s.value(QString::fromUtf8(m2));
+        return TimeWindow{from, to - from};
+    };
+    TimeWindows w;
+    w.earlyStart = window("早时1", "早分1", "早时2", "早分2");
+    w.middleStart = window("中时1", "中分1", "中时2", "中分2");
+    w.eveningEnd = window("晚时1", "晚分1", "晚时2", "晚分2");
+    w.lateNight = window("深时1", "深分1", "深时2", "深分2");
+    w.overnight = window("深深时1", "深深分1", "深深时2", "深深分2");
+    w.morningStart = window("上上时1", "上上分1", "上上时2", "上上分2");
+    w.morningEnd = window("上下时1", "上下分1", "上下时2", "上下分2");
+    w.afternoonStart = window("下上时1", "下上分1", "下上时2", "下上分2");
+    w.afternoonEnd = window("下下时1", "下下分1", "下下时2", "下下分2");
+    return w;
+}
+
+OvertimeCaps OvertimeCaps::fromSettings(const AttendanceSettings &s)
+{
+    const int hourly = s.value(QStringLiteral("时费"));
+    const auto cap = [&s, hourly](const char *fee) -> qint64 {
+        // Without an hourly fee there is nothing to convert a fee into hours with.
+        if (hourly == 0)
+            return 0;
+        return qint64(double(s.value(QString::fromUtf8(fee))) / double(hourly) * 3600.0);
+    };
+    return {cap("早费"), cap("中费"), cap("晚费"), cap("深夜1费"), cap("深夜2费"), cap("节费"), cap("周费")};
+}
+
+StatisticsRun::StatisticsRun(const AttendanceSettings &settings, UserFeedback &feedback, const QString &dataFolder,
+                             const NamedPersons &namedPersons)
+    : m_settings(settings)
+    , m_feedback(feedback)
+    , m_namedPersons(namedPersons)
+    , m_records(dataFolder)
+    , m_state(std::make_unique<RunState>(settings, feedback))
+{
+}
+
+StatisticsRun::~StatisticsRun() = default;
+
+const RemarkTexts &StatisticsRun::remarks() const
+{
+    return m_state->remarks;
+}
+
+QString StatisticsRun::baseCaption()
+{
+    return QStringLiteral("Pelvanti系统v") + QStringLiteral(PELVANTI_VERSION);
+}
+
+void StatisticsRun::advanceProgress()
+{
+    ++m_progress;
+    m_feedback.setProgress(m_progress, m_progressMaximum);
+    m_feedback.setCaption(baseCaption() + QStringLiteral(" --- [共") + QString::number(m_progressMaximum)
+                          + QStringLiteral("条数据：已处理") + QString::number(m_progress) + QStringLiteral("条，剩余")
+                          + QString::number(m_progressMaximum - m_progress) + QStringLiteral("条]"));
+}
+
+bool StatisticsRun::run(const QString &path)
+{
+    m_runState = importingState();
+    m_state->remarks.clear();
+    m_state->dayStaging.clear();
+
+    CheckInSheet sheet;
+    if (!sheet.open(path)) {
+        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+        return false;
+    }
+    m_progress = 0;
+    m_progressMaximum = sheet.usedRowCount();
+    advanceProgress();
+    m_summary.reset();
+    m_summaryRow = 2;
+    m_state->personNumber = 0;
+    advanceProgress();
+    if (!sheet.checkHeader()) {
+        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+        return false;
+    }
+    if (refuseTooManyPersons(path))
+        return false;
+    m_state->caps = OvertimeCaps::fromSettings(m_settings);
+
+    CheckInRow row;
+    while (sheet.nextRow(row)) {
+        if (!processRow(row))
+            break;
+        advanceProgress();
+        m_feedback.keepResponsive();
+    }
+    completeRun(sheet);
+    return true;
+}
+
+// The summary table has room for a fixed number of persons. Counting them
+// first means a sheet that is too large is refused before any record file of
+// this run is written, instead of failing half-way.
+bool StatisticsRun::refuseTooManyPersons(const QString &path)
+{
+    CheckInSheet sheet;
+    if (!sheet.open(path) || !sheet.checkHeader())
+        return false;
+    int persons = 0;
+    QString lastName;
+    QString lastDepartment;
+    CheckInRow row;
+    while (sheet.nextRow(row)) {
+        const QString name = formatPersonName(row.name);
+        const QString department = departmentOf(row);
+        if (persons == 0 || name != lastName || department != lastDepartment)
+            ++persons;
+        lastName = name;
+        lastDepartment = department;
+    }
+    if (persons <= SummaryTable::MaxPersons)
+        return false;
+    m_feedback.showMessage(QStringLiteral("错误"),
+                           QStringLiteral("签到表人数超过上限：一次最多统计%1人，本表有%2人。请按部门拆分签到表后分别导入！")
+                               .arg(SummaryTable::MaxPersons)
+                               .arg(persons),
+                           MessageIcon::Error);
+    return true;
+}
+
+void StatisticsRun::startPerson()
+{
+    RunState &s = *m_state;
+    PersonTally tally;
+    tally.name = s.personName;
+    s.tallies.append(tally);
+    s.day = DayState();
+    s.person = PersonRunState();
+    s.personIndex = int(s.tallies.size());
+    ++s.personNumber;
+    s.remarks.ensurePersons(s.personNumber);
+}
+
+bool StatisticsRun::processRow(const CheckInRow &row)
+{
+    RunState &s = *m_state;
+    const QString comma = QStringLiteral("，");
+
+    s.personName = formatPersonName(row.name);
+    const QString department = departmentOf(row);
+    s.rowDepartment = department;
+
+    const bool personOrDepartmentChanged = s.previousDepartment != department || s.tallies.isEmpty()
+                                           || s.tallies.constLast().name != s.personName;
+    const bool groupChanged = s.currentDay != row.date || personOrDepartmentChanged;
+    if (groupChanged) {
+        s.day.dayPhotoLinks += s.pendingPhotoLinks;
+        s.day.afternoonPhotoLinks += s.pendingPhotoLinks;
+        s.person.shiftPhotoLinks += s.pendingPhotoLinks;
+        s.pendingPhotoLinks.clear();
+    }
+    for (const QString &link : row.photoLinks) {
+        if (!link.isEmpty())
+            s.pendingPhotoLinks += QLatin1Char('*') + link + QLatin1Char('@') + row.date + QLatin1Char('-') + row.time;
+    }
+
+    m_records.prepareFolder(row.date, m_feedback);
+    if (!m_records.registerDepartment(department, m_feedback))
+        return false;
+
+    // Close the day that this row ends, while the state still describes it.
+    if (groupChanged && !s.tallies.isEmpty()) {
+        if (s.personAllowance > 0)
+            creditNamedPersonDay(s, row.date);
+        if (s.day.dayPending)
+            flushDay(s, row.date, personOrDepartmentChanged);
+    }
+
+    if (s.previousDepartment.isEmpty()) {
+        s.previousDepartment = department;
+    } else if (s.previousDepartment != department) {
+        if (!m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback)) {
+            m_departmentFlushFailed = true;
+            return false;
+        }
+        s.tallies.clear();
+        s.day = DayState();
+        s.person = PersonRunState();
+        s.currentDay = Calendar::periodDate(row.date, m_settings.text(QStringLiteral("签月1")),
+                                            m_settings.text(QStringLiteral("签日1")));
+        s.gapIncludesCurrentDay = true;
+    }
+    s.previousDepartment = department;
+
+    if (s.tallies.isEmpty() || s.tallies.constLast().name != s.personName) {
+        startPerson();
+        s.currentDay = Calendar::periodDate(row.date, m_settings.text(QStringLiteral("签月1")),
+                                            m_settings.text(QStringLiteral("签日1")));
+        s.gapIncludesCurrentDay = true;
+    }
+
+    if (!row.remark.isEmpty())
+        s.tally().rowRemarks += row.date + QLatin1Char('-') + row.time + QStringLiteral("：") + row.remark + QLatin1Char(',');
+
+    s.windows = TimeWindows::fromSettings(m_settings);
+
+    if (s.currentDay != row.date) {
+        s.day = DayState();
+        ++s.person.boundaryAge;
+    }
+
+    s.personAllowance = m_namedPersons.allowanceFor(s.personName);
+
+    fillDaysWithoutRows(row.date);
+
+    applyShiftRules(s, CheckIn{checkInMinute(row.time), row.date, row.time, department});
+
+    if (!m_settings.text(QStringLiteral("通宵班编辑框")).contains(department) && s.day.workDatePending) {
+        s.tally().workDates += row.date + comma;
+        s.day.workDatePending = false;
+    }
+    s.currentDay = row.date;
+    return true;
+}
+
+// Workdays between the current day and the row's date have no rows.
+void StatisticsRun::fillDaysWithoutRows(const QString &rowDate)
+{
+    RunState &s = *m_state;
+    const int monthLength = m_settings.monthLength();
+    const int current = Calendar::dateNumber(s.currentDay);
+    const int first = s.gapIncludesCurrentDay ? current : Calendar::nextDate(current, monthLength);
+    s.gapIncludesCurrentDay = false;
+    creditDaysWithoutRows(s, first, Calendar::dateNumber(rowDate));
+}
+
+void StatisticsRun::completeRun(CheckInSheet &sheet)
+{
+    RunState &s = *m_state;
+    // After a department's files failed to be written the loop stopped on that
+    // department; it is closed once, not a second time here.
+    if (!s.tallies.isEmpty() && !m_departmentFlushFailed) {
+        if (s.personAllowance > 0)
+            creditNamedPersonDay(s, QString());
+        if (s.day.dayPending)
+            flushDay(s, s.currentDay, true);
+        m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback, true);
+    }
+    m_summary.setFramedRows(m_summaryRow - 2);
+    advanceProgress();
+    m_feedback.setCaption(baseCaption());
+    m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("签到数据导入成功！"), MessageIcon::Information);
+    m_feedback.setProgress(0, m_progressMaximum);
+    sheet.close();
+    m_editBound = m_summaryRow;
+    m_runState = finishedState();
+}

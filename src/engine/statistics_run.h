@@ -1,0 +1,65 @@
+// One import-and-compute pass over a check-in sheet: walks the rows in sheet
+// order, detects department, person and date changes, offers every row to the
+// shift rules, evaluates finished days, writes each finished department's
+// record files and fills the summary table.
+#pragma once
+
+#include "named_persons.h"
+#include "record_files.h"
+#include "remark_texts.h"
+#include "summary_table.h"
+
+#include <QString>
+
+#include <memory>
+
+class AttendanceSettings;
+class CheckInSheet;
+struct CheckInRow;
+struct RunState;
+class UserFeedback;
+
+class StatisticsRun
+{
+public:
+    StatisticsRun(const AttendanceSettings &settings, UserFeedback &feedback, const QString &dataFolder,
+                  const NamedPersons &namedPersons = NamedPersons());
+    ~StatisticsRun();
+
+    // Runs over the sheet at `path`. true when the run reached its completion
+    // (the results are then valid); false when it ended on an error that was
+    // reported through the feedback.
+    bool run(const QString &path);
+
+    QString runState() const { return m_runState; }
+    const SummaryTable &summary() const { return m_summary; }
+    const RemarkTexts &remarks() const;
+    const RecordFiles &records() const { return m_records; }
+    // The last summary row whose counts may be edited.
+    int editBound() const { return m_editBound; }
+
+    static QString baseCaption();
+    static QString importingState() { return QStringLiteral("正在导入"); }
+    static QString finishedState() { return QStringLiteral("导入完成"); }
+
+private:
+    bool refuseTooManyPersons(const QString &path);
+    bool processRow(const CheckInRow &row);
+    void startPerson();
+    void fillDaysWithoutRows(const QString &rowDate);
+    void completeRun(CheckInSheet &sheet);
+    void advanceProgress();
+
+    const AttendanceSettings &m_settings;
+    UserFeedback &m_feedback;
+    NamedPersons m_namedPersons;
+    RecordFiles m_records;
+    SummaryTable m_summary;
+    std::unique_ptr<RunState> m_state;
+    QString m_runState;
+    int m_summaryRow = 2;
+    int m_editBound = 2;
+    qint64 m_progress = 0;
+    qint64 m_progressMaximum = 0;
+    bool m_departmentFlushFailed = false;
+};

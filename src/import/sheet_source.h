@@ -1,0 +1,91 @@
+// The common face of the workbook readers: one worksheet handed out row by
+// row in sheet order, the cell texts of selected columns only, and the
+// sheet's hyperlinks gathered up front.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The check-in sheet never looks beyond column Z, so the readers need not
+// convert anything further right.
+inline constexpr int kSheetColumnLimit = 26;
+
+struct SheetRow
+{
+    int index = -1; // 0-based row number
+    // Indexed by column; only the wanted columns are current, the others may
+    // hold texts of an earlier row.
+    std::array<QString, kSheetColumnLimit> texts;
+};
+
+struct HyperlinkRange
+{
+    int firstRow = 0; // 0-based, inclusive
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+    quint32 addressOffset = 0; // into the reader's address text
+    quint32 addressLength = 0;
+};
+
+class SheetSource
+{
+public:
+    virtual ~SheetSource() = default;
+
+    // Takes the whole file; returns false when it is not a workbook of this
+    // kind or is damaged.
+    virtual bool open(QByteArray fileData) = 0;
+
+    // Last row of the active sheet's used range (1-based).
+    virtual int usedRowCount() const = 0;
+
+    // The next row the file stores, in ascending order. Rows the file leaves
+    // out are empty. false at the end of the sheet or on damage past open().
+    virtual bool readRow(SheetRow &row) = 0;
+
+    // Bit c selects column c for readRow(); converting only the few columns
+    // the caller looks at is most of the reading speed.
+    void setWantedColumns(quint32 mask) { m_wantedColumns = mask; }
+
+    // Every hyperlink of the sheet in file order (earlier ones take precedence
+    // where ranges overlap).
+    const std::vector<HyperlinkRange> &hyperlinks() const { return m_hyperlinks; }
+
+    QString hyperlinkAddress(const HyperlinkRange &link) const
+    {
+        return QString::fromUtf8(m_addressText.data() + link.addressOffset, link.addressLength);
+    }
+
+protected:
+    bool isWanted(int column) const
+    {
+        return column >= 0 && column < kSheetColumnLimit && (m_wantedColumns >> column) & 1u;
+    }
+
+    void clearWanted(SheetRow &row) const
+    {
+        for (int column = 0; column < kSheetColumnLimit; ++column) {
+            if ((m_wantedColumns >> column) & 1u)
+                row.texts[column] = QString();
+        }
+    }
+
+    // Stores an address once; hyperlinks refer to it by offset so that a
+    // sheet with a link in every photo cell stays compact.
+    void appendAddress(HyperlinkRange &link, const std::string &utf8)
+    {
+        link.addressOffset = quint32(m_addressText.size());
+        link.addressLength = quint32(utf8.size());
+        m_addressText += utf8;
+    }
+
+    quint32 m_wantedColumns = 0;
+    std::vector<HyperlinkRange> m_hyperlinks;
+    std::string m_addressText; // UTF-8
+};

@@ -23,7 +23,9 @@ public:
     bool hasField(const QString &name) const;
 
     // The rule a field applies when it loses the keyboard focus. Returns false
-    // when an error box was shown (the focus goes back to the field).
+    // when an error box was shown and the focus must go back to the field. The
+    // period check of 签日2 shows its message but leaves the focus alone, so it
+    // returns true.
     bool normalise(const QString &name, UserFeedback &feedback);
 
     void restoreDefaults();
@@ -34,6 +36,12 @@ public:
     // Fills every stored field from a scheme settings text; empty text changes nothing.
     void applySchemeText(const QString &text);
 
+    // Whether schemeText() would read back exactly as the fields stand now:
+    // every fixed-width field exactly its width in digits, and no list holding
+    // a marker that would end it early at load. Otherwise names the first
+    // offending field in a message and returns false.
+    bool checkStorable(UserFeedback &feedback) const;
+
     // Month length from the first entry of the weekend list; on a bad list
     // shows the message, keeps the previous length and returns false.
     bool updateMonthLength(UserFeedback &feedback);
@@ -42,7 +50,9 @@ public:
     // What every settings load does after the fields are written: month
     // length, the date-entry fields set to `today`, and the focus rules of the
     // date-entry and period fields in their fixed order.
-    void finishLoad(const QDate &today, UserFeedback &feedback);
+    // Returns false when the weekend list gave no month length (the caller
+    // then shows the page "时间及节日设置").
+    bool finishLoad(const QDate &today, UserFeedback &feedback);
 
 private:
     QHash<QString, QString> m_texts;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Set-up, build and run in one step on a Debian 12 machine.
+#   ./quickstart.sh example   build, then run the statistics on the bundled example sheet
+#   ./quickstart.sh test      build, then run every test
+# Missing Debian packages are installed when run as root.
+set -euo pipefail
+
+cd "$(dirname "$0")"
+mode=${1:-}
+case "$mode" in
+example | test) ;;
+*)
+    echo "usage: $0 example|test" >&2
+    exit 2
+    ;;
+esac
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgsf-1-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "missing packages: ${missing[*]}" >&2
+        echo "run as root, or: sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=${PELVANTI_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+if [[ $mode == test ]]; then
+    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    sheet=$("$build/src/cli/pelvanti-cli" template "$work")
+    echo "example sheet: $sheet"
+    "$build/src/cli/pelvanti-cli" run "$sheet" --data-dir "$work/data"
+fi

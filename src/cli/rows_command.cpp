@@ -1,0 +1,63 @@
+#include "command.h"
+
+#include "check_in_sheet.h"
+
+namespace {
+
+// Prints what the sheet reader sees: one line per data row, its 11 cells
+// separated by tabs.
+class RowsCommand : public Command
+{
+public:
+    QString name() const override { return QStringLiteral("rows"); }
+    QString description() const override { return QStringLiteral("Print the data rows of a check-in sheet."); }
+
+protected:
+    void configure(QCommandLineParser &parser) override
+    {
+        parser.addPositionalArgument(QStringLiteral("SHEET"), QStringLiteral("Check-in sheet (.xls or .xlsx)."));
+    }
+
+    int execute(const QCommandLineParser &parser) override
+    {
+        if (parser.positionalArguments().size() != 1) {
+            printErr(QStringLiteral("rows: expected exactly one SHEET\n"));
+            return ExitUsage;
+        }
+        CheckInSheet sheet;
+        if (!sheet.open(parser.positionalArguments().constFirst())) {
+            printErr(sheet.errorTitle() + QStringLiteral(": ") + sheet.errorMessage() + QLatin1Char('\n'));
+            return ExitFailure;
+        }
+        if (!sheet.checkHeader()) {
+            printErr(sheet.errorTitle() + QStringLiteral(": ") + sheet.errorMessage() + QLatin1Char('\n'));
+            return ExitUsage;
+        }
+        CheckInRow row;
+        while (sheet.nextRow(row)) {
+            QStringList cells = {row.name, row.department, row.date, row.time, row.remark};
+            for (const QString &link : row.photoLinks)
+                cells.append(link);
+            for (QString &cell : cells)
+                cell = singleLine(cell);
+            printOut(cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+        }
+        return ExitSuccess;
+    }
+
+private:
+    static QString singleLine(QString text)
+    {
+        text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeRowsCommand()
+{
+    return std::make_unique<RowsCommand>();
+}

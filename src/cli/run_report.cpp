@@ -1,0 +1,113 @@
+#include "run_report.h"
+
+#include "file_io.h"
+#include "gbk_text.h"
+#include "statistics_run.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QList<QStringList> summaryRows(const StatisticsRun &run, bool withHeader)
+{
+    QList<QStringList> rows;
+    if (withHeader)
+        rows.append(SummaryTable::headers());
+    const SummaryTable &summary = run.summary();
+    for (int r = SummaryTable::FirstPersonRow; r <= summary.lastPersonRow(); ++r)
+        rows.append(summary.personRow(r));
+    return rows;
+}
+
+QString singleLine(QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// Departments of the run in list order, from the department list file.
+QStringList departments(const StatisticsRun &run)
+{
+    const QString list = FileIo::readText(run.records().departmentListPath());
+    QStringList names;
+    for (const QString &item : list.split(QLatin1Char('*'), Qt::SkipEmptyParts))
+        names.append(item.section(QLatin1Char('.'), 1));
+    return names;
+}
+
+} // namespace
+
+namespace RunReport {
+
+QString table(const StatisticsRun &run)
+{
+    const QList<QStringList> rows = summaryRows(run, true);
+    // Terminal columns: Chinese characters take two, like their GBK bytes.
+    QList<int> widths(SummaryTable::SummaryColumns, 0);
+    for (const QStringList &row : rows) {
+        for (int c = 0; c < row.size() - 1; ++c)
+            widths[c] = qMax(widths[c], Gbk::byteLength(singleLine(row.at(c))));
+    }
+    QString out;
+    for (const QStringList &row : rows) {
+        QString line;
+        for (int c = 0; c < row.size(); ++c) {
+            const QString cell = singleLine(row.at(c));
+            line += cell;
+            if (c < row.size() - 1)
+                line += QString(widths[c] - Gbk::byteLength(cell) + 2, QLatin1Char(' '));
+        }
+        out += line.trimmed() + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString tsv(const StatisticsRun &run)
+{
+    QString out;
+    for (QStringList row : summaryRows(run, true)) {
+        for (QString &cell : row)
+            cell = singleLine(cell);
+        out += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString json(const StatisticsRun &run, const QStringList &messages)
+{
+    QJsonObject root;
+    QJsonArray summary;
+    for (const QStringList &row : summaryRows(run, false))
+        summary.append(QJsonArray::fromStringList(row));
+    root.insert(QStringLiteral("summary"), summary);
+
+    root.insert(QStringLiteral("department_list"), FileIo::readText(run.records().departmentListPath()));
+    QJsonObject statisticsFiles;
+    QJsonObject attendanceFiles;
+    for (const QString &department : departments(run)) {
+        statisticsFiles.insert(department, FileIo::readText(run.records().statisticsFilePath(department)));
+        attendanceFiles.insert(department, FileIo::readText(run.records().attendanceFilePath(department)));
+    }
+    root.insert(QStringLiteral("statistics_files"), statisticsFiles);
+    root.insert(QStringLiteral("attendance_files"), attendanceFiles);
+
+    QJsonArray remarks;
+    const RemarkTexts &texts = run.remarks();
+    for (int person = 1; person <= texts.personCount(); ++person) {
+        QJsonArray categories;
+        for (int c = 1; c <= kRemarkCategoryCount; ++c) {
+            const RemarkEntry &entry = texts.entry(RemarkCategory(c), person);
+            categories.append(QJsonArray{entry.visible, entry.detail});
+        }
+        remarks.append(categories);
+    }
+    root.insert(QStringLiteral("remarks"), remarks);
+    root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+} // namespace RunReport

@@ -1,0 +1,45 @@
+#include "command.h"
+
+#include "check_in_template.h"
+#include "user_feedback.h"
+
+#include <QDir>
+
+namespace {
+
+class TemplateCommand : public Command
+{
+public:
+    QString name() const override { return QStringLiteral("template"); }
+    QString description() const override
+    {
+        return QStringLiteral("Write the example check-in sheet into a folder.");
+    }
+
+protected:
+    void configure(QCommandLineParser &parser) override
+    {
+        parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Folder to write the sheet into."));
+    }
+
+    int execute(const QCommandLineParser &parser) override
+    {
+        if (parser.positionalArguments().size() != 1) {
+            printErr(QStringLiteral("template: expected exactly one DIR\n"));
+            return ExitUsage;
+        }
+        ConsoleFeedback feedback;
+        const QString path = writeCheckInTemplate(parser.positionalArguments().constFirst(), feedback);
+        if (path.isEmpty())
+            return ExitFailure;
+        printOut(QDir::toNativeSeparators(path) + QLatin1Char('\n'));
+        return ExitSuccess;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeTemplateCommand()
+{
+    return std::make_unique<TemplateCommand>();
+}

@@ -1,0 +1,63 @@
+#include "calendar.h"
+
+#include "attendance_settings.h"
+
+namespace Calendar {
+
+int textToInt(const QString &text)
+{
+    return settingTextToInt(text);
+}
+
+int dateNumber(const QString &date)
+{
+    const int year = textToInt(date.left(4));
+    const int month = textToInt(date.mid(5, 2));
+    const int day = textToInt(date.mid(8, 2));
+    return year * 10000 + month * 100 + day;
+}
+
+QString dateText(int n)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(n / 10000, 4, 10, QLatin1Char('0'))
+        .arg(n / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(n % 100, 2, 10, QLatin1Char('0'));
+}
+
+int nextDate(int n, int monthLength)
+{
+    int year = n / 10000;
+    int month = n / 100 % 100;
+    int day = n % 100 + 1;
+    if (day > monthLength) {
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    return year * 10000 + month * 100 + day;
+}
+
+bool isHoliday(const QString &date, const QString &holidayList)
+{
+    return holidayList.contains(date);
+}
+
+bool isWeekendDay(const QString &date, const QString &weekendList)
+{
+    return weekendList.contains(date.right(5));
+}
+
+QString periodDate(const QString &rowDate, const QString &month, const QString &day)
+{
+    return rowDate.left(4) + QLatin1Char('-') + month + QLatin1Char('-') + day;
+}
+
+QString monthLabel(const QString &rowDate)
+{
+    return rowDate.left(4) + QStringLiteral("年") + rowDate.mid(5, 2) + QStringLiteral("月");
+}
+
+} // namespace Calendar

@@ -1,0 +1,83 @@
+// Everything a statistics run keeps while it walks the rows, shared by the run
+// loop, the rule tests, the day flush and the record files.
+#pragma once
+
+#include "day_state.h"
+#include "person_tallies.h"
+#include "remark_texts.h"
+
+#include <QString>
+
+class AttendanceSettings;
+class UserFeedback;
+
+// A check-in window: start in minutes since midnight and length in minutes
+// ("to" minus "from"; negative when the settings are inverted, used as is).
+struct TimeWindow
+{
+    int start = 0;
+    int length = 0;
+    int end() const { return start + length; }
+};
+
+struct TimeWindows
+{
+    TimeWindow earlyStart;
+    TimeWindow middleStart;
+    TimeWindow eveningEnd;
+    TimeWindow lateNight;
+    TimeWindow overnight;
+    TimeWindow morningStart;
+    TimeWindow morningEnd;
+    TimeWindow afternoonStart;
+    TimeWindow afternoonEnd;
+
+    static TimeWindows fromSettings(const AttendanceSettings &settings);
+};
+
+// Most overtime seconds one shift may add: fee / hourly fee × 3600.
+struct OvertimeCaps
+{
+    qint64 early = 0;
+    qint64 middle = 0;
+    qint64 evening = 0;
+    qint64 lateNight = 0;
+    qint64 overnight = 0;
+    qint64 holiday = 0;
+    qint64 weekend = 0;
+
+    static OvertimeCaps fromSettings(const AttendanceSettings &settings);
+};
+
+struct RunState
+{
+    RunState(const AttendanceSettings &s, UserFeedback &f)
+        : settings(s)
+        , feedback(f)
+    {
+    }
+
+    const AttendanceSettings &settings;
+    UserFeedback &feedback;
+
+    QString personName;
+    QString rowDepartment;
+    QString currentDay;
+    QString previousDepartment;
+    int personIndex = 0;  // 1-based in `tallies`
+    int personNumber = 0; // 1-based over the whole run
+    int personAllowance = 0;
+    QString pendingPhotoLinks;
+    bool gapIncludesCurrentDay = false;
+
+    TimeWindows windows;
+    OvertimeCaps caps;
+
+    PersonTallies tallies;
+    DayState day;
+    PersonRunState person;
+    RemarkTexts remarks;
+    RemarkTexts dayStaging; // late and early-leave texts of overnight departments, per day
+
+    PersonTally &tally() { return tallies[personIndex - 1]; }
+};

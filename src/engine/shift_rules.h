@@ -1,0 +1,32 @@
+// The per-row rule tests in the one fixed order every check-in is offered to
+// them. Every rule whose window contains the row applies; there is no first
+// match. Each rule is one function named for what it recognises.
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+struct RunState;
+
+// The row as the rules see it.
+struct CheckIn
+{
+    int minute = 0;  // hour × 60 + minute of the row time
+    QString date;    // row date text
+    QString time;    // row time text
+    QString department;
+};
+
+using RuleFunction = void (*)(RunState &, const CheckIn &);
+
+struct ShiftRule
+{
+    const char *id; // short name used in the rule tables and in tests
+    RuleFunction apply;
+};
+
+// The rules in the order they are tried.
+std::span<const ShiftRule> shiftRulesInOrder();
+
+void applyShiftRules(RunState &state, const CheckIn &checkIn);

@@ -1,0 +1,333 @@
+#include "attendance_settings.h"
+#include "calendar.h"
+#include "day_flush.h"
+#include "file_io.h"
+#include "named_persons.h"
+#include "record_files.h"
+#include "recording_feedback.h"
+#include "run_state.h"
+#include "sheet_builder.h"
+#include "shift_rules.h"
+#include "statistics_run.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// November 2026: the 1st is a Sunday.
+const QString kNovemberWeekends =
+    QStringLiteral("11-01,11-07,\r\n11-08,11-14,\r\n11-15,11-21,\r\n11-22,11-28,\r\n11-29,");
+
+void useNovember(AttendanceSettings &settings, RecordingFeedback &feedback)
+{
+    settings.setText(QStringLiteral("周末编辑框"), kNovemberWeekends);
+    settings.setText(QStringLiteral("签月1"), QStringLiteral("11"));
+    settings.setText(QStringLiteral("签日1"), QStringLiteral("01"));
+    settings.setText(QStringLiteral("签月2"), QStringLiteral("11"));
+    settings.setText(QStringLiteral("签日2"), QStringLiteral("30"));
+    QVERIFY(settings.updateMonthLength(feedback));
+}
+
+} // namespace
+
+class TestStatisticsRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nameFormatting_data();
+    void nameFormatting();
+    void daysWithoutRows_data();
+    void daysWithoutRows();
+    void recordNumberFormats();
+    void overtimeCaps_data();
+    void overtimeCaps();
+    void rulesAreOfferedInFixedOrder();
+    void departmentFileNamesAreSafeAndDistinct();
+    void departmentListMatchesWholeNames();
+    void runWalksDepartmentsPersonsAndDays();
+    void namedPersonGetsDayShiftsForDaysWithoutRows();
+    void runRefusesMoreThanTheSummaryHolds();
+    void unreadableFileEndsTheRun();
+};
+
+void TestStatisticsRun::nameFormatting_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("formatted");
+    QTest::newRow("one character") << QStringLiteral("张") << QStringLiteral("张  张");
+    QTest::newRow("two characters") << QStringLiteral("张三") << QStringLiteral("张  三");
+    QTest::newRow("three characters") << QStringLiteral("欧阳明") << QStringLiteral("欧阳明");
+    QTest::newRow("four characters") << QStringLiteral("欧阳明月") << QStringLiteral("欧阳明月");
+    QTest::newRow("ascii, 4 bytes") << QStringLiteral("Anna") << QStringLiteral("An  na");
+    QTest::newRow("mixed, cut inside a character") << QStringLiteral("a张") << QStringLiteral("a  张");
+    QTest::newRow("ascii, 5 bytes") << QStringLiteral("Maria") << QStringLiteral("Maria");
+}
+
+void TestStatisticsRun::nameFormatting()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, formatted);
+    QCOMPARE(formatPersonName(name), formatted);
+}
+
+void TestStatisticsRun::daysWithoutRows_data()
+{
+    QTest::addColumn<QString>("weekends");
+    QTest::addColumn<int>("allowance");
+    QTest::addColumn<int>("absenceHalfDays");
+    QTest::addColumn<float>("dayShiftDays");
+    QTest::addColumn<QString>("remarkList");
+    QTest::addColumn<QString>("workDates");
+
+    const QString note = kRemarkListNote;
+    // From Saturday 11-28 up to but not including 12-03.
+    QTest::newRow("month length 30 steps from the 30th to the 1st")
+        << QStringLiteral("11-28,11-29,") << 0 << 6 << 0.0f
+        << note + QStringLiteral("全天旷工：2026-11-30，全天旷工：2026-12-01，全天旷工：2026-12-02，") << QString();
+    QTest::newRow("month length 31 examines the 31st of a 30-day month")
+        << QStringLiteral("10-31,11-28,11-29,") << 0 << 8 << 0.0f
+        << note
+               + QStringLiteral("全天旷工：2026-11-30，全天旷工：2026-11-31，全天旷工：2026-12-01，全天旷工：2026-12-02，")
+        << QString();
+    QTest::newRow("listed person gets day shifts instead")
+        << QStringLiteral("11-28,11-29,") << 20 << 0 << 3.0f << note
+        << QStringLiteral("2026-11-30，2026-12-01，2026-12-02，");
+}
+
+void TestStatisticsRun::daysWithoutRows()
+{
+    QFETCH(QString, weekends);
+    QFETCH(int, allowance);
+    QFETCH(int, absenceHalfDays);
+    QFETCH(float, dayShiftDays);
+    QFETCH(QString, remarkList);
+    QFETCH(QString, workDates);
+
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    settings.setText(QStringLiteral("周末编辑框"), weekends);
+    QVERIFY(settings.updateMonthLength(feedback));
+    RunState state(settings, feedback);
+    state.tallies.append(PersonTally());
+    state.personIndex = 1;
+    state.personNumber = 1;
+    state.personAllowance = allowance;
+
+    creditDaysWithoutRows(state, 20261128, 20261203);
+
+    const PersonTally &t = state.tallies.first();
+    QCOMPARE(t.absenceHalfDays, absenceHalfDays);
+    QCOMPARE(t.dayShiftDays, dayShiftDays);
+    QCOMPARE(t.remarkList, remarkList);
+    QCOMPARE(t.workDates, workDates);
+    QCOMPARE(state.currentDay, QStringLiteral("2026-12-02"));
+    if (absenceHalfDays > 0) {
+        const RemarkEntry &absence = state.remarks.entry(RemarkCategory::Absence, 1);
+        QVERIFY(absence.visible.startsWith(QStringLiteral("全天旷工：2026-11-30，\r\n\r\n全天旷工：")));
+        QVERIFY(absence.detail.startsWith(QStringLiteral("#全天旷工：2026-11-30，#全天旷工：")));
+    }
+}
+
+void TestStatisticsRun::recordNumberFormats()
+{
+    QCOMPARE(RecordFormat::halfDays(0.0f), QStringLiteral("0"));
+    QCOMPARE(RecordFormat::halfDays(0.5f), QStringLiteral("0.5"));
+    QCOMPARE(RecordFormat::halfDays(2.0f), QStringLiteral("2"));
+    QCOMPARE(RecordFormat::halfDays(12.5f), QStringLiteral("12.5"));
+    QCOMPARE(RecordFormat::hours(0), QStringLiteral("0"));
+    QCOMPARE(RecordFormat::hours(27000), QStringLiteral("7.5"));
+    QCOMPARE(RecordFormat::hours(28800), QStringLiteral("8"));
+    QCOMPARE(RecordFormat::hours(26100), QStringLiteral("7.3")); // 7.25 h rounds up
+    QCOMPARE(RecordFormat::hours(25260), QStringLiteral("7"));   // 7.0166 h
+    QCOMPARE(RecordFormat::duration(0), QStringLiteral("0:00:00"));
+    QCOMPARE(RecordFormat::duration(27000), QStringLiteral("7:30:00"));
+    QCOMPARE(RecordFormat::duration(90061), QStringLiteral("25:01:01"));
+}
+
+void TestStatisticsRun::overtimeCaps_data()
+{
+    QTest::addColumn<QString>("hourlyFee");
+    QTest::addColumn<QList<qint64>>("caps");
+    QTest::newRow("defaults") << QStringLiteral("010")
+                              << QList<qint64>{9000, 7200, 10800, 18000, 28800, 36000, 18000};
+    QTest::newRow("no hourly fee") << QStringLiteral("000") << QList<qint64>{0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("truncated") << QStringLiteral("007") << QList<qint64>{12857, 10285, 15428, 25714, 41142, 51428, 25714};
+}
+
+void TestStatisticsRun::overtimeCaps()
+{
+    QFETCH(QString, hourlyFee);
+    QFETCH(QList<qint64>, caps);
+    AttendanceSettings settings;
+    settings.setText(QStringLiteral("时费"), hourlyFee);
+    const OvertimeCaps c = OvertimeCaps::fromSettings(settings);
+    QCOMPARE((QList<qint64>{c.early, c.middle, c.evening, c.lateNight, c.overnight, c.holiday, c.weekend}), caps);
+}
+
+void TestStatisticsRun::rulesAreOfferedInFixedOrder()
+{
+    QStringList ids;
+    for (const ShiftRule &rule : shiftRulesInOrder())
+        ids.append(QString::fromLatin1(rule.id));
+    QCOMPARE(ids.join(QLatin1Char(' ')),
+             QStringLiteral("E1 E2 E3 D1 D2 D3 D4 M1 M2 D5 D6 D7 D8 V1 V2 V3 V4 V5 N1 N2 N3 N4 N5 N6 N7"));
+}
+
+void TestStatisticsRun::departmentFileNamesAreSafeAndDistinct()
+{
+    const QStringList plain = {QStringLiteral("销售部"), QStringLiteral("其他部门"), QStringLiteral("A-1 班组")};
+    for (const QString &name : plain)
+        QCOMPARE(RecordFiles::departmentFileStem(name), name);
+
+    const QStringList hostile = {QStringLiteral("../../etc"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
+                                 QStringLiteral("bm"), QStringLiteral("BM"), QStringLiteral("销售出勤统计"),
+                                 QStringLiteral("CON"), QStringLiteral("lpt1"), QStringLiteral("x~1"),
+                                 QStringLiteral("tab\there"), QStringLiteral(".."), QString(200, QLatin1Char('x'))};
+    QSet<QString> stems;
+    for (const QString &name : hostile) {
+        const QString stem = RecordFiles::departmentFileStem(name);
+        QVERIFY2(!stem.contains(QLatin1Char('/')) && !stem.contains(QLatin1Char('\\')) && !stem.startsWith(QLatin1Char('.')),
+                 qPrintable(stem));
+        QVERIFY(stem.compare(QLatin1String("bm"), Qt::CaseInsensitive) != 0);
+        QVERIFY(stem.size() < 80);
+        QCOMPARE(RecordFiles::departmentFileStem(name), stem); // same mapping every time
+        stems.insert(stem);
+    }
+    QCOMPARE(stems.size(), hostile.size());
+    QVERIFY(!stems.contains(RecordFiles::departmentFileStem(QStringLiteral("销售"))));
+}
+
+void TestStatisticsRun::departmentListMatchesWholeNames()
+{
+    QTemporaryDir dir;
+    RecordingFeedback feedback;
+    RecordFiles files(dir.path());
+    files.prepareFolder(QStringLiteral("2026-11-05"), feedback);
+    for (const QString &name : {QStringLiteral("销售一部"), QStringLiteral("销售"), QStringLiteral("销售一部"),
+                                QStringLiteral("1")})
+        QVERIFY(files.registerDepartment(name, feedback));
+    QCOMPARE(FileIo::readText(files.departmentListPath()), QStringLiteral("*1.销售一部*2.销售*3.1"));
+    QCOMPARE(files.folder(), QDir(dir.path()).filePath(QStringLiteral("2026年11月考勤统计")));
+    QVERIFY(feedback.entries().isEmpty());
+}
+
+void TestStatisticsRun::runWalksDepartmentsPersonsAndDays()
+{
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
+    const QString link = QStringLiteral("https://img.example.com/a.jpg");
+    QVERIFY(writeCheckInSheet(sheet, {
+                                         {QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-05"),
+                                          QStringLiteral("08:30:00"), QStringLiteral("外出"), {link}},
+                                         {QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-05"),
+                                          QStringLiteral("18:30:00")},
+                                         {QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-06"),
+                                          QStringLiteral("08:31:00")},
+                                         {QStringLiteral("李四"), QStringLiteral("生产部"), QStringLiteral("2026-11-02"),
+                                          QStringLiteral("08:30:00")},
+                                         {QStringLiteral("王五"), QString(), QStringLiteral("2026-11-03"),
+                                          QStringLiteral("08:30:00")},
+                                         // Runs into the next month: still the November folder.
+                                         {QStringLiteral("王五"), QString(), QStringLiteral("2026-12-01"),
+                                          QStringLiteral("08:30:00")},
+                                     }));
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    useNovember(settings, feedback);
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    StatisticsRun run(settings, feedback, data);
+    QVERIFY(run.run(sheet));
+
+    QCOMPARE(run.runState(), QStringLiteral("导入完成"));
+    QCOMPARE(feedback.texts(), QStringList{QStringLiteral("签到数据导入成功！")});
+    QCOMPARE(feedback.captions().constLast(), QStringLiteral("Pelvanti系统v3.6"));
+    QVERIFY(feedback.captions().contains(QStringLiteral("Pelvanti系统v3.6 --- [共9条数据：已处理3条，剩余6条]")));
+
+    const SummaryTable &summary = run.summary();
+    QCOMPARE(summary.lastPersonRow(), 5);
+    QCOMPARE(run.editBound(), 5);
+    QCOMPARE(summary.framedRows(), 3);
+    // 张三: 11-02..04 before his first row, 16 workdays after his last.
+    QCOMPARE(summary.personRow(3),
+             (QStringList{QStringLiteral("张  三"), QStringLiteral("生产部"), "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                          "0", "38", "0", "0:00:00", "0:00:00", QStringLiteral("2026-11-05-08:30:00：外出,")}));
+    QCOMPARE(summary.text(4, 13), QStringLiteral("40"));
+    QCOMPARE(summary.text(5, 1), QStringLiteral("王  五"));
+    QCOMPARE(summary.text(5, 2), QStringLiteral("其他部门"));
+    QCOMPARE(summary.text(5, 13), QStringLiteral("40"));
+
+    QCOMPARE(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("2026年11月考勤统计")});
+    const RecordFiles &records = run.records();
+    QCOMPARE(FileIo::readText(records.departmentListPath()), QStringLiteral("*1.生产部*2.其他部门"));
+    const QString statistics = FileIo::readText(records.statisticsFilePath(QStringLiteral("生产部")));
+    QVERIFY(statistics.startsWith(QStringLiteral(
+        "姓名：张  三早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0迟到：0早退：0未签到：0旷工：38白班时长：0加班时长：0&\r\n姓名：李  四")));
+    QCOMPARE(statistics.count(QStringLiteral("&\r\n")), 2);
+    const QString attendance = FileIo::readText(records.attendanceFilePath(QStringLiteral("生产部")));
+    QVERIFY(attendance.startsWith(QStringLiteral("姓名：张  三早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0天数：0备注：")
+                                  + kRemarkListNote + QStringLiteral("全天旷工：2026-11-02，")));
+    QVERIFY(attendance.contains(QStringLiteral("上班日期：2026-11-05，2026-11-06，&\r\n")));
+    QVERIFY(QFileInfo::exists(records.statisticsFilePath(QStringLiteral("其他部门"))));
+
+    const RemarkEntry &absence = run.remarks().entry(RemarkCategory::Absence, 1);
+    QVERIFY(absence.visible.startsWith(QStringLiteral("全天旷工：2026-11-02，\r\n\r\n")));
+    QCOMPARE(run.remarks().personCount(), 3);
+}
+
+void TestStatisticsRun::namedPersonGetsDayShiftsForDaysWithoutRows()
+{
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
+    QVERIFY(writeCheckInSheet(sheet, {{QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-05"),
+                                       QStringLiteral("08:30:00")}}));
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    useNovember(settings, feedback);
+    StatisticsRun run(settings, feedback, dir.path(), NamedPersons(30, {QStringLiteral("张三")}));
+    QVERIFY(run.run(sheet));
+    QCOMPARE(run.summary().text(3, 13), QStringLiteral("0"));
+    const QString attendance = FileIo::readText(run.records().attendanceFilePath(QStringLiteral("生产部")));
+    QVERIFY(attendance.contains(QStringLiteral("上班日期：2026-11-02，2026-11-03，2026-11-04，2026-11-05，")));
+    QVERIFY(!attendance.contains(QStringLiteral("旷工")));
+}
+
+void TestStatisticsRun::runRefusesMoreThanTheSummaryHolds()
+{
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("big.xlsx"));
+    QList<SheetRow> rows;
+    for (int i = 0; i < SummaryTable::MaxPersons + 1; ++i)
+        rows.append({QStringLiteral("员工%1").arg(i), QStringLiteral("生产部"), QStringLiteral("2026-11-02"),
+                     QStringLiteral("08:30:00")});
+    QVERIFY(writeCheckInSheet(sheet, rows));
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    useNovember(settings, feedback);
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    StatisticsRun run(settings, feedback, data);
+    QVERIFY(!run.run(sheet));
+    QCOMPARE(feedback.entries().size(), 1);
+    QVERIFY(feedback.texts().first().contains(QStringLiteral("498")));
+    QVERIFY(QDir(data).isEmpty());
+}
+
+void TestStatisticsRun::unreadableFileEndsTheRun()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("not-a-sheet.xls"));
+    QVERIFY(FileIo::writeAtomically(path, "just some text"));
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    StatisticsRun run(settings, feedback, dir.path());
+    QVERIFY(!run.run(path));
+    QCOMPARE(feedback.texts(), QStringList{QStringLiteral("表格打开失败1：请重试！")});
+    QCOMPARE(run.runState(), QStringLiteral("正在导入"));
+}
+
+QTEST_GUILESS_MAIN(TestStatisticsRun)
+#include "tst_statistics_run.moc"
