@@ -1,0 +1,74 @@
+// Reads the active worksheet of an Office Open XML workbook (.xlsx, .xlsm,
+// .xltx, .xltm): the package through libzip, the parts through expat, the
+// sheet data incrementally one row at a time.
+#pragma once
+
+#include "cell_text.h"
+#include "sheet_source.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct XML_ParserStruct *XML_Parser;
+typedef char XML_Char;
+
+class XlsxSource : public SheetSource
+{
+public:
+    XlsxSource();
+    ~XlsxSource() override;
+
+    bool open(QByteArray fileData) override;
+    int usedRowCount() const override { return m_usedRowCount; }
+    bool readRow(SheetRow &row) override;
+
+private:
+    enum class CellType : quint8 { Number, SharedString, InlineString, FormulaString, Boolean, Error, IsoDate };
+
+    struct ParserDeleter
+    {
+        void operator()(XML_ParserStruct *parser) const;
+    };
+
+    bool startSheetParser();
+    bool runSheetParser();
+    void readHyperlinks();
+    int lastRowFromSheetData() const;
+    QString cellText() const;
+
+    static void onStartElement(void *self, const XML_Char *name, const XML_Char **attributes);
+    static void onEndElement(void *self, const XML_Char *name);
+    static void onCharacters(void *self, const XML_Char *text, int length);
+
+    // Package contents kept after open()
+    std::vector<QString> m_sharedStrings;
+    std::vector<NumberFormatKind> m_styleKinds; // by cell style index
+    bool m_date1904 = false;
+    int m_usedRowCount = 0;
+
+    // The sheet part, inflated once, and the parser walking through it
+    std::string m_sheetXml;
+    size_t m_sheetFed = 0;
+    size_t m_sheetDataEnd = 0;
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> m_parser;
+    bool m_suspended = false;
+    bool m_finished = false;
+
+    // Parse state of the current row and cell
+    SheetRow *m_row = nullptr;
+    bool m_rowComplete = false;
+    bool m_inSheetData = false;
+    int m_dimensionLastRow = -1;
+    int m_rowIndex = -1;
+    int m_columnIndex = -1;
+    bool m_cellWanted = false;
+    CellType m_cellType = CellType::Number;
+    NumberFormatKind m_cellKind = NumberFormatKind::General;
+    bool m_collecting = false;
+    bool m_inInlineString = false;
+    int m_phoneticDepth = 0;
+    std::string m_value;
+};
