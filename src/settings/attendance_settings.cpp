@@ -213,7 +213,8 @@ bool AttendanceSettings::normalise(const QString &name, UserFeedback &feedback)
         const QString endMonth = QStringLiteral("签月2");
         const QString startDay = QStringLiteral("签日1");
         if (text(startDay) == t && text(startMonth) == text(endMonth)) {
-            feedback.showMessage(QStringLiteral("设置错误"), QStringLiteral("签到表统计时间段设置不正确：请检查修改！"),
+            feedback.showMessage(QStringLiteral("设置错误"),
+                                 QStringLiteral("签到表统计时间段设置不正确：请检查修改！"),
                                  MessageIcon::Error);
         }
     }
@@ -310,10 +311,10 @@ bool AttendanceSettings::checkStorable(UserFeedback &feedback) const
         if (f.isList()) {
             for (const QString &marker : markersAfter(f)) {
                 if (t.contains(marker)) {
-                    feedback.showMessage(QStringLiteral("设置错误"),
-                                         QStringLiteral("保存设置失败：“%1”中不能含有“%2”，请检查修改！")
-                                             .arg(f.group, marker),
-                                         MessageIcon::Error);
+                    feedback.showMessage(
+                        QStringLiteral("设置错误"),
+                        QStringLiteral("保存设置失败：“%1”中不能含有“%2”，请检查修改！").arg(f.group, marker),
+                        MessageIcon::Error);
                     return false;
                 }
             }
@@ -345,7 +346,8 @@ bool AttendanceSettings::updateMonthLength(UserFeedback &feedback)
         m_monthLength = value(QStringLiteral("二月天数框"));
         return true;
     default:
-        feedback.showMessage(QStringLiteral("设置错误"), QStringLiteral("周末输入不正确：请检查修改 时间及节日设置！"),
+        feedback.showMessage(QStringLiteral("设置错误"),
+                             QStringLiteral("周末输入不正确：请检查修改 时间及节日设置！"),
                              MessageIcon::Error);
         return false;
     }
@@ -363,8 +365,8 @@ bool AttendanceSettings::finishLoad(const QDate &today, UserFeedback &feedback)
 
     // The order matters: 签日2 checks the period against the start fields,
     // which must already be in their two-digit form.
-    const QStringList order = {QStringLiteral("法月"), QStringLiteral("法日"), QStringLiteral("周月"),
-                               QStringLiteral("周天"), QStringLiteral("签月1"), QStringLiteral("签日1"),
+    const QStringList order = {QStringLiteral("法月"),  QStringLiteral("法日"),  QStringLiteral("周月"),
+                               QStringLiteral("周天"),  QStringLiteral("签月1"), QStringLiteral("签日1"),
                                QStringLiteral("签月2"), QStringLiteral("签日2")};
     for (const QString &name : order)
         normalise(name, feedback);

@@ -32,8 +32,8 @@ void enterHoliday(AttendanceSettings &settings, UserFeedback &feedback)
 {
     const QString day = QStringLiteral("法日");
     QString list = settings.text(holidayList());
-    list += settings.text(QStringLiteral("法年")) + QLatin1Char('-') + settings.text(QStringLiteral("法月"))
-            + QLatin1Char('-') + settings.text(day) + QLatin1Char(',');
+    list += settings.text(QStringLiteral("法年")) + QLatin1Char('-') + settings.text(QStringLiteral("法月")) +
+            QLatin1Char('-') + settings.text(day) + QLatin1Char(',');
     // Three holidays to a line keeps the list readable in its box.
     if (list.count(QLatin1Char(',')) % 3 == 0)
         list += QStringLiteral("\r\n");
@@ -76,7 +76,8 @@ void enterWeekendDay(AttendanceSettings &settings, UserFeedback &feedback)
 
 bool clearHolidays(AttendanceSettings &settings, UserFeedback &feedback)
 {
-    return clearList(holidayList(), QStringLiteral("您确定要全部清空输入的法定节假日吗？"), settings, feedback);
+    return clearList(holidayList(), QStringLiteral("您确定要全部清空输入的法定节假日吗？"), settings,
+                     feedback);
 }
 
 bool clearWeekendDays(AttendanceSettings &settings, UserFeedback &feedback)

@@ -66,9 +66,9 @@ bool SchemeStore::isSchemeFileName(const QString &fileName)
         return false;
     for (qsizetype i = 0; i < 32; ++i) {
         const QChar c = fileName.at(i);
-        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                         || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-                         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                         (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+                         (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
         if (!hex)
             return false;
     }
@@ -98,6 +98,12 @@ QStringList SchemeStore::schemeList() const
 {
     QMutexLocker lock(&m_mutex);
     return m_list;
+}
+
+QStringList SchemeStore::schemeNames() const
+{
+    QMutexLocker lock(&m_mutex);
+    return schemeNamesLocked();
 }
 
 QString SchemeStore::currentSchemeFile() const
@@ -131,8 +137,8 @@ SchemeCommandResult SchemeStore::save(const QString &newName, AttendanceSettings
     const int selected = settingTextToInt(m_list.value(0));
     if (selected < 0 || selected + 1 >= m_list.size()) {
         // No scheme at the selected index to give the name to.
-        m_feedback.showMessage(QStringLiteral("设置错误"), QStringLiteral("方案设置读取错误：请重试或检查修改！"),
-                               MessageIcon::Error);
+        m_feedback.showMessage(QStringLiteral("设置错误"),
+                               QStringLiteral("方案设置读取错误：请重试或检查修改！"), MessageIcon::Error);
         return result;
     }
     QString file = schemeFile(m_list.at(selected + 1));
@@ -143,7 +149,8 @@ SchemeCommandResult SchemeStore::save(const QString &newName, AttendanceSettings
 
     if (storeLocked(settings, zoom)) {
         result.status = SchemeCommandResult::Stored;
-        m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("新方案保存成功！"), MessageIcon::Information);
+        m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("新方案保存成功！"),
+                               MessageIcon::Information);
     } else {
         result.status = SchemeCommandResult::StoreFailed;
     }
@@ -192,7 +199,8 @@ SchemeCommandResult SchemeStore::remove(int highlightedIndex, AttendanceSettings
         const QString file = schemeFile(removed);
         if (isSchemeFileName(file))
             QFile::remove(path(file));
-        m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("删除方案存成功！"), MessageIcon::Information);
+        m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("删除方案存成功！"),
+                               MessageIcon::Information);
     } else {
         result.status = SchemeCommandResult::StoreFailed;
     }
@@ -218,8 +226,8 @@ RestoreOutcome SchemeStore::restoreDefaults()
     if (!m_feedback.askQuestion(QStringLiteral("重置设置"), QStringLiteral("您确定要继续重置为默认设置吗？")))
         return RestoreOutcome::Cancelled;
 
-    const bool gone = m_currentFile.isEmpty() || !QFile::exists(path(m_currentFile))
-                      || QFile::remove(path(m_currentFile));
+    const bool gone =
+        m_currentFile.isEmpty() || !QFile::exists(path(m_currentFile)) || QFile::remove(path(m_currentFile));
     if (!gone) {
         m_feedback.showMessage(QStringLiteral("重置失败"), QStringLiteral("重置为默认设置失败：请重试！"),
                                MessageIcon::Error);
@@ -240,7 +248,8 @@ bool SchemeStore::storeLocked(const AttendanceSettings &settings, int zoom)
         return false;
 
     if (!FileIo::writeText(path(listFileName()), m_list.join(itemSeparator))) {
-        m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("保存软件方案失败：请重试！"), MessageIcon::Error);
+        m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("保存软件方案失败：请重试！"),
+                               MessageIcon::Error);
         return false;
     }
     m_listKnown = true;
@@ -248,7 +257,8 @@ bool SchemeStore::storeLocked(const AttendanceSettings &settings, int zoom)
     const QString text = settings.schemeText();
 
     if (!FileIo::writeText(path(zoomFileName()), QString::number(zoom)))
-        m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("保存设置失败：请重试！"), MessageIcon::Error);
+        m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("保存设置失败：请重试！"),
+                               MessageIcon::Error);
 
     if (!isSchemeFileName(m_currentFile) || !FileIo::writeText(path(m_currentFile), text)) {
         m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("保存签到时间段失败：请重试！"),
@@ -291,8 +301,8 @@ SchemeLoad SchemeStore::loadLocked(AttendanceSettings &settings, const QDate &to
     const QString item = selected >= 0 && selected + 1 < m_list.size() ? m_list.at(selected + 1) : QString();
     const QString file = schemeFile(item);
     if (!item.contains(nameSeparator) || !isSchemeFileName(file)) {
-        m_feedback.showMessage(QStringLiteral("设置错误"), QStringLiteral("方案设置读取错误：请重试或检查修改！"),
-                               MessageIcon::Error);
+        m_feedback.showMessage(QStringLiteral("设置错误"),
+                               QStringLiteral("方案设置读取错误：请重试或检查修改！"), MessageIcon::Error);
     } else {
         result.selectedName = schemeName(item);
         m_currentFile = file;
@@ -321,7 +331,8 @@ SchemeCommandResult::Status SchemeStore::addLocked(const QString &name, const At
 
     if (!storeLocked(settings, zoom))
         return SchemeCommandResult::StoreFailed;
-    m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("新方案保存成功！"), MessageIcon::Information);
+    m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("新方案保存成功！"),
+                           MessageIcon::Information);
     return SchemeCommandResult::Stored;
 }
 

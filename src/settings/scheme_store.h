@@ -15,13 +15,13 @@ class UserFeedback;
 // What a settings load leaves for the window to show.
 struct SchemeLoad
 {
-    bool firstLoad = false;     // the first load of this program run
-    bool listRefilled = false;  // the list box must be refilled from schemeNames
-    QStringList schemeNames;    // every scheme name, in list order
-    int selectedIndex = 0;      // the checked line of the list box
-    bool fieldsLoaded = false;  // false when a highlighted other line made the load skip the fields
-    QString selectedName;       // for 已选方案编辑框; empty when the scheme could not be read
-    int zoom = 0;               // apply to the grid when above 0
+    bool firstLoad = false;       // the first load of this program run
+    bool listRefilled = false;    // the list box must be refilled from schemeNames
+    QStringList schemeNames;      // every scheme name, in list order
+    int selectedIndex = 0;        // the checked line of the list box
+    bool fieldsLoaded = false;    // false when a highlighted other line made the load skip the fields
+    QString selectedName;         // for 已选方案编辑框; empty when the scheme could not be read
+    int zoom = 0;                 // apply to the grid when above 0
     bool monthLengthKnown = true; // false: show the page "时间及节日设置"
 };
 
@@ -63,9 +63,11 @@ public:
 
     // The commands of the scheme box. Each that ends with a settings load runs
     // it before returning, so commands take effect in the order they are called.
-    SchemeCommandResult save(const QString &newName, AttendanceSettings &settings, int zoom, const QDate &today);
+    SchemeCommandResult save(const QString &newName, AttendanceSettings &settings, int zoom,
+                             const QDate &today);
     SchemeCommandResult add(const QString &name, AttendanceSettings &settings, int zoom, const QDate &today);
-    SchemeCommandResult remove(int highlightedIndex, AttendanceSettings &settings, int zoom, const QDate &today);
+    SchemeCommandResult remove(int highlightedIndex, AttendanceSettings &settings, int zoom,
+                               const QDate &today);
     // A line of the list box was checked: that scheme becomes the one in use.
     // The fields are not stored first, so unsaved edits are lost.
     SchemeLoad pick(int index, AttendanceSettings &settings, const QDate &today);
@@ -80,7 +82,8 @@ public:
     int highlightedIndex() const;
     void setHighlightedIndex(int index);
 
-    QStringList schemeList() const; // the raw items, item 1 (the selected index) first
+    QStringList schemeList() const;  // the raw items, item 1 (the selected index) first
+    QStringList schemeNames() const; // the names shown in the list box, in list order
     QString currentSchemeFile() const;
 
     // Whether `fileName` can be a scheme settings file: 32 hexadecimal digits
@@ -102,7 +105,7 @@ private:
     // current file, and a load writes every field.
     mutable QMutex m_mutex;
     QStringList m_list;
-    bool m_listKnown = false;      // read from or written to "fasz.dll" in this run
+    bool m_listKnown = false; // read from or written to "fasz.dll" in this run
     bool m_refillPending = false;
     bool m_firstLoadDone = false;
     int m_highlightedIndex = -1;

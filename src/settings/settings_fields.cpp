@@ -11,8 +11,8 @@ public:
 
     // One time window as the form shows it, "hh:mm 至 hh:mm"; `from` and `to`
     // are the default times as four digits each.
-    void window(const QString &group, const QString &hint, const QString &rowLabel,
-                const QStringList &names, const QString &from, const QString &to)
+    void window(const QString &group, const QString &hint, const QString &rowLabel, const QStringList &names,
+                const QString &from, const QString &to)
     {
         Q_ASSERT(names.size() == 4 && from.size() == 4 && to.size() == 4);
         add(names.at(0), FieldKind::Hour, 2, from.left(2), m_timesTab, group, rowLabel, {}, hint);
@@ -69,9 +69,10 @@ QList<SettingField> buildTable()
     const QString middleHint = QStringLiteral("中班上班签到后下午上班依然需要签到,如不需要中途打卡确认,"
                                               "可将中途确认时间设置成与中班上班签到时间一致");
     const QString eveningGroup = QStringLiteral("晚班签到时间");
-    const QString eveningHint = QStringLiteral("如不需要中途打卡确认,可将中途确认时间设置成与晚班下班时间一致\r\n"
-                                               "晚班最后下班时间至23:59自动判定为深夜班,"
-                                               "如不需要可将最后下班时间设置至23:59");
+    const QString eveningHint =
+        QStringLiteral("如不需要中途打卡确认,可将中途确认时间设置成与晚班下班时间一致\r\n"
+                       "晚班最后下班时间至23:59自动判定为深夜班,"
+                       "如不需要可将最后下班时间设置至23:59");
     const QString lateNightGroup = QStringLiteral("深夜班签到时间(个人)");
     const QString lateNightHint = QStringLiteral("这个时间段内签到即算深夜班,不用中途确认及签退");
     const QString overnightGroup = QStringLiteral("通宵班签到时间(个人)");
@@ -83,18 +84,22 @@ QList<SettingField> buildTable()
     const QString checkIn = QStringLiteral("签到:");
 
     // The fixed-width fields, in the order of a scheme file.
-    t.window(earlyGroup, earlyHint, start,
-             {QStringLiteral("早时1"), QStringLiteral("早分1"), QStringLiteral("早时2"), QStringLiteral("早分2")},
-             QStringLiteral("0500"), QStringLiteral("0630"));
-    t.window(middleGroup, middleHint, start,
-             {QStringLiteral("中时1"), QStringLiteral("中分1"), QStringLiteral("中时2"), QStringLiteral("中分2")},
-             QStringLiteral("1200"), QStringLiteral("1230"));
-    t.window(eveningGroup, eveningHint, end,
-             {QStringLiteral("晚时1"), QStringLiteral("晚分1"), QStringLiteral("晚时2"), QStringLiteral("晚分2")},
-             QStringLiteral("2145"), QStringLiteral("2359"));
-    t.window(lateNightGroup, lateNightHint, checkIn,
-             {QStringLiteral("深时1"), QStringLiteral("深分1"), QStringLiteral("深时2"), QStringLiteral("深分2")},
-             QStringLiteral("0000"), QStringLiteral("0200"));
+    t.window(
+        earlyGroup, earlyHint, start,
+        {QStringLiteral("早时1"), QStringLiteral("早分1"), QStringLiteral("早时2"), QStringLiteral("早分2")},
+        QStringLiteral("0500"), QStringLiteral("0630"));
+    t.window(
+        middleGroup, middleHint, start,
+        {QStringLiteral("中时1"), QStringLiteral("中分1"), QStringLiteral("中时2"), QStringLiteral("中分2")},
+        QStringLiteral("1200"), QStringLiteral("1230"));
+    t.window(
+        eveningGroup, eveningHint, end,
+        {QStringLiteral("晚时1"), QStringLiteral("晚分1"), QStringLiteral("晚时2"), QStringLiteral("晚分2")},
+        QStringLiteral("2145"), QStringLiteral("2359"));
+    t.window(
+        lateNightGroup, lateNightHint, checkIn,
+        {QStringLiteral("深时1"), QStringLiteral("深分1"), QStringLiteral("深时2"), QStringLiteral("深分2")},
+        QStringLiteral("0000"), QStringLiteral("0200"));
     t.window(overnightGroup, overnightHint, checkIn,
              {QStringLiteral("深深时1"), QStringLiteral("深深分1"), QStringLiteral("深深时2"),
               QStringLiteral("深深分2")},
@@ -117,7 +122,8 @@ QList<SettingField> buildTable()
              QStringLiteral("1815"), QStringLiteral("1845"));
 
     const QString toleranceGroup = QStringLiteral("迟到早退允许时长(分钟)");
-    const QString toleranceHint = QStringLiteral("允许在设置的分钟数内迟到或早退,但在统计表中会有记录并扣减工资");
+    const QString toleranceHint =
+        QStringLiteral("允许在设置的分钟数内迟到或早退,但在统计表中会有记录并扣减工资");
     t.times(QStringLiteral("迟范围"), FieldKind::Offset, QStringLiteral("15"), toleranceGroup,
             QStringLiteral("迟到："), {}, toleranceHint);
     t.times(QStringLiteral("早范围"), FieldKind::Offset, QStringLiteral("40"), toleranceGroup,
@@ -128,8 +134,10 @@ QList<SettingField> buildTable()
     t.money(QStringLiteral("早费"), QStringLiteral("025"), pay1Group, QStringLiteral("早班："), pay1Hint);
     t.money(QStringLiteral("中费"), QStringLiteral("020"), pay1Group, QStringLiteral("中班："), pay1Hint);
     t.money(QStringLiteral("晚费"), QStringLiteral("030"), pay1Group, QStringLiteral("晚班："), pay1Hint);
-    t.money(QStringLiteral("深夜1费"), QStringLiteral("050"), pay1Group, QStringLiteral("深夜班1："), pay1Hint);
-    t.money(QStringLiteral("深夜2费"), QStringLiteral("080"), pay1Group, QStringLiteral("通宵班："), pay1Hint);
+    t.money(QStringLiteral("深夜1费"), QStringLiteral("050"), pay1Group, QStringLiteral("深夜班1："),
+            pay1Hint);
+    t.money(QStringLiteral("深夜2费"), QStringLiteral("080"), pay1Group, QStringLiteral("通宵班："),
+            pay1Hint);
     t.money(QStringLiteral("节费"), QStringLiteral("100"), pay1Group, QStringLiteral("节日："), pay1Hint);
     t.money(QStringLiteral("周费"), QStringLiteral("050"), pay1Group, QStringLiteral("周末："), pay1Hint);
 
@@ -147,19 +155,19 @@ QList<SettingField> buildTable()
     t.money(QStringLiteral("半旷扣"), QStringLiteral("050"), deductGroup, QStringLiteral("半天旷工："), {});
     t.money(QStringLiteral("全旷扣"), QStringLiteral("000"), deductGroup, QStringLiteral("全天旷工："), {});
 
-    t.times(QStringLiteral("二月天数框"), FieldKind::February, QStringLiteral("28"), QStringLiteral("二月天数"), {},
-            QStringLiteral("天"), {});
+    t.times(QStringLiteral("二月天数框"), FieldKind::February, QStringLiteral("28"),
+            QStringLiteral("二月天数"), {}, QStringLiteral("天"), {});
 
     t.money(QStringLiteral("白费"), QStringLiteral("050"), pay1Group, QStringLiteral("白班："), pay1Hint);
 
     const QString periodGroup = QStringLiteral("签到表统计时间");
     const QString periodHint = QStringLiteral("请注意设置统计时间,否则影响结果");
-    t.times(QStringLiteral("签月1"), FieldKind::Month, QStringLiteral("01"), periodGroup, QStringLiteral("从"),
-            QStringLiteral("月"), periodHint);
+    t.times(QStringLiteral("签月1"), FieldKind::Month, QStringLiteral("01"), periodGroup,
+            QStringLiteral("从"), QStringLiteral("月"), periodHint);
     t.times(QStringLiteral("签日1"), FieldKind::Day, QStringLiteral("01"), periodGroup, {},
             QStringLiteral("日 起"), periodHint);
-    t.times(QStringLiteral("签月2"), FieldKind::Month, QStringLiteral("01"), periodGroup, QStringLiteral("至"),
-            QStringLiteral("月"), periodHint);
+    t.times(QStringLiteral("签月2"), FieldKind::Month, QStringLiteral("01"), periodGroup,
+            QStringLiteral("至"), QStringLiteral("月"), periodHint);
     t.times(QStringLiteral("签日2"), FieldKind::PeriodEndDay, QStringLiteral("31"), periodGroup, {},
             QStringLiteral("日 止"), periodHint);
 
@@ -197,8 +205,8 @@ QList<SettingField> buildTable()
                                                       "并与\"通宵班签到时间(个人)\"互斥");
     t.list(QStringLiteral("节假日编辑框"), FieldKind::DateList, QStringLiteral("jr:"),
            QStringLiteral("签到表包含法定节假日"), {});
-    t.list(QStringLiteral("周末编辑框"), FieldKind::DateList, QStringLiteral("zm:"), QStringLiteral("签到表包含周末"),
-           {});
+    t.list(QStringLiteral("周末编辑框"), FieldKind::DateList, QStringLiteral("zm:"),
+           QStringLiteral("签到表包含周末"), {});
     t.list(QStringLiteral("通宵班编辑框"), FieldKind::DepartmentList, QStringLiteral("tx:"),
            QStringLiteral("值通宵班部门1(白天休息)"), departmentListHint);
     t.list(QStringLiteral("通宵班编辑框1"), FieldKind::DepartmentList, QStringLiteral("tx1:"),

@@ -24,17 +24,17 @@ enum class FieldKind {
 
 struct SettingField
 {
-    QString name;        // the field's name on the form, used as its key everywhere
+    QString name; // the field's name on the form, used as its key everywhere
     FieldKind kind;
-    int width;           // digits in a scheme file; 0 for the free text lists
+    int width; // digits in a scheme file; 0 for the free text lists
     QString defaultText;
-    QString tab;         // caption of the settings page that holds the field
-    QString group;       // caption of the group box around it
-    QString label;       // text shown before the field
-    QString suffix;      // text shown after the field (units, "日 起")
-    QString hint;        // the hint text of its group, the same on every field of the group
-    QString marker;      // lists only: the text that opens the list in a scheme file
-    bool stored = true;  // false for the date entry fields, which are never saved
+    QString tab;        // caption of the settings page that holds the field
+    QString group;      // caption of the group box around it
+    QString label;      // text shown before the field
+    QString suffix;     // text shown after the field (units, "日 起")
+    QString hint;       // the hint text of its group, the same on every field of the group
+    QString marker;     // lists only: the text that opens the list in a scheme file
+    bool stored = true; // false for the date entry fields, which are never saved
 
     bool isList() const { return kind == FieldKind::DepartmentList || kind == FieldKind::DateList; }
     bool isFixedWidth() const { return stored && !isList(); }
