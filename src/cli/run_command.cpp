@@ -79,6 +79,9 @@ protected:
             // As if typed into the field and left: the field's own rule applies.
             settings.setText(field, assignment.mid(eq + 1));
             settings.normalise(field, feedback);
+            // The month length follows the weekend list, as after a settings load.
+            if (field == QLatin1String("周末编辑框"))
+                settings.updateMonthLength(feedback);
         }
 
         bool namedOk = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -216,7 +217,11 @@ QString generalNumberText(double value)
     }
     while (mantissa.size() > 1 && mantissa.back() == '0')
         mantissa.pop_back();
-    const int exponent = std::atoi(scientific.data() + ePos + 1);
+    int exponent = 0;
+    const char *exponentText = scientific.data() + ePos + 1;
+    if (*exponentText == '+')
+        ++exponentText;
+    std::from_chars(exponentText, scientific.data() + scientific.size(), exponent);
 
     std::string text;
     if (negative)

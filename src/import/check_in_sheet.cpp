@@ -1,0 +1,211 @@
+#include "check_in_sheet.h"
+
+#include "sheet_source.h"
+#include "xls_source.h"
+#include "xlsx_source.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int kHeaderRow = 2;     // row 3
+constexpr int kFirstDataRow = 3;  // row 4
+constexpr int kTextColumnCount = 5; // name, department, date, time, remark come before the photos
+constexpr int kPhotoCount = 6;
+
+const QByteArray kZipMagic("PK\x03\x04", 4);
+const QByteArray kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+} // namespace
+
+struct CheckInSheet::Cursor
+{
+    SheetRow pending;
+    bool hasPending = false;
+    int nextRow = kFirstDataRow;
+
+    // Hyperlinks ordered by first row, and those whose rows have begun but
+    // not ended; the file order decides between overlapping ones.
+    std::vector<quint32> linksByRow;
+    size_t nextLink = 0;
+    std::vector<quint32> activeLinks;
+};
+
+CheckInSheet::CheckInSheet() = default;
+CheckInSheet::~CheckInSheet() = default;
+
+const QStringList &CheckInSheet::requiredTitles()
+{
+    static const QStringList titles{
+        QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("日期"), QStringLiteral("时间"),
+        QStringLiteral("备注"), QStringLiteral("图1"),  QStringLiteral("图2"),  QStringLiteral("图3"),
+        QStringLiteral("图4"),  QStringLiteral("图5"),  QStringLiteral("图6"),
+    };
+    return titles;
+}
+
+void CheckInSheet::fail(const QString &title, const QString &message)
+{
+    m_errorTitle = title;
+    m_errorMessage = message;
+}
+
+bool CheckInSheet::open(const QString &path)
+{
+    close();
+    m_errorTitle.clear();
+    m_errorMessage.clear();
+
+    QByteArray data;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    file.close();
+
+    // The extension says little: WPS saves .et files in either format and
+    // users rename files freely, so the content decides.
+    std::unique_ptr<SheetSource> source;
+    if (data.startsWith(kZipMagic))
+        source = std::make_unique<XlsxSource>();
+    else if (data.startsWith(kCompoundFileMagic))
+        source = std::make_unique<XlsSource>();
+
+    if (!source || !source->open(std::move(data))) {
+        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！"));
+        return false;
+    }
+    m_source = std::move(source);
+    m_cursor = std::make_unique<Cursor>();
+    return true;
+}
+
+int CheckInSheet::usedRowCount() const
+{
+    return m_source ? m_source->usedRowCount() : 0;
+}
+
+bool CheckInSheet::checkHeader()
+{
+    if (!m_source || m_headerChecked)
+        return m_headerChecked;
+
+    m_columns.fill(-1);
+    m_source->setWantedColumns((1u << kSheetColumnLimit) - 1);
+    const QStringList &titles = requiredTitles();
+    SheetRow &row = m_cursor->pending;
+    while (m_source->readRow(row)) {
+        if (row.index < kHeaderRow)
+            continue;
+        if (row.index > kHeaderRow) {
+            m_cursor->hasPending = true; // an empty header row; this one is data
+            break;
+        }
+        for (int column = 0; column < kSheetColumnLimit; ++column) {
+            const QString text = QString(row.texts[column]).remove(QLatin1Char(' '));
+            const qsizetype title = titles.indexOf(text);
+            if (title >= 0)
+                m_columns[title] = column; // left to right, so the rightmost stays
+        }
+        break;
+    }
+
+    for (int title = 0; title < titles.size(); ++title) {
+        if (m_columns[title] < 0) {
+            fail(QStringLiteral("格式错误"),
+                 QStringLiteral("签到表格式错误，读取失败：找不到 \"") + titles[title]
+                     + QStringLiteral("\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
+            return false;
+        }
+    }
+
+    quint32 wanted = 0;
+    for (int title = 0; title < kTextColumnCount; ++title)
+        wanted |= 1u << m_columns[title];
+    m_source->setWantedColumns(wanted);
+
+    const std::vector<HyperlinkRange> &links = m_source->hyperlinks();
+    std::vector<quint32> &order = m_cursor->linksByRow;
+    order.resize(links.size());
+    for (quint32 i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto byFirstRow = [&links](quint32 a, quint32 b) { return links[a].firstRow < links[b].firstRow; };
+    if (!std::is_sorted(order.begin(), order.end(), byFirstRow))
+        std::stable_sort(order.begin(), order.end(), byFirstRow);
+
+    m_headerChecked = true;
+    return true;
+}
+
+bool CheckInSheet::nextRow(CheckInRow &row)
+{
+    if (!m_headerChecked || m_finished)
+        return false;
+
+    Cursor &cursor = *m_cursor;
+    for (;;) {
+        if (!cursor.hasPending) {
+            if (!m_source->readRow(cursor.pending)) {
+                m_finished = true;
+                return false;
+            }
+            cursor.hasPending = true;
+        }
+        if (cursor.pending.index >= cursor.nextRow)
+            break;
+        cursor.hasPending = false; // a row out of order; its place has passed
+    }
+
+    // A row the file leaves out has an empty name too.
+    SheetRow &pending = cursor.pending;
+    if (pending.index != cursor.nextRow || pending.texts[m_columns[0]].isEmpty()) {
+        m_finished = true;
+        return false;
+    }
+
+    row.sheetRow = pending.index + 1;
+    row.name = std::move(pending.texts[m_columns[0]]);
+    row.department = std::move(pending.texts[m_columns[1]]);
+    row.date = std::move(pending.texts[m_columns[2]]);
+    row.time = std::move(pending.texts[m_columns[3]]);
+    row.remark = std::move(pending.texts[m_columns[4]]);
+    fillPhotoLinks(pending.index, row);
+
+    cursor.hasPending = false;
+    ++cursor.nextRow;
+    return true;
+}
+
+void CheckInSheet::fillPhotoLinks(int rowIndex, CheckInRow &row)
+{
+    Cursor &cursor = *m_cursor;
+    const std::vector<HyperlinkRange> &links = m_source->hyperlinks();
+
+    while (cursor.nextLink < cursor.linksByRow.size()
+           && links[cursor.linksByRow[cursor.nextLink]].firstRow <= rowIndex)
+        cursor.activeLinks.push_back(cursor.linksByRow[cursor.nextLink++]);
+    std::erase_if(cursor.activeLinks, [&](quint32 link) { return links[link].lastRow < rowIndex; });
+
+    for (int photo = 0; photo < kPhotoCount; ++photo) {
+        const int column = m_columns[kTextColumnCount + photo];
+        quint32 first = std::numeric_limits<quint32>::max();
+        for (quint32 link : cursor.activeLinks) {
+            if (link < first && links[link].firstColumn <= column && column <= links[link].lastColumn)
+                first = link;
+        }
+        row.photoLinks[photo] =
+            first == std::numeric_limits<quint32>::max() ? QString() : m_source->hyperlinkAddress(links[first]);
+    }
+}
+
+void CheckInSheet::close()
+{
+    m_source.reset();
+    m_cursor.reset();
+    m_columns.fill(-1);
+    m_headerChecked = false;
+    m_finished = false;
+}

@@ -55,7 +55,13 @@ public:
     static const QStringList &requiredTitles();
 
 private:
+    struct Cursor;
+
+    void fail(const QString &title, const QString &message);
+    void fillPhotoLinks(int rowIndex, CheckInRow &row);
+
     std::unique_ptr<SheetSource> m_source;
+    std::unique_ptr<Cursor> m_cursor; // read position and hyperlink sweep
     std::array<int, 11> m_columns{}; // 0-based column of each required title
     bool m_headerChecked = false;
     bool m_finished = false;

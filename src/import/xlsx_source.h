@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-typedef struct XML_ParserStruct *XML_Parser;
-typedef char XML_Char;
+struct XML_ParserStruct;
 
 class XlsxSource : public SheetSource
 {
@@ -39,9 +38,9 @@ private:
     int lastRowFromSheetData() const;
     QString cellText() const;
 
-    static void onStartElement(void *self, const XML_Char *name, const XML_Char **attributes);
-    static void onEndElement(void *self, const XML_Char *name);
-    static void onCharacters(void *self, const XML_Char *text, int length);
+    static void onStartElement(void *self, const char *name, const char **attributes);
+    static void onEndElement(void *self, const char *name);
+    static void onCharacters(void *self, const char *text, int length);
 
     // Package contents kept after open()
     std::vector<QString> m_sharedStrings;

@@ -2,7 +2,14 @@
 
 #include <xlsxwriter.h>
 
-bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows)
+QStringList checkInTitles()
+{
+    return {QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("日期"), QStringLiteral("时间"),
+            QStringLiteral("备注"), QStringLiteral("图1"),  QStringLiteral("图2"),  QStringLiteral("图3"),
+            QStringLiteral("图4"),  QStringLiteral("图5"),  QStringLiteral("图6")};
+}
+
+bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const QStringList &titles)
 {
     lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
     if (!workbook)
@@ -14,10 +21,6 @@ bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows)
     };
     put(0, 0, QStringLiteral("考勤签到记录"));
     put(1, 0, QStringLiteral("导出时间：2026-12-01 09:00"));
-    const QStringList titles = {QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("日期"),
-                                QStringLiteral("时间"), QStringLiteral("备注"), QStringLiteral("图1"),
-                                QStringLiteral("图2"), QStringLiteral("图3"), QStringLiteral("图4"),
-                                QStringLiteral("图5"), QStringLiteral("图6")};
     for (int c = 0; c < titles.size(); ++c)
         put(2, c, titles.at(c));
     for (int i = 0; i < rows.size(); ++i) {

@@ -17,5 +17,8 @@ struct SheetRow
     QStringList photoLinks = QStringList(); // up to six hyperlinks
 };
 
+// The eleven titles of row 3 in their usual order.
+QStringList checkInTitles();
+
 // false when the file could not be written.
-bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows);
+bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const QStringList &titles = checkInTitles());

@@ -1,0 +1,191 @@
+#include "file_io.h"
+#include "gbk_text.h"
+#include "sheet_builder.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process.start(QStringLiteral(PELVANTI_CLI), arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void rowsPrintsElevenCells();
+    void headerErrorExitsTwo();
+    void runPrintsEveryFormat_data();
+    void runPrintsEveryFormat();
+    void runRejectsBadOptions_data();
+    void runRejectsBadOptions();
+    void templateRunsEndToEnd();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sheet;
+};
+
+void TestCli::initTestCase()
+{
+    m_sheet = m_dir.filePath(QStringLiteral("sheet.xlsx"));
+    QVERIFY(writeCheckInSheet(m_sheet, {
+                                           {QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-05"),
+                                            QStringLiteral("08:30:00"), QStringLiteral("外出"),
+                                            {QStringLiteral("https://img.example.com/1.jpg"),
+                                             QStringLiteral("https://img.example.com/2.jpg")}},
+                                           {QStringLiteral("欧阳明月"), QString(), QStringLiteral("2026-11-06"),
+                                            QStringLiteral("18:31:00")},
+                                       }));
+}
+
+void TestCli::rowsPrintsElevenCells()
+{
+    const Result r = runCli({QStringLiteral("rows"), m_sheet});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).split(QLatin1Char('\t')),
+             (QStringList{QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-05"),
+                          QStringLiteral("08:30:00"), QStringLiteral("外出"), QStringLiteral("https://img.example.com/1.jpg"),
+                          QStringLiteral("https://img.example.com/2.jpg"), QString(), QString(), QString(), QString()}));
+    QCOMPARE(lines.at(1).split(QLatin1Char('\t')).size(), 11);
+}
+
+void TestCli::headerErrorExitsTwo()
+{
+    QStringList titles = checkInTitles();
+    titles.removeAll(QStringLiteral("部门"));
+    const QString path = m_dir.filePath(QStringLiteral("no-department.xlsx"));
+    QVERIFY(writeCheckInSheet(path, {}, titles));
+    const Result header = runCli({QStringLiteral("rows"), path});
+    QCOMPARE(header.exitCode, 2);
+    QCOMPARE(header.err.trimmed(),
+             QStringLiteral("格式错误: 签到表格式错误，读取失败：找不到 \"部门\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
+
+    const QString text = m_dir.filePath(QStringLiteral("text.xls"));
+    QVERIFY(FileIo::writeAtomically(text, "name,department\n"));
+    const Result notSheet = runCli({QStringLiteral("rows"), text});
+    QCOMPARE(notSheet.exitCode, 1);
+    QCOMPARE(notSheet.err.trimmed(), QStringLiteral("错误: 表格打开失败1：请重试！"));
+
+    const Result help = runCli({QStringLiteral("rows"), QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.contains(QStringLiteral("SHEET")));
+}
+
+void TestCli::runPrintsEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("table") << QStringLiteral("table");
+    QTest::newRow("tsv") << QStringLiteral("tsv");
+    QTest::newRow("json") << QStringLiteral("json");
+}
+
+void TestCli::runPrintsEveryFormat()
+{
+    QFETCH(QString, format);
+    const QString data = m_dir.filePath(QStringLiteral("data-") + format);
+    const Result r = runCli({QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"), data,
+                             QStringLiteral("--format"), format, QStringLiteral("--set"), QStringLiteral("签月1=11"),
+                             QStringLiteral("--set"), QStringLiteral("签月2=11"), QStringLiteral("--set"),
+                             QStringLiteral("签日2=30")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains(QStringLiteral("成功: 签到数据导入成功！")), qPrintable(r.err));
+    QVERIFY(QFileInfo::exists(QDir(data).filePath(QStringLiteral("fasz.dll"))));
+    if (format == QLatin1String("json")) {
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        const QJsonArray summary = o.value(QStringLiteral("summary")).toArray();
+        QCOMPARE(summary.size(), 2);
+        QCOMPARE(summary.at(0).toArray().size(), 17);
+        QCOMPARE(summary.at(1).toArray().at(1).toString(), QStringLiteral("其他部门"));
+        QCOMPARE(o.value(QStringLiteral("department_list")).toString(), QStringLiteral("*1.生产部*2.其他部门"));
+        QVERIFY(o.value(QStringLiteral("statistics_files")).toObject().value(QStringLiteral("生产部")).toString().startsWith(
+            QStringLiteral("姓名：张  三早班：0")));
+        QCOMPARE(o.value(QStringLiteral("remarks")).toArray().size(), 2);
+        QCOMPARE(o.value(QStringLiteral("remarks")).toArray().at(0).toArray().size(), 12);
+        QVERIFY(o.value(QStringLiteral("messages")).toArray().contains(QStringLiteral("签到数据导入成功！")));
+        return;
+    }
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("姓  名")));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("张  三")));
+    if (format == QLatin1String("tsv")) {
+        QCOMPARE(lines.at(0).split(QLatin1Char('\t')).size(), 17);
+    } else {
+        // Aligned for a terminal, where a Chinese character takes two columns:
+        // the department starts at the same column on both person lines.
+        QCOMPARE(Gbk::byteLength(lines.at(1).left(lines.at(1).indexOf(QStringLiteral("生产部")))),
+                 Gbk::byteLength(lines.at(2).left(lines.at(2).indexOf(QStringLiteral("其他部门")))));
+    }
+}
+
+void TestCli::runRejectsBadOptions_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown field") << QStringList{QStringLiteral("--set"), QStringLiteral("没有=1")}
+                                   << QStringLiteral("unknown settings field");
+    QTest::newRow("unknown scheme") << QStringList{QStringLiteral("--scheme"), QStringLiteral("夏季")}
+                                    << QStringLiteral("no scheme named 夏季");
+    QTest::newRow("bad format") << QStringList{QStringLiteral("--format"), QStringLiteral("xml")}
+                                << QStringLiteral("--format");
+    QTest::newRow("missing named list") << QStringList{QStringLiteral("--named"), QStringLiteral("/nonexistent")}
+                                        << QStringLiteral("named-person list");
+}
+
+void TestCli::runRejectsBadOptions()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QString, error);
+    const Result r = runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"),
+                                        m_dir.filePath(QStringLiteral("data-bad"))}
+                            + extra);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(error), qPrintable(r.err));
+}
+
+void TestCli::templateRunsEndToEnd()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("template"));
+    QDir().mkpath(folder);
+    const Result written = runCli({QStringLiteral("template"), folder});
+    QCOMPARE(written.exitCode, 0);
+    const QString path = written.out.trimmed();
+    QVERIFY(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^签到表模板_\\d{3}\\.xls$"))));
+    const Result run = runCli({QStringLiteral("run"), path, QStringLiteral("--data-dir"),
+                               m_dir.filePath(QStringLiteral("data-template")), QStringLiteral("--format"),
+                               QStringLiteral("tsv")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() > 3);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
