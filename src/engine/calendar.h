@@ -15,6 +15,16 @@ int nextDate(int dateNumber, int monthLength);
 
 bool isHoliday(const QString &date, const QString &holidayList);
 bool isWeekendDay(const QString &date, const QString &weekendList);
+enum class DayKind { Workday, Weekend, Holiday };
+
+// The holiday list is tested first: a holiday is never a weekend day.
+inline DayKind dayKind(const QString &date, const QString &holidayList, const QString &weekendList)
+{
+    if (isHoliday(date, holidayList))
+        return DayKind::Holiday;
+    return isWeekendDay(date, weekendList) ? DayKind::Weekend : DayKind::Workday;
+}
+
 inline bool isWorkday(const QString &date, const QString &holidayList, const QString &weekendList)
 {
     return !isHoliday(date, holidayList) && !isWeekendDay(date, weekendList);

@@ -4,12 +4,242 @@
 #include "calendar.h"
 #include "run_state.h"
 
-void creditDaysWithoutRows(RunState &state, int first, int stop)
+#include <algorithm>
+
+namespace {
+
+const QString kComma = QStringLiteral("，");
+const QString kVisibleEnd = QStringLiteral("，\r\n\r\n");
+
+QString setting(const RunState &s, const char *name)
 {
-    const QString holidays = state.settings.text(QStringLiteral("节假日编辑框"));
-    const QString weekends = state.settings.text(QStringLiteral("周末编辑框"));
+    return s.settings.text(QString::fromUtf8(name));
+}
+
+Calendar::DayKind kindOf(const RunState &s, const QString &date)
+{
+    return Calendar::dayKind(date, setting(s, "节假日编辑框"), setting(s, "周末编辑框"));
+}
+
+// An event of the day: visible and detail entry of its category, optionally
+// on the remark list.
+void writeEntry(RunState &s, RemarkCategory category, const QString &label, const QString &date,
+                const QString &links, bool onRemarkList)
+{
+    s.remarks.append(category, s.personNumber, label + date + kVisibleEnd, QLatin1Char('#') + label + date + kComma + links);
+    if (onRemarkList)
+        s.tally().remarkList += label + date + kComma;
+}
+
+enum class HalfOfDay { Morning, Afternoon };
+
+// Adds a half's credit to the work of the day's kind and writes its entries
+// when the credit was still there. `plainCredit` uses the day-shift credit
+// for weekends and holidays too (overnight departments 1), and also raises
+// the attendance figures.
+void creditHalf(RunState &s, HalfOfDay half, const QString &date, const QString &links, bool plainCredit)
+{
+    const bool morning = half == HalfOfDay::Morning;
+    DayState &d = s.day;
+    PersonTally &t = s.tally();
+    const QString part = morning ? QStringLiteral("上午：") : QStringLiteral("下午：");
+    float &dayCredit = morning ? d.morningCredit : d.afternoonCredit;
+    switch (kindOf(s, date)) {
+    case Calendar::DayKind::Workday: {
+        const float credit = dayCredit;
+        t.dayShiftDays += credit;
+        if (credit > 0)
+            writeEntry(s, RemarkCategory::DayShift, QStringLiteral("白班") + part, date, links, false);
+        dayCredit = 0;
+        break;
+    }
+    case Calendar::DayKind::Weekend: {
+        float &credit = plainCredit ? dayCredit : (morning ? d.weekendMorningCredit : d.weekendAfternoonCredit);
+        const float value = credit;
+        t.weekendWork += value;
+        if (plainCredit)
+            t.attendanceWeekendWork += value;
+        if (value > 0)
+            writeEntry(s, RemarkCategory::Weekend, QStringLiteral("周末") + part, date, links, false);
+        credit = 0;
+        break;
+    }
+    case Calendar::DayKind::Holiday: {
+        float &credit = plainCredit ? dayCredit : (morning ? d.holidayMorningCredit : d.holidayAfternoonCredit);
+        const float value = credit;
+        t.holidayWork += value;
+        if (plainCredit)
+            t.attendanceHolidayWork += value;
+        if (value > 0)
+            writeEntry(s, RemarkCategory::Holiday, QStringLiteral("节日") + part, date, links, false);
+        credit = 0;
+        break;
+    }
+    }
+}
+
+// Absence of a half with no check-in, or the check-ins it misses.
+void recordMissingCheckIns(RunState &s, HalfOfDay half, const QString &date)
+{
+    const bool morning = half == HalfOfDay::Morning;
+    const bool startSeen = morning ? s.day.morningStartSeen : s.day.afternoonStartSeen;
+    const bool endSeen = morning ? s.day.morningEndSeen : s.day.afternoonEndSeen;
+    const QString part = morning ? QStringLiteral("上午") : QStringLiteral("下午");
+    PersonTally &t = s.tally();
+    if (!startSeen && !endSeen) {
+        t.absenceHalfDays += 1;
+        writeEntry(s, RemarkCategory::Absence, part + QStringLiteral("旷工："), date, QString(), true);
+        return;
+    }
+    if (!startSeen) {
+        t.missingCheckIns += 1;
+        writeEntry(s, RemarkCategory::MissingCheckIn, part + QStringLiteral("上班未签到："), date, QString(), true);
+    }
+    if (!endSeen) {
+        t.missingCheckIns += 1;
+        writeEntry(s, RemarkCategory::MissingCheckIn, part + QStringLiteral("下班未签到："), date, QString(), true);
+    }
+}
+
+bool middleShiftCounted(const RunState &s)
+{
+    return !s.day.middleShiftNotCounted;
+}
+
+// Normal departments, overnight departments 2 included.
+void flushNormalDay(RunState &s, bool overnight2)
+{
+    const QString date = s.currentDay;
+    const DayState &d = s.day;
+    if (d.morningStartSeen || d.morningEndSeen || middleShiftCounted(s)) {
+        // Overnight departments 2 work nights as well: only a morning check-out counts the morning.
+        if (!overnight2 || d.morningEndSeen || middleShiftCounted(s))
+            creditHalf(s, HalfOfDay::Morning, date, d.photoLinkSnapshot, false);
+    }
+    if (d.afternoonStartSeen || d.afternoonEndSeen || middleShiftCounted(s)) {
+        if (!overnight2 || d.afternoonStartSeen || middleShiftCounted(s))
+            creditHalf(s, HalfOfDay::Afternoon, date, d.afternoonPhotoLinks, false);
+    }
+    recordMissingCheckIns(s, HalfOfDay::Morning, date);
+    recordMissingCheckIns(s, HalfOfDay::Afternoon, date);
+}
+
+// Overnight departments 1 rest during the day: the day counts only when it
+// shows day-shift presence, and its late and early-leave events wait until then.
+void flushOvernightDay(RunState &s, const QString &rowDate, DayEnd end)
+{
+    const QString date = s.currentDay;
+    DayState &d = s.day;
+    if (!(middleShiftCounted(s) || d.morningEndSeen || d.afternoonStartSeen)) {
+        // The day does not count: its staged events go as a whole, counts and texts together.
+        d.stagedLateCount = 0;
+        d.stagedEarlyLeaveCount = 0;
+        d.stagedRemarkList.clear();
+        s.dayStaging.clear();
+        return;
+    }
+    const bool morningCounts = d.morningEndSeen || (end == DayEnd::RunCompletion && middleShiftCounted(s));
+    if (morningCounts)
+        creditHalf(s, HalfOfDay::Morning, date, d.photoLinkSnapshot, true);
+    if (middleShiftCounted(s) || d.afternoonStartSeen)
+        creditHalf(s, HalfOfDay::Afternoon, date, d.afternoonPhotoLinks, true);
+    PersonTally &t = s.tally();
+    if (d.workDatePending) {
+        t.workDates += rowDate + kComma;
+        d.workDatePending = false;
+    }
+    recordMissingCheckIns(s, HalfOfDay::Morning, date);
+    recordMissingCheckIns(s, HalfOfDay::Afternoon, date);
+    t.lateCount += d.stagedLateCount;
+    t.earlyLeaveCount += d.stagedEarlyLeaveCount;
+    t.remarkList += d.stagedRemarkList;
+    d.stagedLateCount = 0;
+    d.stagedEarlyLeaveCount = 0;
+    d.stagedRemarkList.clear();
+    s.remarks.mergeFrom(s.dayStaging, s.personNumber);
+    s.dayStaging.clear();
+}
+
+// Workdays after the current day up to and including the period end.
+void fillToPeriodEnd(RunState &s, const QString &rowDate, bool withDayShiftRemarks)
+{
+    const QString end = Calendar::periodDate(rowDate, setting(s, "签月2"), setting(s, "签日2"));
+    const int monthLength = s.settings.monthLength();
+    creditDaysWithoutRows(s, Calendar::nextDate(Calendar::dateNumber(s.currentDay), monthLength),
+                          Calendar::dateNumber(end) + 1, withDayShiftRemarks);
+}
+
+// Seconds of a half day for listed persons: from the end of the start window
+// to the end of the end window (both less the late tolerance).
+qint64 morningDuration(const RunState &s)
+{
+    const qint64 t = s.settings.value(QStringLiteral("迟范围"));
+    return (qint64(s.windows.morningEnd.end()) * 60 - (t - 1) * 60) - (qint64(s.windows.morningStart.end()) * 60 - t * 60);
+}
+
+qint64 afternoonDuration(const RunState &s)
+{
+    const qint64 t = s.settings.value(QStringLiteral("迟范围"));
+    return (qint64(s.windows.afternoonEnd.end()) * 60 - t * 60)
+           - (qint64(s.windows.afternoonStart.end()) * 60 - t * 60);
+}
+
+void creditListedDay(RunState &s, const QString &date, const QString &links)
+{
+    DayState &d = s.day;
+    PersonTally &t = s.tally();
+    const qint64 morning = morningDuration(s);
+    const qint64 afternoon = afternoonDuration(s);
+    switch (kindOf(s, date)) {
+    case Calendar::DayKind::Workday:
+        t.dayShiftDays += 1.0f;
+        writeEntry(s, RemarkCategory::DayShift, QStringLiteral("白班上午："), date, links, false);
+        writeEntry(s, RemarkCategory::DayShift, QStringLiteral("白班下午："), date, links, false);
+        if (!d.morningEndCredited)
+            t.dayShiftSeconds += morning;
+        if (!d.afternoonEndCredited)
+            t.dayShiftSeconds += afternoon;
+        break;
+    case Calendar::DayKind::Weekend: {
+        const double halfCap = double(s.caps.weekend) / 2.0;
+        t.weekendWork += d.weekendMorningCredit + d.weekendAfternoonCredit;
+        if (d.weekendMorningCredit > 0 && d.weekendAfternoonCredit > 0) {
+            writeEntry(s, RemarkCategory::Weekend, QStringLiteral("周末上午："), date, links, false);
+            writeEntry(s, RemarkCategory::Weekend, QStringLiteral("周末下午："), date, links, false);
+        }
+        d.weekendMorningCredit = 0;
+        d.weekendAfternoonCredit = 0;
+        if (!d.morningEndCredited)
+            t.overtimeSeconds += qint64(std::min(double(morning), halfCap));
+        if (!d.afternoonEndCredited)
+            t.overtimeSeconds += qint64(std::min(double(afternoon), halfCap));
+        break;
+    }
+    case Calendar::DayKind::Holiday: {
+        const double halfCap = double(s.caps.holiday) / 2.0;
+        t.holidayWork += d.holidayMorningCredit + d.holidayAfternoonCredit;
+        if (d.holidayMorningCredit > 0 && d.holidayAfternoonCredit > 0) {
+            writeEntry(s, RemarkCategory::Holiday, QStringLiteral("节日上午："), date, links, false);
+            writeEntry(s, RemarkCategory::Holiday, QStringLiteral("节日下午："), date, links, false);
+        }
+        d.holidayMorningCredit = 0;
+        d.holidayAfternoonCredit = 0;
+        if (!d.morningEndCredited)
+            t.overtimeSeconds += qint64(std::max(double(morning), halfCap));
+        if (!d.afternoonEndCredited)
+            t.overtimeSeconds += qint64(std::max(double(afternoon), halfCap));
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShiftRemarks)
+{
+    const QString holidays = setting(state, "节假日编辑框");
+    const QString weekends = setting(state, "周末编辑框");
     const int monthLength = state.settings.monthLength();
-    const QString comma = QStringLiteral("，");
     // Stepping always moves forward, so comparing the numbers ends the walk
     // even when `stop` is a date the month length never reaches.
     for (int d = first; d < stop; d = Calendar::nextDate(d, monthLength)) {
@@ -20,34 +250,61 @@ void creditDaysWithoutRows(RunState &state, int first, int stop)
         PersonTally &tally = state.tally();
         if (state.personAllowance > 0) {
             tally.dayShiftDays += 1.0f;
-            tally.workDates += date + comma;
+            tally.workDates += date + kComma;
+            if (withDayShiftRemarks) {
+                writeEntry(state, RemarkCategory::DayShift, QStringLiteral("白班上午："), date,
+                           state.day.dayPhotoLinks, false);
+                writeEntry(state, RemarkCategory::DayShift, QStringLiteral("白班下午："), date,
+                           state.day.dayPhotoLinks, false);
+            }
         } else {
-            const QString label = QStringLiteral("全天旷工：") + date + comma;
             tally.absenceHalfDays += 2;
-            tally.remarkList += label;
-            state.remarks.append(RemarkCategory::Absence, state.personNumber,
-                                 label + QStringLiteral("\r\n\r\n"), QLatin1Char('#') + label);
+            writeEntry(state, RemarkCategory::Absence, QStringLiteral("全天旷工："), date, QString(), true);
         }
     }
 }
 
-void creditNamedPersonDay(RunState &state, const QString &rowDate)
+void creditNamedPersonDay(RunState &s, const QString &rowDate, DayEnd end)
 {
-    Q_UNUSED(state)
-    Q_UNUSED(rowDate)
+    // When the person's rows end, the next row's date says nothing about
+    // this person: the credit runs to the period end instead.
+    const int stopDay = end == DayEnd::NextDate ? Calendar::textToInt(rowDate.mid(8, 2))
+                                                : s.settings.value(QStringLiteral("签日2"));
+    int day = Calendar::textToInt(s.currentDay.mid(8, 2));
+    if (stopDay < day)
+        return; // the rows moved into a new month
+    const QString links = s.day.dayPhotoLinks;
+    const QString month = s.currentDay.left(8); // "YYYY-MM-"
+    for (;;) {
+        creditListedDay(s, s.currentDay, links);
+        // The next workday of the month before the stop day.
+        bool found = false;
+        while (++day < stopDay) {
+            const QString date = month + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+            s.currentDay = date;
+            if (kindOf(s, date) == Calendar::DayKind::Workday) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return;
+        s.day.morningEndCredited = false;
+        s.day.afternoonEndCredited = false;
+    }
 }
 
-void flushDay(RunState &state, const QString &rowDate, bool personOrDepartmentEnds)
+void flushDay(RunState &s, const QString &rowDate, DayEnd end)
 {
-    if (personOrDepartmentEnds)
-        fillToPeriodEnd(state, rowDate);
-}
-
-void fillToPeriodEnd(RunState &state, const QString &rowDate)
-{
-    const QString end = Calendar::periodDate(rowDate, state.settings.text(QStringLiteral("签月2")),
-                                             state.settings.text(QStringLiteral("签日2")));
-    const int monthLength = state.settings.monthLength();
-    creditDaysWithoutRows(state, Calendar::nextDate(Calendar::dateNumber(state.currentDay), monthLength),
-                          Calendar::dateNumber(end) + 1);
+    if (s.personAllowance <= 0) {
+        const QString department = s.previousDepartment;
+        const bool overnight1 = department.isEmpty() || setting(s, "通宵班编辑框").contains(department);
+        const bool overnight2 = !department.isEmpty() && setting(s, "通宵班编辑框1").contains(department);
+        if (overnight1)
+            flushOvernightDay(s, rowDate, end);
+        else
+            flushNormalDay(s, overnight2);
+    }
+    if (end != DayEnd::NextDate)
+        fillToPeriodEnd(s, rowDate, end == DayEnd::RunCompletion && s.personAllowance > 0);
 }

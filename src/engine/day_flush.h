@@ -1,27 +1,33 @@
-// What happens to days as a whole: the workdays a person has no rows for, and
-// the evaluation of a finished person-day.
+// What is decided per day: the workdays a person has no rows for, the credit
+// of listed persons' days, and the day flush that turns a finished
+// person-day's check-ins into half-day credits, weekend and holiday work,
+// absences and missing check-ins.
 #pragma once
 
 #include <QString>
 
 struct RunState;
 
+// How the day being closed ended.
+enum class DayEnd {
+    NextDate,       // the next row is the same person on a later date
+    PersonChange,   // the next row belongs to another person or department
+    RunCompletion,  // there is no next row
+};
+
 // Every workday from `first` up to but not including `stop` (YYYYMMDD
 // numbers, stepped with the settings' month length) is a day without rows: a
 // person with an allowance is credited a day-shift day, anybody else gets a
 // full-day absence. Holidays and weekend days add nothing. Each examined date
-// becomes the current day in turn.
-void creditDaysWithoutRows(RunState &state, int first, int stop);
+// becomes the current day in turn. With `withDayShiftRemarks`, each credited
+// day also gets its day-shift remarks.
+void creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShiftRemarks = false);
 
-// Named-person credit for the finished day of a person with an allowance,
-// before the day flush. `rowDate` is the date of the row that ended the day.
-void creditNamedPersonDay(RunState &state, const QString &rowDate);
+// Credits the finished day of a person with an allowance as a full day
+// shift, and the following workdays of the month before the day of `rowDate`
+// (or before the period end, when the person's rows end).
+void creditNamedPersonDay(RunState &state, const QString &rowDate, DayEnd end);
 
-// The day flush of a finished person-day. When the row that ended it belongs
-// to another person or department, the person's remaining workdays up to the
-// end of the statistics period are filled in as well.
-void flushDay(RunState &state, const QString &rowDate, bool personOrDepartmentEnds);
-
-// Workdays after the current day up to and including the period end of the
-// year of `rowDate`.
-void fillToPeriodEnd(RunState &state, const QString &rowDate);
+// The day flush of a finished person-day. `rowDate` is the date of the row
+// that ended it (the last row's date at the run completion).
+void flushDay(RunState &state, const QString &rowDate, DayEnd end);

@@ -35,6 +35,24 @@ struct DayState
     int stagedEarlyLeaveCount = 0;
     QString stagedRemarkList;
 
+    // Day-shift check-ins.
+    bool morningCheckInSeen = false; // a start check-in (on time or late) was seen
+    bool afternoonCheckInSeen = false;
+    int morningLateOnce = 1;
+    int afternoonLateOnce = 1;
+    int morningEarlyLeaveOnce = 1; // 0 once an early leave of the half is recorded
+    int afternoonEarlyLeaveOnce = 1;
+    bool morningWithdrawalOpen = true; // a recorded early leave may still be withdrawn
+    bool afternoonWithdrawalOpen = true;
+    qint64 segmentStart = 0; // second from which the next day-shift time counts
+
+    // Early and middle shift progress, read and written by the day-shift rules too.
+    qint64 shiftStartSecond = 0;
+    int earlyShiftState = 0;
+    int middleShiftState = 0;
+    // Evening shift: 2 once the shift is confirmed (or credited).
+    int eveningCompletionState = 0;
+
     QString dayPhotoLinks;       // every row of the day
     QString afternoonPhotoLinks; // afternoon and later rows, and group changes
     QString photoLinkSnapshot;   // day links as they were at the last morning, middle-shift or night row

@@ -68,7 +68,10 @@ struct RunState
     int personNumber = 0; // 1-based over the whole run
     int personAllowance = 0;
     QString pendingPhotoLinks;
+    QString entryPhotoLinks; // links for the entry being written
     bool gapIncludesCurrentDay = false;
+    qint64 rowSecond = 0;           // kept from the last row whose time had seconds
+    QString lastEarlyLeaveEntry;    // the last "#早退：" detail entry written, without its links
 
     TimeWindows windows;
     OvertimeCaps caps;

@@ -1,47 +1,14 @@
 #include "shift_rules.h"
 
-#include "run_state.h"
+#include "day_shift_rules.h"
+#include "early_shift_rules.h"
+#include "evening_shift_rules.h"
+#include "middle_shift_rules.h"
+#include "night_shift_rules.h"
 
 #include <array>
 
 namespace {
-
-// Early shift.
-void earlyCheckIn(RunState &, const CheckIn &) {}
-void lateEarlyCheckIn(RunState &, const CheckIn &) {}
-void earlyConfirmation(RunState &, const CheckIn &) {}
-
-// Day shift, morning.
-void morningStart(RunState &, const CheckIn &) {}
-void lateMorningStart(RunState &, const CheckIn &) {}
-void earlyMorningEnd(RunState &, const CheckIn &) {}
-void morningEnd(RunState &, const CheckIn &) {}
-
-// Middle shift.
-void middleCheckIn(RunState &, const CheckIn &) {}
-void middleConfirmation(RunState &, const CheckIn &) {}
-
-// Day shift, afternoon.
-void afternoonStart(RunState &, const CheckIn &) {}
-void lateAfternoonStart(RunState &, const CheckIn &) {}
-void earlyAfternoonEnd(RunState &, const CheckIn &) {}
-void afternoonEnd(RunState &, const CheckIn &) {}
-
-// Evening shift.
-void eveningStart(RunState &, const CheckIn &) {}
-void eveningLateBand(RunState &, const CheckIn &) {}
-void eveningConfirmation(RunState &, const CheckIn &) {}
-void earlyEveningCheckOut(RunState &, const CheckIn &) {}
-void eveningCheckOut(RunState &, const CheckIn &) {}
-
-// Late-night and overnight shifts.
-void eveningOverflow(RunState &, const CheckIn &) {}
-void personalLateNight(RunState &, const CheckIn &) {}
-void personalOvernight(RunState &, const CheckIn &) {}
-void overnightDepartmentReset(RunState &, const CheckIn &) {}
-void overnightDepartmentCheckIn(RunState &, const CheckIn &) {}
-void overnightDepartmentConfirmation(RunState &, const CheckIn &) {}
-void overnightDepartmentCheckOut(RunState &, const CheckIn &) {}
 
 constexpr std::array kRules = {
     ShiftRule{"E1", earlyCheckIn},

@@ -196,10 +196,11 @@ bool StatisticsRun::processRow(const CheckInRow &row)
 
     // Close the day that this row ends, while the state still describes it.
     if (groupChanged && !s.tallies.isEmpty()) {
+        const DayEnd end = personOrDepartmentChanged ? DayEnd::PersonChange : DayEnd::NextDate;
         if (s.personAllowance > 0)
-            creditNamedPersonDay(s, row.date);
+            creditNamedPersonDay(s, row.date, end);
         if (s.day.dayPending)
-            flushDay(s, row.date, personOrDepartmentChanged);
+            flushDay(s, row.date, end);
     }
 
     if (s.previousDepartment.isEmpty()) {
@@ -267,9 +268,9 @@ void StatisticsRun::completeRun(CheckInSheet &sheet)
     // department; it is closed once, not a second time here.
     if (!s.tallies.isEmpty() && !m_departmentFlushFailed) {
         if (s.personAllowance > 0)
-            creditNamedPersonDay(s, QString());
+            creditNamedPersonDay(s, s.currentDay, DayEnd::RunCompletion);
         if (s.day.dayPending)
-            flushDay(s, s.currentDay, true);
+            flushDay(s, s.currentDay, DayEnd::RunCompletion);
         m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback, true);
     }
     m_summary.setFramedRows(m_summaryRow - 2);

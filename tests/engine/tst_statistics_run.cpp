@@ -251,24 +251,26 @@ void TestStatisticsRun::runWalksDepartmentsPersonsAndDays()
     QCOMPARE(summary.lastPersonRow(), 5);
     QCOMPARE(run.editBound(), 5);
     QCOMPARE(summary.framedRows(), 3);
-    // 张三: 11-02..04 before his first row, 16 workdays after his last.
+    // 张三: absent 11-02..04 before his first row and 16 workdays after his
+    // last; 11-05 misses the morning end and afternoon start, 11-06 the
+    // morning end and the whole afternoon. An hour per start and per end.
     QCOMPARE(summary.personRow(3),
              (QStringList{QStringLiteral("张  三"), QStringLiteral("生产部"), "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                          "0", "38", "0", "0:00:00", "0:00:00", QStringLiteral("2026-11-05-08:30:00：外出,")}));
-    QCOMPARE(summary.text(4, 13), QStringLiteral("40"));
+                          "3", "39", "1.5", "3:00:00", "0:00:00", QStringLiteral("2026-11-05-08:30:00：外出,")}));
+    QCOMPARE(summary.text(4, 13), QStringLiteral("41"));
     QCOMPARE(summary.text(5, 1), QStringLiteral("王  五"));
     QCOMPARE(summary.text(5, 2), QStringLiteral("其他部门"));
-    QCOMPARE(summary.text(5, 13), QStringLiteral("40"));
+    QCOMPARE(summary.text(5, 13), QStringLiteral("42"));
 
     QCOMPARE(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("2026年11月考勤统计")});
     const RecordFiles &records = run.records();
     QCOMPARE(FileIo::readText(records.departmentListPath()), QStringLiteral("*1.生产部*2.其他部门"));
     const QString statistics = FileIo::readText(records.statisticsFilePath(QStringLiteral("生产部")));
     QVERIFY(statistics.startsWith(QStringLiteral(
-        "姓名：张  三早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0迟到：0早退：0未签到：0旷工：38白班时长：0加班时长：0&\r\n姓名：李  四")));
+        "姓名：张  三早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0迟到：0早退：0未签到：3旷工：39白班时长：3加班时长：0&\r\n姓名：李  四")));
     QCOMPARE(statistics.count(QStringLiteral("&\r\n")), 2);
     const QString attendance = FileIo::readText(records.attendanceFilePath(QStringLiteral("生产部")));
-    QVERIFY(attendance.startsWith(QStringLiteral("姓名：张  三早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0天数：0备注：")
+    QVERIFY(attendance.startsWith(QStringLiteral("姓名：张  三早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0天数：1.5备注：")
                                   + kRemarkListNote + QStringLiteral("全天旷工：2026-11-02，")));
     QVERIFY(attendance.contains(QStringLiteral("上班日期：2026-11-05，2026-11-06，&\r\n")));
     QVERIFY(QFileInfo::exists(records.statisticsFilePath(QStringLiteral("其他部门"))));
