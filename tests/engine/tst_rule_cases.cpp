@@ -1,0 +1,253 @@
+// Golden rule cases for the statistics run. Every folder under
+// tests/data/rules holds one small check-in sheet (as rows), the settings it
+// changes, and the results worked out by hand from the day-shift, weekend,
+// holiday and absence rules: the summary rows, the record files and the remark
+// texts that matter. The folder's README.md says how the numbers came about.
+#include "attendance_settings.h"
+#include "file_io.h"
+#include "named_persons.h"
+#include "recording_feedback.h"
+#include "remark_texts.h"
+#include "sheet_builder.h"
+#include "statistics_run.h"
+#include "summary_table.h"
+#include "test_paths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+std::optional<RemarkCategory> categoryNamed(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("早班"),   QStringLiteral("中班"),   QStringLiteral("晚班"), QStringLiteral("节日"),
+        QStringLiteral("深夜班"), QStringLiteral("通宵班"), QStringLiteral("周末"), QStringLiteral("迟到"),
+        QStringLiteral("早退"),   QStringLiteral("未签到"), QStringLiteral("旷工"), QStringLiteral("白班")};
+    const qsizetype index = names.indexOf(name);
+    if (index < 0)
+        return std::nullopt;
+    return RemarkCategory(int(index) + 1);
+}
+
+// Line breaks and tabs written out, so a difference in them can be seen.
+QString shown(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    out.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+// Empty when equal, otherwise both texts and where they part.
+QString difference(const QString &what, const QString &expected, const QString &actual)
+{
+    if (expected == actual)
+        return {};
+    const qsizetype common = std::min(expected.size(), actual.size());
+    qsizetype at = 0;
+    while (at < common && expected.at(at) == actual.at(at))
+        ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 12);
+    return QStringLiteral("%1: differs at character %2\n"
+                          "    expected from there: %3\n"
+                          "    actual from there:   %4\n"
+                          "    expected: %5\n"
+                          "    actual:   %6")
+        .arg(what)
+        .arg(at)
+        .arg(shown(expected.mid(from, 60)), shown(actual.mid(from, 60)), shown(expected), shown(actual));
+}
+
+QStringList textsOf(const QJsonArray &array)
+{
+    QStringList out;
+    for (const QJsonValue &v : array)
+        out.append(v.toString());
+    return out;
+}
+
+QString joinedRow(const QStringList &cells)
+{
+    QStringList out;
+    for (const QString &cell : cells)
+        out.append(shown(cell));
+    return out.join(QStringLiteral(" | "));
+}
+
+// One row of "rows": [name, department, date, time, remark?, [links...]?]
+bool sheetRowFrom(const QJsonValue &value, SheetRow &row)
+{
+    const QJsonArray cells = value.toArray();
+    if (cells.size() < 4 || cells.size() > 6)
+        return false;
+    row.name = cells.at(0).toString();
+    row.department = cells.at(1).toString();
+    row.date = cells.at(2).toString();
+    row.time = cells.at(3).toString();
+    if (cells.size() > 4)
+        row.remark = cells.at(4).toString();
+    if (cells.size() > 5)
+        row.photoLinks = textsOf(cells.at(5).toArray());
+    return true;
+}
+
+} // namespace
+
+class TestRuleCases : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ruleCase_data();
+    void ruleCase();
+};
+
+void TestRuleCases::ruleCase_data()
+{
+    QTest::addColumn<QString>("folder");
+    const QDir root(testDataPath(QStringLiteral("rules")));
+    const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QVERIFY2(!names.isEmpty(), qPrintable(QStringLiteral("no cases in ") + root.path()));
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << root.filePath(name);
+}
+
+void TestRuleCases::ruleCase()
+{
+    QFETCH(QString, folder);
+
+    QFile file(QDir(folder).filePath(QStringLiteral("case.json")));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    QVERIFY2(document.isObject(),
+             qPrintable(file.fileName() + QStringLiteral(": ") + parseError.errorString()));
+    const QJsonObject testCase = document.object();
+    const QJsonObject expected = testCase.value(QStringLiteral("expected")).toObject();
+
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    const QJsonObject changed = testCase.value(QStringLiteral("settings")).toObject();
+    for (auto it = changed.begin(); it != changed.end(); ++it) {
+        QVERIFY2(settings.hasField(it.key()), qPrintable(QStringLiteral("unknown setting ") + it.key()));
+        settings.setText(it.key(), it.value().toString());
+    }
+    QVERIFY(settings.updateMonthLength(feedback));
+    feedback.clear();
+
+    QList<SheetRow> rows;
+    for (const QJsonValue &value : testCase.value(QStringLiteral("rows")).toArray()) {
+        SheetRow row;
+        QVERIFY2(sheetRowFrom(value, row), "a row needs name, department, date, time, [remark, [links]]");
+        rows.append(row);
+    }
+
+    NamedPersons named;
+    if (testCase.contains(QStringLiteral("named"))) {
+        const QJsonObject list = testCase.value(QStringLiteral("named")).toObject();
+        named = NamedPersons(list.value(QStringLiteral("allowance")).toInt(),
+                             textsOf(list.value(QStringLiteral("names")).toArray()));
+    }
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sheet = work.filePath(QStringLiteral("sheet.xlsx"));
+    QVERIFY(writeCheckInSheet(sheet, rows));
+    const QString data = work.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+
+    StatisticsRun run(settings, feedback, data, named);
+    const bool finished = run.run(sheet);
+
+    QStringList problems;
+    if (!finished)
+        problems.append(QStringLiteral("the run did not reach its completion"));
+    if (run.runState() != StatisticsRun::finishedState())
+        problems.append(QStringLiteral("run state %1").arg(shown(run.runState())));
+
+    const QJsonArray summaryRows = expected.value(QStringLiteral("summary")).toArray();
+    const SummaryTable &summary = run.summary();
+    const int personRows = summary.lastPersonRow() - SummaryTable::FirstPersonRow + 1;
+    if (personRows != summaryRows.size())
+        problems.append(
+            QStringLiteral("summary: %1 person rows, expected %2").arg(personRows).arg(summaryRows.size()));
+    for (int i = 0; i < summaryRows.size(); ++i) {
+        const int row = SummaryTable::FirstPersonRow + i;
+        const QStringList want = textsOf(summaryRows.at(i).toArray());
+        const QStringList got = summary.personRow(row);
+        if (want != got) {
+            QStringList columns;
+            for (int c = 0; c < std::max(want.size(), got.size()); ++c) {
+                const QString w = want.value(c), g = got.value(c);
+                if (w != g)
+                    columns.append(QStringLiteral("column %1 (%2): expected %3, actual %4")
+                                       .arg(c + 1)
+                                       .arg(SummaryTable::headers().value(c), shown(w), shown(g)));
+            }
+            problems.append(
+                QStringLiteral("summary row %1:\n    expected: %2\n    actual:   %3\n    %4")
+                    .arg(row)
+                    .arg(joinedRow(want), joinedRow(got), columns.join(QStringLiteral("\n    "))));
+        }
+    }
+
+    const RecordFiles &records = run.records();
+    const QJsonObject statistics = expected.value(QStringLiteral("statistics_files")).toObject();
+    for (auto it = statistics.begin(); it != statistics.end(); ++it)
+        problems.append(difference(QStringLiteral("statistics file of ") + it.key(), it.value().toString(),
+                                   FileIo::readText(records.statisticsFilePath(it.key()))));
+    const QJsonObject attendance = expected.value(QStringLiteral("attendance_files")).toObject();
+    for (auto it = attendance.begin(); it != attendance.end(); ++it)
+        problems.append(difference(QStringLiteral("attendance file of ") + it.key(), it.value().toString(),
+                                   FileIo::readText(records.attendanceFilePath(it.key()))));
+    if (expected.contains(QStringLiteral("department_list")))
+        problems.append(difference(QStringLiteral("department list"),
+                                   expected.value(QStringLiteral("department_list")).toString(),
+                                   FileIo::readText(records.departmentListPath())));
+
+    for (const QJsonValue &value : expected.value(QStringLiteral("remarks")).toArray()) {
+        const QJsonObject remark = value.toObject();
+        const int person = remark.value(QStringLiteral("person")).toInt();
+        const QString name = remark.value(QStringLiteral("category")).toString();
+        const std::optional<RemarkCategory> category = categoryNamed(name);
+        if (!category) {
+            problems.append(QStringLiteral("unknown remark category ") + name);
+            continue;
+        }
+        const RemarkEntry &entry = run.remarks().entry(*category, person);
+        const QString what = QStringLiteral("remark %1 of person %2, ").arg(name).arg(person);
+        problems.append(difference(what + QStringLiteral("visible"),
+                                   remark.value(QStringLiteral("visible")).toString(), entry.visible));
+        problems.append(difference(what + QStringLiteral("detail"),
+                                   remark.value(QStringLiteral("detail")).toString(), entry.detail));
+    }
+
+    if (expected.contains(QStringLiteral("messages"))) {
+        const QStringList want = textsOf(expected.value(QStringLiteral("messages")).toArray());
+        if (want != feedback.texts())
+            problems.append(QStringLiteral("messages:\n    expected: %1\n    actual:   %2")
+                                .arg(joinedRow(want), joinedRow(feedback.texts())));
+    }
+
+    // The test log cuts long failure texts short, so every difference is printed on its own first.
+    problems.removeAll(QString());
+    for (const QString &problem : std::as_const(problems))
+        qWarning().noquote() << problem;
+    QVERIFY2(
+        problems.isEmpty(),
+        qPrintable(
+            QStringLiteral("%1 difference(s) from the expected results, listed above").arg(problems.size())));
+}
+
+QTEST_GUILESS_MAIN(TestRuleCases)
+#include "tst_rule_cases.moc"
