@@ -33,6 +33,7 @@ public:
 
     QString runState() const { return m_runState; }
     const SummaryTable &summary() const { return m_summary; }
+    SummaryTable &summary() { return m_summary; }
     const RemarkTexts &remarks() const;
     const RecordFiles &records() const { return m_records; }
     // The last summary row whose counts may be edited.
