@@ -105,7 +105,9 @@ bool isReservedDeviceName(const QString &stem)
 
 bool isSafeStem(const QString &name)
 {
-    if (name.isEmpty() || name.size() > 80 || name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('.'))
+    // File names are limited to 255 bytes on common file systems; the
+    // attendance file adds its suffix to the stem.
+    if (name.isEmpty() || name.toUtf8().size() > 150 || name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('.'))
         || name.endsWith(QLatin1Char(' ')) || name.startsWith(QLatin1Char(' ')))
         return false;
     for (QChar c : name) {
@@ -134,7 +136,7 @@ QString RecordFiles::departmentFileStem(const QString &department)
     // of the whole name keeps escaped names apart.
     QString kept;
     for (QChar c : department) {
-        if (kept.size() >= 40)
+        if (kept.toUtf8().size() >= 90)
             break;
         const bool bad = c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("<>:\"/\\|?*~.").contains(c);
         kept += bad ? QLatin1Char('_') : c;

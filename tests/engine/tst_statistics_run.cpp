@@ -51,6 +51,7 @@ private Q_SLOTS:
     void namedPersonGetsDayShiftsForDaysWithoutRows();
     void runRefusesMoreThanTheSummaryHolds();
     void unreadableFileEndsTheRun();
+    void outputFailureEndsTheRowLoop();
 };
 
 void TestStatisticsRun::nameFormatting_data()
@@ -185,14 +186,15 @@ void TestStatisticsRun::departmentFileNamesAreSafeAndDistinct()
     const QStringList hostile = {QStringLiteral("../../etc"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
                                  QStringLiteral("bm"), QStringLiteral("BM"), QStringLiteral("销售出勤统计"),
                                  QStringLiteral("CON"), QStringLiteral("lpt1"), QStringLiteral("x~1"),
-                                 QStringLiteral("tab\there"), QStringLiteral(".."), QString(200, QLatin1Char('x'))};
+                                 QStringLiteral("tab\there"), QStringLiteral(".."), QString(200, QLatin1Char('x')),
+                                 QString(80, QChar(0x90e8))};
     QSet<QString> stems;
     for (const QString &name : hostile) {
         const QString stem = RecordFiles::departmentFileStem(name);
         QVERIFY2(!stem.contains(QLatin1Char('/')) && !stem.contains(QLatin1Char('\\')) && !stem.startsWith(QLatin1Char('.')),
                  qPrintable(stem));
         QVERIFY(stem.compare(QLatin1String("bm"), Qt::CaseInsensitive) != 0);
-        QVERIFY(stem.size() < 80);
+        QVERIFY((stem + QStringLiteral("出勤统计.dll")).toUtf8().size() <= 255);
         QCOMPARE(RecordFiles::departmentFileStem(name), stem); // same mapping every time
         stems.insert(stem);
     }
@@ -329,6 +331,27 @@ void TestStatisticsRun::unreadableFileEndsTheRun()
     QVERIFY(!run.run(path));
     QCOMPARE(feedback.texts(), QStringList{QStringLiteral("表格打开失败1：请重试！")});
     QCOMPARE(run.runState(), QStringLiteral("正在导入"));
+}
+
+void TestStatisticsRun::outputFailureEndsTheRowLoop()
+{
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
+    QVERIFY(writeCheckInSheet(sheet, {{QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-05"),
+                                       QStringLiteral("08:30:00")}}));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    // A file where the record folder should be: nothing can be written there.
+    QVERIFY(FileIo::writeAtomically(QDir(data).filePath(QStringLiteral("2026年11月考勤统计")), "x"));
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    useNovember(settings, feedback);
+    StatisticsRun run(settings, feedback, data);
+    QVERIFY(run.run(sheet));
+    QCOMPARE(feedback.texts(),
+             (QStringList{QStringLiteral("部门输出失败：请关闭软件后重试！"), QStringLiteral("签到数据导入成功！")}));
+    QCOMPARE(run.summary().lastPersonRow(), 2);
+    QCOMPARE(run.runState(), QStringLiteral("导入完成"));
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsRun)
