@@ -97,8 +97,8 @@ NumberFormatKind builtInNumberFormatKind(int formatId)
         return NumberFormatKind::Time;
     // East Asian builds (the ones that write check-in sheets) reserve these
     // ids for their localised date and time formats.
-    if ((formatId >= 27 && formatId <= 31) || formatId == 36 || (formatId >= 50 && formatId <= 54)
-        || formatId == 57 || formatId == 58)
+    if ((formatId >= 27 && formatId <= 31) || formatId == 36 || (formatId >= 50 && formatId <= 54) ||
+        formatId == 57 || formatId == 58)
         return NumberFormatKind::Date;
     if ((formatId >= 32 && formatId <= 35) || formatId == 55 || formatId == 56)
         return NumberFormatKind::Time;
@@ -269,8 +269,8 @@ QString numberText(std::string_view stored, NumberFormatKind kind, bool date1904
     // cells of a check-in sheet are of that kind.
     if (kind == NumberFormatKind::General && !stored.empty() && stored.size() <= 15) {
         const size_t first = stored.front() == '-' ? 1 : 0;
-        bool plain = first < stored.size() && (stored[first] != '0' || stored.size() == first + 1)
-                     && stored != "-0";
+        bool plain =
+            first < stored.size() && (stored[first] != '0' || stored.size() == first + 1) && stored != "-0";
         for (size_t i = first; plain && i < stored.size(); ++i)
             plain = stored[i] >= '0' && stored[i] <= '9';
         if (plain)

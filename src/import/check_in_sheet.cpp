@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kHeaderRow = 2;     // row 3
-constexpr int kFirstDataRow = 3;  // row 4
+constexpr int kHeaderRow = 2;       // row 3
+constexpr int kFirstDataRow = 3;    // row 4
 constexpr int kTextColumnCount = 5; // name, department, date, time, remark come before the photos
 constexpr int kPhotoCount = 6;
 
@@ -60,11 +60,17 @@ bool CheckInSheet::open(const QString &path)
     m_errorTitle.clear();
     m_errorMessage.clear();
 
+    // Mapped rather than read: the sources only read the bytes, and a large
+    // workbook is then not copied in memory once more.
     QByteArray data;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
-    file.close();
+    auto file = std::make_unique<QFile>(path);
+    if (file->open(QIODevice::ReadOnly)) {
+        const qint64 size = file->size();
+        if (uchar *mapped = size > 0 ? file->map(0, size) : nullptr)
+            data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+        else
+            data = file->readAll();
+    }
 
     // The extension says little: WPS saves .et files in either format and
     // users rename files freely, so the content decides.
@@ -78,6 +84,7 @@ bool CheckInSheet::open(const QString &path)
         fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！"));
         return false;
     }
+    m_file = std::move(file);
     m_source = std::move(source);
     m_cursor = std::make_unique<Cursor>();
     return true;
@@ -116,8 +123,8 @@ bool CheckInSheet::checkHeader()
     for (int title = 0; title < titles.size(); ++title) {
         if (m_columns[title] < 0) {
             fail(QStringLiteral("格式错误"),
-                 QStringLiteral("签到表格式错误，读取失败：找不到 \"") + titles[title]
-                     + QStringLiteral("\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
+                 QStringLiteral("签到表格式错误，读取失败：找不到 \"") + titles[title] +
+                     QStringLiteral("\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
             return false;
         }
     }
@@ -184,8 +191,8 @@ void CheckInSheet::fillPhotoLinks(int rowIndex, CheckInRow &row)
     Cursor &cursor = *m_cursor;
     const std::vector<HyperlinkRange> &links = m_source->hyperlinks();
 
-    while (cursor.nextLink < cursor.linksByRow.size()
-           && links[cursor.linksByRow[cursor.nextLink]].firstRow <= rowIndex)
+    while (cursor.nextLink < cursor.linksByRow.size() &&
+           links[cursor.linksByRow[cursor.nextLink]].firstRow <= rowIndex)
         cursor.activeLinks.push_back(cursor.linksByRow[cursor.nextLink++]);
     std::erase_if(cursor.activeLinks, [&](quint32 link) { return links[link].lastRow < rowIndex; });
 
@@ -196,15 +203,17 @@ void CheckInSheet::fillPhotoLinks(int rowIndex, CheckInRow &row)
             if (link < first && links[link].firstColumn <= column && column <= links[link].lastColumn)
                 first = link;
         }
-        row.photoLinks[photo] =
-            first == std::numeric_limits<quint32>::max() ? QString() : m_source->hyperlinkAddress(links[first]);
+        row.photoLinks[photo] = first == std::numeric_limits<quint32>::max()
+                                    ? QString()
+                                    : m_source->hyperlinkAddress(links[first]);
     }
 }
 
 void CheckInSheet::close()
 {
-    m_source.reset();
     m_cursor.reset();
+    m_source.reset();
+    m_file.reset();
     m_columns.fill(-1);
     m_headerChecked = false;
     m_finished = false;

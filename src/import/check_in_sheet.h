@@ -21,6 +21,7 @@ struct CheckInRow
     std::array<QString, 6> photoLinks; // hyperlink addresses of 图1..图6, empty when none
 };
 
+class QFile;
 class SheetSource;
 
 class CheckInSheet
@@ -60,9 +61,10 @@ private:
     void fail(const QString &title, const QString &message);
     void fillPhotoLinks(int rowIndex, CheckInRow &row);
 
+    std::unique_ptr<QFile> m_file; // mapped while the source reads from it
     std::unique_ptr<SheetSource> m_source;
     std::unique_ptr<Cursor> m_cursor; // read position and hyperlink sweep
-    std::array<int, 11> m_columns{}; // 0-based column of each required title
+    std::array<int, 11> m_columns{};  // 0-based column of each required title
     bool m_headerChecked = false;
     bool m_finished = false;
     QString m_errorTitle;

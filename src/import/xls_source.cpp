@@ -8,6 +8,7 @@
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input.h>
+#include <new>
 
 namespace {
 
@@ -39,9 +40,6 @@ enum RecordType : quint16 {
     Format = 0x041E,
     BeginOfFile = 0x0809,
 };
-
-// Longest record body BIFF8 allows; anything longer means damage.
-constexpr size_t kMaxRecordSize = 8224;
 
 quint16 u16(const uchar *p)
 {
@@ -196,8 +194,9 @@ public:
                 break;
             }
             const uchar *p = segment.data + m_offset;
-            const QString piece = wide ? utf16Text(p, take)
-                                       : QString::fromLatin1(reinterpret_cast<const char *>(p), qsizetype(take));
+            const QString piece =
+                wide ? utf16Text(p, take)
+                     : QString::fromLatin1(reinterpret_cast<const char *>(p), qsizetype(take));
             if (text.isEmpty())
                 text = piece;
             else
@@ -260,7 +259,8 @@ public:
         : m_data(reinterpret_cast<const uchar *>(body.data()))
         , m_size(body.size())
         , m_offset(offset)
-    {}
+    {
+    }
 
     bool ok() const { return m_ok; }
 
@@ -381,11 +381,13 @@ bool XlsSource::readCompoundFile(const QByteArray &fileData)
         if (stream) {
             const gsf_off_t size = gsf_input_size(stream);
             if (size > 0) {
-                m_stream.resize(size_t(size));
-                ok = true;
+                // Not cleared first: it is overwritten whole right away.
+                m_stream.reset(new (std::nothrow) uchar[size_t(size)]);
+                m_streamSize = m_stream ? size_t(size) : 0;
+                ok = m_stream != nullptr;
                 for (gsf_off_t done = 0; ok && done < size;) {
                     const size_t step = size_t(std::min<gsf_off_t>(size - done, 64 * 1024));
-                    ok = gsf_input_read(stream, step, m_stream.data() + done) != nullptr;
+                    ok = gsf_input_read(stream, step, m_stream.get() + done) != nullptr;
                     done += gsf_off_t(step);
                 }
             }
@@ -399,11 +401,13 @@ bool XlsSource::readCompoundFile(const QByteArray &fileData)
 
 bool XlsSource::recordAt(size_t offset, quint16 &type, size_t &size) const
 {
-    if (offset + 4 > m_stream.size())
+    if (offset + 4 > m_streamSize)
         return false;
-    type = u16(m_stream.data() + offset);
-    size = u16(m_stream.data() + offset + 2);
-    return size <= kMaxRecordSize && offset + 4 + size <= m_stream.size();
+    type = u16(m_stream.get() + offset);
+    size = u16(m_stream.get() + offset + 2);
+    // Longer records than BIFF8 allows occur in files of other writers and
+    // read fine; only a record past the end of the stream is damage.
+    return offset + 4 + size <= m_streamSize;
 }
 
 bool XlsSource::readGlobals(size_t &activeSheetOffset)
@@ -412,7 +416,7 @@ bool XlsSource::readGlobals(size_t &activeSheetOffset)
     size_t size = 0;
     if (!recordAt(0, type, size) || type != BeginOfFile || size < 4)
         return false;
-    const uchar *bof = m_stream.data() + 4;
+    const uchar *bof = m_stream.get() + 4;
     if (u16(bof) != 0x0600 || u16(bof + 2) != 0x0005)
         return false; // not a BIFF8 workbook globals substream
 
@@ -424,7 +428,7 @@ bool XlsSource::readGlobals(size_t &activeSheetOffset)
 
     size_t offset = 4 + size;
     while (recordAt(offset, type, size)) {
-        const uchar *body = m_stream.data() + offset + 4;
+        const uchar *body = m_stream.get() + offset + 4;
         switch (type) {
         case BoundSheet:
             if (size >= 6)
@@ -482,16 +486,16 @@ void XlsSource::readSharedStrings(size_t offset)
     quint16 type = 0;
     size_t size = 0;
     recordAt(offset, type, size);
-    reader.addSegment(m_stream.data() + offset + 4, size);
+    reader.addSegment(m_stream.get() + offset + 4, size);
     offset += 4 + size;
     while (recordAt(offset, type, size) && type == Continue) {
-        reader.addSegment(m_stream.data() + offset + 4, size);
+        reader.addSegment(m_stream.get() + offset + 4, size);
         offset += 4 + size;
     }
 
     reader.dword(); // total number of references
     const quint32 unique = reader.dword();
-    m_sharedStrings.reserve(std::min<size_t>(unique, m_stream.size() / 3));
+    m_sharedStrings.reserve(std::min<size_t>(unique, m_streamSize / 3));
     for (quint32 i = 0; i < unique && !reader.failed() && reader.hasMore(); ++i) {
         QString text = reader.richExtendedString();
         if (reader.failed())
@@ -513,7 +517,7 @@ bool XlsSource::scanSheet(size_t offset)
     int lastRow = -1;
     offset = start;
     while (depth > 0 && recordAt(offset, type, size)) {
-        const uchar *body = m_stream.data() + offset + 4;
+        const uchar *body = m_stream.get() + offset + 4;
         if (type == BeginOfFile) {
             ++depth;
         } else if (type == EndOfFile) {
@@ -533,7 +537,7 @@ bool XlsSource::scanSheet(size_t offset)
                 quint16 nextType = 0;
                 size_t nextSize = 0;
                 while (recordAt(next, nextType, nextSize) && nextType == Continue) {
-                    linkBody.append(reinterpret_cast<const char *>(m_stream.data() + next + 4), nextSize);
+                    linkBody.append(reinterpret_cast<const char *>(m_stream.get() + next + 4), nextSize);
                     next += 4 + nextSize;
                 }
                 readHyperlink(linkBody);
@@ -554,7 +558,7 @@ bool XlsSource::scanSheet(size_t offset)
             else if (type == EndOfFile)
                 --depth;
             else if (depth == 1 && isCellRecord(type) && size >= 6)
-                m_cellOrder.emplace_back(u16(m_stream.data() + offset + 4), offset);
+                m_cellOrder.emplace_back(u16(m_stream.get() + offset + 4), offset);
         }
         std::stable_sort(m_cellOrder.begin(), m_cellOrder.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -658,7 +662,7 @@ bool XlsSource::readRow(SheetRow &row)
                 haveRow = true;
             }
             recordAt(offset, type, size);
-            readCell(type, m_stream.data() + offset + 4, size, offset + 4 + size, row);
+            readCell(type, m_stream.get() + offset + 4, size, offset + 4 + size, row);
         }
         m_finished = true;
         return haveRow;
@@ -672,7 +676,7 @@ bool XlsSource::readRow(SheetRow &row)
             if (--m_depth == 0)
                 break;
         } else if (m_depth == 1 && isCellRecord(type) && size >= 6) {
-            const uchar *body = m_stream.data() + m_position + 4;
+            const uchar *body = m_stream.get() + m_position + 4;
             const int rowIndex = u16(body);
             if (haveRow && rowIndex != row.index)
                 return true; // this record starts the next row
@@ -686,7 +690,8 @@ bool XlsSource::readRow(SheetRow &row)
         m_position = next;
     }
     m_finished = true;
-    m_stream = std::vector<uchar>();
+    m_stream.reset();
+    m_streamSize = 0;
     return haveRow;
 }
 
@@ -732,7 +737,8 @@ void XlsSource::readCell(quint16 type, const uchar *body, size_t size, size_t ne
         break;
     case BoolErr:
         if (size >= 8)
-            text = body[7] ? errorText(body[6]) : (body[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            text =
+                body[7] ? errorText(body[6]) : (body[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         break;
     case Formula:
         if (size >= 14) {
@@ -764,8 +770,9 @@ void XlsSource::readCell(quint16 type, const uchar *body, size_t size, size_t ne
 
 QString XlsSource::numberCellText(int formatIndex, double value) const
 {
-    const NumberFormatKind kind = size_t(formatIndex) < m_formatKinds.size() ? m_formatKinds[size_t(formatIndex)]
-                                                                             : NumberFormatKind::General;
+    const NumberFormatKind kind = size_t(formatIndex) < m_formatKinds.size()
+                                      ? m_formatKinds[size_t(formatIndex)]
+                                      : NumberFormatKind::General;
     return numberText(value, kind, m_date1904);
 }
 
@@ -787,10 +794,10 @@ QString XlsSource::formulaStringResult(size_t offset) const
         return QString();
 
     ContinuedReader reader;
-    reader.addSegment(m_stream.data() + offset + 4, size);
+    reader.addSegment(m_stream.get() + offset + 4, size);
     offset += 4 + size;
     while (recordAt(offset, type, size) && type == Continue) {
-        reader.addSegment(m_stream.data() + offset + 4, size);
+        reader.addSegment(m_stream.get() + offset + 4, size);
         offset += 4 + size;
     }
     const quint16 count = reader.word();

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +32,8 @@ private:
     QString formulaStringResult(size_t offset) const;
     bool recordAt(size_t offset, quint16 &type, size_t &size) const;
 
-    std::vector<uchar> m_stream; // the Workbook stream
+    std::unique_ptr<uchar[]> m_stream; // the Workbook stream
+    size_t m_streamSize = 0;
     std::vector<QString> m_sharedStrings;
     std::vector<NumberFormatKind> m_formatKinds; // by cell format (XF) index
     bool m_date1904 = false;

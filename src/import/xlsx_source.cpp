@@ -7,14 +7,17 @@
 #include <charconv>
 #include <cstring>
 #include <expat.h>
+#include <functional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <zip.h>
 
 namespace {
 
-// Big enough to keep expat busy, small enough that its copy of each chunk
-// does not count against the memory the inflated sheet already takes.
+// Inflated sheet data is handed to expat in pieces of this size, straight
+// into expat's own buffer; the sheet is never held whole.
 constexpr size_t kParseChunk = 256 * 1024;
 
 // Highest row number a worksheet can have.
@@ -31,10 +34,10 @@ bool endsWith(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-const char *attributeValue(const char **attributes, std::string_view name)
+const char *attributeValue(const char **attributes, const char *name)
 {
     for (const char **a = attributes; *a; a += 2) {
-        if (localName(a[0]) == name)
+        if (std::strcmp(localName(a[0]), name) == 0)
             return a[1];
     }
     return nullptr;
@@ -77,12 +80,16 @@ const char *parseCellReference(const char *text, int &column, int &row)
     return p;
 }
 
+// A non-negative decimal attribute value; 0 when it is none.
 int parseRowNumber(const char *text)
 {
     int value = 0;
-    const char *end = text + std::strlen(text);
-    const auto result = std::from_chars(text, end, value);
-    return result.ec == std::errc() ? value : 0;
+    for (const char *p = text; *p >= '0' && *p <= '9'; ++p) {
+        if (value > 100000000)
+            return 0;
+        value = value * 10 + (*p - '0');
+    }
+    return value;
 }
 
 // Text in the package escapes characters XML cannot carry as "_xHHHH_".
@@ -152,20 +159,24 @@ public:
     virtual void characters(const char *, int) {}
 };
 
-class Package
+} // namespace
+
+class XlsxPackage
 {
 public:
-    ~Package()
+    ~XlsxPackage()
     {
         if (m_zip)
             zip_discard(m_zip);
     }
 
+    // The data must stay alive as long as the package is open.
     bool open(const QByteArray &data)
     {
         zip_error_t error;
         zip_error_init(&error);
-        zip_source_t *source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+        zip_source_t *source =
+            zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
         if (source)
             m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (source && !m_zip)
@@ -176,31 +187,16 @@ public:
 
     bool contains(const std::string &name) const { return locate(name) >= 0; }
 
-    bool read(const std::string &name, std::string &out) const
+    zip_file_t *openFile(const std::string &name) const
     {
         const zip_int64_t index = locate(name);
-        zip_stat_t stat;
-        if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0
-            || !(stat.valid & ZIP_STAT_SIZE))
-            return false;
-        zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-        if (!file)
-            return false;
-        out.clear();
-        out.shrink_to_fit();
-        out.resize(size_t(stat.size));
-        const zip_int64_t got = zip_fread(file, out.data(), stat.size);
-        zip_fclose(file);
-        return got == zip_int64_t(stat.size);
+        return index < 0 ? nullptr : zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     }
 
     // Streams a part through expat without holding it whole.
     bool parse(const std::string &name, PartReader &reader) const
     {
-        const zip_int64_t index = locate(name);
-        if (index < 0)
-            return false;
-        zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        zip_file_t *file = openFile(name);
         if (!file)
             return false;
         XML_Parser parser = XML_ParserCreate(nullptr);
@@ -217,23 +213,11 @@ public:
             static_cast<PartReader *>(data)->characters(text, length);
         });
         bool ok = true;
-        for (;;) {
-            void *buffer = XML_GetBuffer(parser, 64 * 1024);
-            if (!buffer) {
-                ok = false;
-                break;
-            }
-            const zip_int64_t got = zip_fread(file, buffer, 64 * 1024);
-            if (got < 0) {
-                ok = false;
-                break;
-            }
-            if (XML_ParseBuffer(parser, int(got), got == 0) != XML_STATUS_OK) {
-                ok = false;
-                break;
-            }
-            if (got == 0)
-                break;
+        for (bool last = false; ok && !last;) {
+            void *buffer = XML_GetBuffer(parser, int(kParseChunk));
+            const zip_int64_t got = buffer ? zip_fread(file, buffer, kParseChunk) : -1;
+            last = got == 0;
+            ok = got >= 0 && XML_ParseBuffer(parser, int(got), last) == XML_STATUS_OK;
         }
         XML_ParserFree(parser);
         zip_fclose(file);
@@ -252,6 +236,8 @@ private:
 
     zip_t *m_zip = nullptr;
 };
+
+namespace {
 
 struct Relationship
 {
@@ -404,7 +390,8 @@ public:
 
     explicit SheetRelationshipsReader(std::string &addressText)
         : m_addressText(addressText)
-    {}
+    {
+    }
 
     void startElement(std::string_view name, const char **attributes) override
     {
@@ -422,8 +409,8 @@ public:
         unsigned number = 0;
         if (idText.size() > 3 && idText.substr(0, 3) == "rId" && idText[3] != '0') {
             const auto result = std::from_chars(idText.data() + 3, idText.data() + idText.size(), number);
-            if (result.ec == std::errc() && result.ptr == idText.data() + idText.size()
-                && number < 64u * 1024u * 1024u) {
+            if (result.ec == std::errc() && result.ptr == idText.data() + idText.size() &&
+                number < (1u << 20)) {
                 if (m_byNumber.size() <= number)
                     m_byNumber.resize(size_t(number) + 1);
                 m_byNumber[number] = span;
@@ -438,8 +425,8 @@ public:
         if (id.size() > 3 && id.substr(0, 3) == "rId") {
             unsigned number = 0;
             const auto result = std::from_chars(id.data() + 3, id.data() + id.size(), number);
-            if (result.ec == std::errc() && result.ptr == id.data() + id.size() && number < m_byNumber.size()
-                && m_byNumber[number].valid)
+            if (result.ec == std::errc() && result.ptr == id.data() + id.size() &&
+                number < m_byNumber.size() && m_byNumber[number].valid)
                 return m_byNumber[number];
         }
         const auto it = m_byName.find(std::string(id));
@@ -452,18 +439,18 @@ private:
     std::unordered_map<std::string, Span> m_byName;
 };
 
-struct HyperlinkContext
+// A hyperlink of the sheet before its relationship id is looked up.
+struct PendingHyperlink
 {
-    const SheetRelationshipsReader *relationships;
-    std::string *addressText;
-    std::vector<HyperlinkRange> *links;
+    HyperlinkRange range;
+    std::string id;
+    std::string location;
 };
 
 void onHyperlinkElement(void *data, const char *element, const char **attributes)
 {
     if (std::strcmp(localName(element), "hyperlink") != 0)
         return;
-    auto *context = static_cast<HyperlinkContext *>(data);
     const char *ref = attributeValue(attributes, "ref");
     if (!ref)
         return;
@@ -496,25 +483,16 @@ void onHyperlinkElement(void *data, const char *element, const char **attributes
         return;
     link.lastColumn = std::min(link.lastColumn, kSheetColumnLimit - 1);
 
-    if (const char *id = attributeValue(attributes, "id"); id && *id) {
-        const SheetRelationshipsReader::Span span = context->relationships->find(id);
-        if (!span.valid)
-            return;
-        link.addressOffset = span.offset;
-        link.addressLength = span.length;
-    } else if (const char *location = attributeValue(attributes, "location"); location && *location) {
-        link.addressOffset = quint32(context->addressText->size());
-        link.addressLength = quint32(std::strlen(location));
-        *context->addressText += location;
-    } else {
-        return;
-    }
-    context->links->push_back(link);
+    const char *id = attributeValue(attributes, "id");
+    const char *location = attributeValue(attributes, "location");
+    if ((id && *id) || (location && *location))
+        static_cast<std::vector<PendingHyperlink> *>(data)->push_back(
+            {link, id ? id : "", location ? location : ""});
 }
 
 // End of the start tag of the document element: what a fragment of the
 // sheet needs in front of it to be parsed with the right namespaces.
-size_t rootStartTagEnd(const std::string &xml)
+size_t rootStartTagEnd(std::string_view xml)
 {
     size_t at = 0;
     for (;;) {
@@ -551,35 +529,136 @@ bool isNameChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
 }
 
-// Position of the tag named `name` ending at or before `before`, searching
-// backwards; *closing tells whether it is an end tag.
-size_t findTagBackwards(const std::string &xml, std::string_view name, size_t before, size_t stop, bool *closing)
+// Goes through the inflated sheet once for what the file puts after the
+// cell data: the hyperlinks, which every row needs before it is handed out.
+// The part after the cell data is parsed behind a copy of the root start tag,
+// which declares the namespaces it uses.
+class SheetTailScanner
 {
-    size_t at = before;
-    while (at != std::string::npos && at > stop) {
-        at = xml.rfind(name.data(), at - 1, name.size());
-        if (at == std::string::npos || at <= stop)
-            return std::string::npos;
-        const size_t after = at + name.size();
-        if (after < xml.size() && isNameChar(xml[after]))
-            continue;
-        size_t open = at;
-        if (xml[open - 1] == ':') {
-            --open;
-            while (open > 0 && isNameChar(xml[open - 1]))
+public:
+    SheetTailScanner(std::vector<PendingHyperlink> &links, bool findLastRow)
+        : m_links(links)
+        , m_findLastRow(findLastRow)
+    {
+    }
+
+    ~SheetTailScanner()
+    {
+        if (m_tail)
+            XML_ParserFree(m_tail);
+    }
+
+    // false when the sheet is no XML document at all.
+    bool feed(const char *data, size_t size, bool last)
+    {
+        switch (m_stage) {
+        case Stage::Prolog: {
+            m_window.append(data, size);
+            const size_t end = rootStartTagEnd(m_window);
+            if (end == std::string::npos)
+                return !last && m_window.size() < kParseChunk;
+            m_prolog = m_window.substr(0, end);
+            m_window.erase(0, end);
+            m_stage = Stage::Cells;
+            return scanCells(last);
+        }
+        case Stage::Cells:
+            m_window.append(data, size);
+            return scanCells(last);
+        case Stage::Tail:
+            feedTail(data, size, last);
+            return true;
+        }
+        return true;
+    }
+
+    int lastRow() const { return m_lastRow; }
+
+private:
+    enum class Stage { Prolog, Cells, Tail };
+
+    // Room for a tag cut in two by the end of a piece.
+    static constexpr size_t kCarry = 512;
+
+    bool scanCells(bool last)
+    {
+        const std::string_view window(m_window);
+        const size_t limit = last ? window.size() : window.size() > kCarry ? window.size() - kCarry : 0;
+        const std::string_view name("sheetData");
+        const std::boyer_moore_horspool_searcher searcher(name.begin(), name.end());
+        auto from = window.begin();
+        for (;;) {
+            const auto found = std::search(from, window.end(), searcher);
+            const size_t at = size_t(found - window.begin());
+            if (found == window.end() || at >= limit)
+                break;
+            from = found + 1;
+            size_t open = at;
+            if (open > 0 && window[open - 1] == ':') {
                 --open;
+                while (open > 0 && isNameChar(window[open - 1]))
+                    --open;
+            }
+            const bool closing = open >= 2 && window[open - 1] == '/' && window[open - 2] == '<';
+            const bool opening = !closing && open >= 1 && window[open - 1] == '<';
+            const size_t close = window.find('>', at);
+            if (!(closing || opening) || close == std::string_view::npos ||
+                (opening && window[close - 1] != '/'))
+                continue;
+            if (m_findLastRow)
+                scanRows(window.substr(0, at));
+            const std::string rest(window.substr(close + 1));
+            m_window.clear();
+            m_stage = Stage::Tail;
+            feedTail(m_prolog.data(), m_prolog.size(), false);
+            feedTail(rest.data(), rest.size(), last);
+            return true;
         }
-        if (open >= 1 && xml[open - 1] == '<') {
-            *closing = false;
-            return open - 1;
-        }
-        if (open >= 2 && xml[open - 1] == '/' && xml[open - 2] == '<') {
-            *closing = true;
-            return open - 2;
+        if (m_findLastRow)
+            scanRows(window.substr(0, limit));
+        m_window.erase(0, limit);
+        return true;
+    }
+
+    // Only for a sheet without a dimension: the last row element's number.
+    void scanRows(std::string_view text)
+    {
+        for (size_t at = text.find("row"); at != std::string_view::npos; at = text.find("row", at + 3)) {
+            if (at == 0 || (text[at - 1] != '<' && text[at - 1] != ':'))
+                continue;
+            const size_t end = m_window.find('>', at);
+            if (at + 3 >= m_window.size() || isNameChar(m_window[at + 3]) || end == std::string::npos)
+                continue;
+            const std::string_view tag = std::string_view(m_window).substr(at, end - at);
+            const size_t number = tag.find(" r=\"");
+            m_lastRow = number == std::string_view::npos
+                            ? m_lastRow + 1
+                            : std::max(m_lastRow, parseRowNumber(tag.data() + number + 4));
         }
     }
-    return std::string::npos;
-}
+
+    void feedTail(const char *data, size_t size, bool last)
+    {
+        if (!m_tail) {
+            m_tail = XML_ParserCreate(nullptr);
+            XML_SetUserData(m_tail, &m_links);
+            XML_SetStartElementHandler(m_tail, onHyperlinkElement);
+        }
+        // A damaged tail costs the links after the damage, not the sheet:
+        // the cell data may well be intact.
+        if (!m_tailFailed)
+            m_tailFailed = XML_Parse(m_tail, data, int(size), last) != XML_STATUS_OK;
+    }
+
+    std::vector<PendingHyperlink> &m_links;
+    bool m_findLastRow;
+    Stage m_stage = Stage::Prolog;
+    std::string m_window;
+    std::string m_prolog;
+    XML_Parser m_tail = nullptr;
+    bool m_tailFailed = false;
+    int m_lastRow = 0;
+};
 
 } // namespace
 
@@ -588,110 +667,145 @@ void XlsxSource::ParserDeleter::operator()(XML_ParserStruct *parser) const
     XML_ParserFree(parser);
 }
 
+void XlsxSource::FileDeleter::operator()(zip_file *file) const
+{
+    zip_fclose(file);
+}
+
 XlsxSource::XlsxSource() = default;
 XlsxSource::~XlsxSource() = default;
 
 bool XlsxSource::open(QByteArray fileData)
 {
-    {
-        Package package;
-        if (!package.open(fileData))
-            return false;
+    m_fileData = std::move(fileData);
+    m_package = std::make_unique<XlsxPackage>();
+    if (!m_package->open(m_fileData))
+        return false;
+    const XlsxPackage &package = *m_package;
 
-        std::string workbookPart = "xl/workbook.xml";
-        RelationshipsReader packageRelationships;
-        if (package.parse("_rels/.rels", packageRelationships)) {
-            if (const Relationship *main = packageRelationships.byType("/officeDocument"))
-                workbookPart = resolvePartName(std::string(), main->target);
-        }
-
-        WorkbookReader workbook;
-        RelationshipsReader workbookRelationships;
-        if (!package.parse(workbookPart, workbook)
-            || !package.parse(relationshipsPartOf(workbookPart), workbookRelationships)
-            || workbook.sheetRelationIds.empty())
-            return false;
-        m_date1904 = workbook.date1904;
-
-        const int sheetCount = int(workbook.sheetRelationIds.size());
-        const int active = workbook.activeTab >= 0 && workbook.activeTab < sheetCount ? workbook.activeTab : 0;
-        const Relationship *sheetRelationship = workbookRelationships.byId(workbook.sheetRelationIds[active]);
-        if (!sheetRelationship)
-            return false;
-        const std::string sheetPart = resolvePartName(workbookPart, sheetRelationship->target);
-
-        if (const Relationship *styles = workbookRelationships.byType("/styles")) {
-            StylesReader reader;
-            if (package.parse(resolvePartName(workbookPart, styles->target), reader)) {
-                m_styleKinds.reserve(reader.cellFormatIds.size());
-                for (int id : reader.cellFormatIds) {
-                    const auto custom = reader.customKinds.constFind(id);
-                    m_styleKinds.push_back(custom != reader.customKinds.cend() ? *custom
-                                                                               : builtInNumberFormatKind(id));
-                }
-            }
-        }
-
-        if (const Relationship *strings = workbookRelationships.byType("/sharedStrings")) {
-            SharedStringsReader reader;
-            if (!package.parse(resolvePartName(workbookPart, strings->target), reader))
-                return false;
-            m_sharedStrings = std::move(reader.strings);
-        }
-
-        // The relationships first, so that the inflated sheet and the table
-        // of link ids are not in memory at the same time as long as avoidable.
-        SheetRelationshipsReader sheetRelationships(m_addressText);
-        const std::string sheetRelationshipsPart = relationshipsPartOf(sheetPart);
-        if (package.contains(sheetRelationshipsPart) && !package.parse(sheetRelationshipsPart, sheetRelationships))
-            return false;
-
-        if (!package.read(sheetPart, m_sheetXml))
-            return false;
-        fileData = QByteArray(); // the package is done with; give back its memory early
-
-        // Hyperlinks follow the cell data in the sheet; read them before
-        // the rows so every row can be handed out complete.
-        const size_t rootEnd = rootStartTagEnd(m_sheetXml);
-        if (rootEnd == std::string::npos)
-            return false;
-        bool closing = false;
-        const size_t tag = findTagBackwards(m_sheetXml, "sheetData", m_sheetXml.size(), rootEnd, &closing);
-        m_sheetDataEnd = tag == std::string::npos ? rootEnd : m_sheetXml.find('>', tag) + 1;
-        if (m_sheetDataEnd == 0)
-            return false;
-
-        HyperlinkContext context{&sheetRelationships, &m_addressText, &m_hyperlinks};
-        XML_Parser tail = XML_ParserCreate(nullptr);
-        XML_SetUserData(tail, &context);
-        XML_SetStartElementHandler(tail, onHyperlinkElement);
-        bool tailOk = XML_Parse(tail, m_sheetXml.data(), int(rootEnd), XML_FALSE) == XML_STATUS_OK;
-        for (size_t at = m_sheetDataEnd; tailOk && at < m_sheetXml.size(); at += kParseChunk) {
-            const size_t length = std::min(kParseChunk, m_sheetXml.size() - at);
-            tailOk = XML_Parse(tail, m_sheetXml.data() + at, int(length), XML_FALSE) == XML_STATUS_OK;
-        }
-        if (tailOk)
-            XML_Parse(tail, nullptr, 0, XML_TRUE);
-        XML_ParserFree(tail);
-        // A damaged tail costs the links found after the damage, not the
-        // sheet: the cell data may well be intact.
+    std::string workbookPart = "xl/workbook.xml";
+    RelationshipsReader packageRelationships;
+    if (package.parse("_rels/.rels", packageRelationships)) {
+        if (const Relationship *main = packageRelationships.byType("/officeDocument"))
+            workbookPart = resolvePartName(std::string(), main->target);
     }
 
-    if (!startSheetParser())
+    WorkbookReader workbook;
+    RelationshipsReader workbookRelationships;
+    if (!package.parse(workbookPart, workbook) ||
+        !package.parse(relationshipsPartOf(workbookPart), workbookRelationships) ||
+        workbook.sheetRelationIds.empty())
         return false;
-    m_usedRowCount = m_dimensionLastRow >= 0 ? m_dimensionLastRow : lastRowFromSheetData();
-    return true;
-}
+    m_date1904 = workbook.date1904;
 
-bool XlsxSource::startSheetParser()
-{
+    const int sheetCount = int(workbook.sheetRelationIds.size());
+    const int active = workbook.activeTab >= 0 && workbook.activeTab < sheetCount ? workbook.activeTab : 0;
+    const Relationship *sheetRelationship = workbookRelationships.byId(workbook.sheetRelationIds[active]);
+    if (!sheetRelationship)
+        return false;
+    const std::string sheetPart = resolvePartName(workbookPart, sheetRelationship->target);
+
+    if (const Relationship *styles = workbookRelationships.byType("/styles")) {
+        StylesReader reader;
+        if (package.parse(resolvePartName(workbookPart, styles->target), reader)) {
+            m_styleKinds.reserve(reader.cellFormatIds.size());
+            for (int id : reader.cellFormatIds) {
+                const auto custom = reader.customKinds.constFind(id);
+                m_styleKinds.push_back(custom != reader.customKinds.cend() ? *custom
+                                                                           : builtInNumberFormatKind(id));
+            }
+        }
+    }
+
+    if (const Relationship *strings = workbookRelationships.byType("/sharedStrings")) {
+        SharedStringsReader reader;
+        if (!package.parse(resolvePartName(workbookPart, strings->target), reader))
+            return false;
+        m_sharedStrings = std::move(reader.strings);
+    }
+
+    // Up to the cell data, which gives the dimension on the way.
+    m_sheetFile.reset(package.openFile(sheetPart));
+    if (!m_sheetFile)
+        return false;
     m_parser.reset(XML_ParserCreate(nullptr));
     XML_SetUserData(m_parser.get(), this);
     XML_SetElementHandler(m_parser.get(), onStartElement, onEndElement);
     XML_SetCharacterDataHandler(m_parser.get(), onCharacters);
-    // Runs up to the start of the cell data, picking up the dimension.
-    if (!runSheetParser())
-        m_finished = true;
+    if (!runSheetParser()) {
+        if (m_damaged)
+            return false;
+        m_finished = true; // a sheet without cell data
+    }
+
+    const bool findLastRow = m_dimensionLastRow < 0;
+    if (!readHyperlinks(sheetPart, relationshipsPartOf(sheetPart), findLastRow))
+        return false;
+    if (!findLastRow)
+        m_usedRowCount = m_dimensionLastRow;
+    if (m_finished)
+        finish();
+    return true;
+}
+
+bool XlsxSource::readHyperlinks(const std::string &sheetPart, const std::string &relationshipsPart,
+                                bool findLastRow)
+{
+    // A sheet with a photo link in every row has about as much relationship
+    // data as cell data; reading it beside the sheet halves the wait. The
+    // second thread needs its own handle on the package.
+    SheetRelationshipsReader relationships(m_addressText);
+    XlsxPackage relationshipsPackage;
+    bool relationshipsOk = true;
+    std::jthread relationshipsReader; // joins however this function is left
+    if (m_package->contains(relationshipsPart)) {
+        const auto read = [&] {
+            relationshipsOk = relationshipsPackage.parse(relationshipsPart, relationships);
+        };
+        if (relationshipsPackage.open(m_fileData)) {
+            try {
+                relationshipsReader = std::jthread(read);
+            } catch (const std::system_error &) {
+                read();
+            }
+        } else {
+            relationshipsOk = false;
+        }
+    }
+
+    std::vector<PendingHyperlink> pending;
+    SheetTailScanner scanner(pending, findLastRow);
+    bool sheetOk = false;
+    if (std::unique_ptr<zip_file, FileDeleter> file(m_package->openFile(sheetPart)); file) {
+        std::unique_ptr<char[]> buffer(new char[kParseChunk]);
+        sheetOk = true;
+        for (bool last = false; sheetOk && !last;) {
+            const zip_int64_t got = zip_fread(file.get(), buffer.get(), kParseChunk);
+            last = got == 0;
+            sheetOk = got >= 0 && scanner.feed(buffer.get(), size_t(got), last);
+        }
+    }
+    if (relationshipsReader.joinable())
+        relationshipsReader.join();
+    if (!sheetOk || !relationshipsOk)
+        return false;
+
+    m_hyperlinks.reserve(pending.size());
+    for (PendingHyperlink &link : pending) {
+        const SheetRelationshipsReader::Span span =
+            link.id.empty() ? SheetRelationshipsReader::Span() : relationships.find(link.id);
+        if (span.valid) {
+            link.range.addressOffset = span.offset;
+            link.range.addressLength = span.length;
+        } else if (!link.location.empty()) {
+            appendAddress(link.range, link.location);
+        } else {
+            continue;
+        }
+        m_hyperlinks.push_back(link.range);
+    }
+    if (findLastRow)
+        m_usedRowCount = scanner.lastRow();
     return true;
 }
 
@@ -704,19 +818,25 @@ bool XlsxSource::runSheetParser()
             m_suspended = false;
             status = XML_ResumeParser(parser);
         } else {
-            if (m_sheetFed >= m_sheetXml.size())
+            if (m_inputEnded)
                 return false;
-            const size_t length = std::min(kParseChunk, m_sheetXml.size() - m_sheetFed);
-            const bool last = m_sheetFed + length == m_sheetXml.size();
-            status = XML_Parse(parser, m_sheetXml.data() + m_sheetFed, int(length), last);
-            m_sheetFed += length;
+            void *buffer = XML_GetBuffer(parser, int(kParseChunk));
+            const zip_int64_t got = buffer ? zip_fread(m_sheetFile.get(), buffer, kParseChunk) : -1;
+            if (got < 0) {
+                m_damaged = true;
+                return false;
+            }
+            m_inputEnded = got == 0;
+            status = XML_ParseBuffer(parser, int(got), m_inputEnded);
         }
         if (status == XML_STATUS_SUSPENDED) {
             m_suspended = true;
             return true;
         }
-        if (status == XML_STATUS_ERROR)
+        if (status == XML_STATUS_ERROR) {
+            m_damaged = true;
             return false;
+        }
     }
 }
 
@@ -726,45 +846,23 @@ bool XlsxSource::readRow(SheetRow &row)
         return false;
     m_row = &row;
     m_rowComplete = false;
-    while (!m_rowComplete) {
-        if (!runSheetParser() || (m_finished && !m_rowComplete)) {
+    while (!m_rowComplete && !m_finished) {
+        if (!runSheetParser())
             m_finished = true;
-            break;
-        }
     }
     m_row = nullptr;
-    if (m_finished) {
-        m_parser.reset();
-        m_sheetXml = std::string();
-    }
+    if (m_finished)
+        finish();
     return m_rowComplete;
 }
 
-int XlsxSource::lastRowFromSheetData() const
+void XlsxSource::finish()
 {
-    // Without a dimension the used range ends at the last stored row.
-    bool closing = false;
-    size_t tag = m_sheetDataEnd;
-    while ((tag = findTagBackwards(m_sheetXml, "row", tag, 0, &closing)) != std::string::npos) {
-        if (closing)
-            continue;
-        const size_t end = m_sheetXml.find('>', tag);
-        const std::string_view startTag(m_sheetXml.data() + tag, end - tag);
-        const size_t attribute = startTag.find(" r=\"");
-        if (attribute != std::string_view::npos)
-            return parseRowNumber(m_sheetXml.c_str() + tag + attribute + 4);
-        // Rows without numbers: count them all.
-        int count = 0;
-        size_t at = 0;
-        while ((at = m_sheetXml.find("row", at)) < m_sheetDataEnd) {
-            if (at > 0 && (m_sheetXml[at - 1] == '<' || m_sheetXml[at - 1] == ':')
-                && !isNameChar(m_sheetXml[at + 3]))
-                ++count;
-            at += 3;
-        }
-        return count;
-    }
-    return 0;
+    m_finished = true;
+    m_parser.reset();
+    m_sheetFile.reset();
+    m_package.reset();
+    m_fileData = QByteArray();
 }
 
 void XlsxSource::onStartElement(void *self, const char *name, const char **attributes)
@@ -854,7 +952,8 @@ void XlsxSource::onStartElement(void *self, const char *name, const char **attri
     } else if (std::strcmp(local, "is") == 0) {
         source->m_inInlineString = true;
     } else if (local[0] == 't' && local[1] == '\0') {
-        source->m_collecting = source->m_cellWanted && source->m_inInlineString && source->m_phoneticDepth == 0;
+        source->m_collecting =
+            source->m_cellWanted && source->m_inInlineString && source->m_phoneticDepth == 0;
     } else if (std::strcmp(local, "rPh") == 0) {
         ++source->m_phoneticDepth;
     }

@@ -6,6 +6,7 @@
 #include "cell_text.h"
 #include "sheet_source.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,8 @@
 #include <vector>
 
 struct XML_ParserStruct;
+struct zip_file;
+class XlsxPackage;
 
 class XlsxSource : public SheetSource
 {
@@ -25,17 +28,28 @@ public:
     bool readRow(SheetRow &row) override;
 
 private:
-    enum class CellType : quint8 { Number, SharedString, InlineString, FormulaString, Boolean, Error, IsoDate };
+    enum class CellType : quint8 {
+        Number,
+        SharedString,
+        InlineString,
+        FormulaString,
+        Boolean,
+        Error,
+        IsoDate
+    };
 
     struct ParserDeleter
     {
         void operator()(XML_ParserStruct *parser) const;
     };
+    struct FileDeleter
+    {
+        void operator()(zip_file *file) const;
+    };
 
-    bool startSheetParser();
+    bool readHyperlinks(const std::string &sheetPart, const std::string &relationshipsPart, bool findLastRow);
     bool runSheetParser();
-    void readHyperlinks();
-    int lastRowFromSheetData() const;
+    void finish();
     QString cellText() const;
 
     static void onStartElement(void *self, const char *name, const char **attributes);
@@ -48,12 +62,16 @@ private:
     bool m_date1904 = false;
     int m_usedRowCount = 0;
 
-    // The sheet part, inflated once, and the parser walking through it
-    std::string m_sheetXml;
-    size_t m_sheetFed = 0;
-    size_t m_sheetDataEnd = 0;
+    // The sheet part is inflated as the rows are asked for, so the package
+    // stays open until the last row. Declared in the order they depend on
+    // each other: each is released before the ones above it.
+    QByteArray m_fileData;
+    std::unique_ptr<XlsxPackage> m_package;
+    std::unique_ptr<zip_file, FileDeleter> m_sheetFile;
     std::unique_ptr<XML_ParserStruct, ParserDeleter> m_parser;
     bool m_suspended = false;
+    bool m_inputEnded = false;
+    bool m_damaged = false;
     bool m_finished = false;
 
     // Parse state of the current row and cell

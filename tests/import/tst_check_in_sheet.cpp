@@ -23,7 +23,8 @@ QString photo(const char *name)
 // trailing empty photo links may be left out.
 QStringList rowFields(const CheckInRow &row)
 {
-    QStringList fields{QString::number(row.sheetRow), row.name, row.department, row.date, row.time, row.remark};
+    QStringList fields{
+        QString::number(row.sheetRow), row.name, row.department, row.date, row.time, row.remark};
     for (const QString &link : row.photoLinks)
         fields.append(link);
     return fields;
@@ -38,8 +39,8 @@ QStringList expected(QStringList fields)
 
 QString headerMessage(const QString &title)
 {
-    return QStringLiteral("签到表格式错误，读取失败：找不到 \"") + title
-           + QStringLiteral("\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。");
+    return QStringLiteral("签到表格式错误，读取失败：找不到 \"") + title +
+           QStringLiteral("\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。");
 }
 
 } // namespace
@@ -67,6 +68,8 @@ void TestCheckInSheet::readsRows_data()
     QTest::addColumn<int>("usedRows");
     QTest::addColumn<QList<QStringList>>("rows");
 
+    // Number, date, time and date-time cells; the 1904 workbook stores other
+    // serial numbers for the same dates.
     const QList<QStringList> typed{
         expected({"4", "张三", "3", "2020-07-01", "08:05:09", "2.5"}),
         expected({"5", "李四", "0.1", "2020-12-31", "17:00:00", "2020-07-01 08:05:09"}),
@@ -188,13 +191,13 @@ void TestCheckInSheet::readsLongStringTable()
     CheckInRow row;
     for (int i = 1; i <= 200; ++i) {
         QVERIFY2(sheet.nextRow(row), qPrintable(QString::number(i)));
-        const QString name = i % 2 ? QStringLiteral("Staff-%1-").arg(i, 3, 10, QLatin1Char('0'))
-                                         + QString(i % 37, QLatin1Char('x'))
-                                   : QStringLiteral("员工%1").arg(i, 3, 10, QLatin1Char('0'))
-                                         + QStringLiteral("长").repeated(i % 53);
-        const QString remark = (i % 3 ? QStringLiteral("备注").repeated(i % 61)
-                                      : QStringLiteral("note-").repeated(i % 41))
-                               + QStringLiteral("#%1").arg(i);
+        const QString name = i % 2 ? QStringLiteral("Staff-%1-").arg(i, 3, 10, QLatin1Char('0')) +
+                                         QString(i % 37, QLatin1Char('x'))
+                                   : QStringLiteral("员工%1").arg(i, 3, 10, QLatin1Char('0')) +
+                                         QStringLiteral("长").repeated(i % 53);
+        const QString remark =
+            (i % 3 ? QStringLiteral("备注").repeated(i % 61) : QStringLiteral("note-").repeated(i % 41)) +
+            QStringLiteral("#%1").arg(i);
         QCOMPARE(row.sheetRow, i + 3);
         QCOMPARE(row.name, name);
         QCOMPARE(row.department, QStringLiteral("部门%1").arg(i % 7));
