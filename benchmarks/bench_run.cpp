@@ -30,6 +30,7 @@ public:
         messages.append(title + QStringLiteral(": ") + text);
     }
     bool askQuestion(const QString &, const QString &) override { return true; }
+    bool showsCaption() const override { return false; }
     QStringList messages;
 };
 

@@ -43,8 +43,10 @@ const std::vector<std::unique_ptr<Command>> &Command::all()
 {
     static const std::vector<std::unique_ptr<Command>> commands = [] {
         std::vector<std::unique_ptr<Command>> list;
+        list.push_back(makeExportCommand());
         list.push_back(makeRowsCommand());
         list.push_back(makeRunCommand());
+        list.push_back(makeShowCommand());
         list.push_back(makeTemplateCommand());
         return list;
     }();

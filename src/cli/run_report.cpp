@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "gbk_text.h"
+#include "statistics_file.h"
 #include "statistics_run.h"
 
 #include <QJsonArray>
@@ -10,12 +11,11 @@
 
 namespace {
 
-QList<QStringList> summaryRows(const StatisticsRun &run, bool withHeader)
+QList<QStringList> summaryRows(const SummaryTable &summary, bool withHeader)
 {
     QList<QStringList> rows;
     if (withHeader)
         rows.append(SummaryTable::headers());
-    const SummaryTable &summary = run.summary();
     for (int r = SummaryTable::FirstPersonRow; r <= summary.lastPersonRow(); ++r)
         rows.append(summary.personRow(r));
     return rows;
@@ -45,7 +45,17 @@ namespace RunReport {
 
 QString table(const StatisticsRun &run)
 {
-    const QList<QStringList> rows = summaryRows(run, true);
+    return table(run.summary());
+}
+
+QString tsv(const StatisticsRun &run)
+{
+    return tsv(run.summary());
+}
+
+QString table(const SummaryTable &summary)
+{
+    const QList<QStringList> rows = summaryRows(summary, true);
     // Terminal columns: Chinese characters take two, like their GBK bytes.
     QList<int> widths(SummaryTable::SummaryColumns, 0);
     for (const QStringList &row : rows) {
@@ -66,10 +76,10 @@ QString table(const StatisticsRun &run)
     return out;
 }
 
-QString tsv(const StatisticsRun &run)
+QString tsv(const SummaryTable &summary)
 {
     QString out;
-    for (QStringList row : summaryRows(run, true)) {
+    for (QStringList row : summaryRows(summary, true)) {
         for (QString &cell : row)
             cell = singleLine(cell);
         out += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
@@ -81,7 +91,7 @@ QString json(const StatisticsRun &run, const QStringList &messages)
 {
     QJsonObject root;
     QJsonArray summary;
-    for (const QStringList &row : summaryRows(run, false))
+    for (const QStringList &row : summaryRows(run.summary(), false))
         summary.append(QJsonArray::fromStringList(row));
     root.insert(QStringLiteral("summary"), summary);
 
@@ -102,6 +112,47 @@ QString json(const StatisticsRun &run, const QStringList &messages)
         for (int c = 1; c <= kRemarkCategoryCount; ++c) {
             const RemarkEntry &entry = texts.entry(RemarkCategory(c), person);
             categories.append(QJsonArray{entry.visible, entry.detail});
+        }
+        remarks.append(categories);
+    }
+    root.insert(QStringLiteral("remarks"), remarks);
+    root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+QString detailsTsv(const SummaryTable &summary, const StatisticsDetails &details)
+{
+    // One line per non-empty detail cell: name, column header, summary text,
+    // detail list.
+    QString out;
+    for (int r = SummaryTable::FirstPersonRow; r <= summary.lastPersonRow(); ++r) {
+        for (int c = 1; c <= StatisticsDetails::Columns; ++c) {
+            const DetailCell &cell = details.cell(r - 2, c);
+            if (cell.summary.isEmpty() && cell.details.isEmpty())
+                continue;
+            out += QStringList{singleLine(summary.text(r, 1)), SummaryTable::headers().at(c + 1),
+                               singleLine(cell.summary), singleLine(cell.details)}
+                       .join(QLatin1Char('\t'))
+                   + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+QString json(const SummaryTable &table, const StatisticsDetails &details, const QStringList &messages)
+{
+    QJsonObject root;
+    QJsonArray summary;
+    for (const QStringList &row : summaryRows(table, false))
+        summary.append(QJsonArray::fromStringList(row));
+    root.insert(QStringLiteral("summary"), summary);
+    root.insert(QStringLiteral("last_person_row"), table.lastPersonRow());
+    QJsonArray remarks;
+    for (int person = 1; person <= table.lastPersonRow() - 2; ++person) {
+        QJsonArray categories;
+        for (int c = 1; c <= StatisticsDetails::Columns; ++c) {
+            const DetailCell &cell = details.cell(person, c);
+            categories.append(QJsonArray{cell.summary, cell.details});
         }
         remarks.append(categories);
     }

@@ -161,12 +161,12 @@ void flushOvernightDay(RunState &s, const QString &rowDate, DayEnd end)
 }
 
 // Workdays after the current day up to and including the period end.
-void fillToPeriodEnd(RunState &s, const QString &rowDate, bool withDayShiftRemarks)
+bool fillToPeriodEnd(RunState &s, const QString &rowDate, bool withDayShiftRemarks)
 {
     const QString end = Calendar::periodDate(rowDate, setting(s, "签月2"), setting(s, "签日2"));
     const int monthLength = s.settings.monthLength();
-    creditDaysWithoutRows(s, Calendar::nextDate(Calendar::dateNumber(s.currentDay), monthLength),
-                          Calendar::dateNumber(end) + 1, withDayShiftRemarks);
+    return creditDaysWithoutRows(s, Calendar::nextDate(Calendar::dateNumber(s.currentDay), monthLength),
+                                 Calendar::dateNumber(end) + 1, withDayShiftRemarks);
 }
 
 // Seconds of a half day for listed persons: from the end of the start window
@@ -235,13 +235,20 @@ void creditListedDay(RunState &s, const QString &date, const QString &links)
 
 } // namespace
 
-void creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShiftRemarks)
+bool creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShiftRemarks)
 {
     const QString holidays = setting(state, "节假日编辑框");
     const QString weekends = setting(state, "周末编辑框");
     const int monthLength = state.settings.monthLength();
     // Stepping always moves forward, so comparing the numbers ends the walk
-    // even when `stop` is a date the month length never reaches.
+    // even when `stop` is a date the month length never reaches. A date typed
+    // wrong (9999-12-31, 0000-00-00) would still make it credit thousands of
+    // years day by day: such a span is counted first and then left alone.
+    int dates = 0;
+    for (int d = first; d < stop; d = Calendar::nextDate(d, monthLength)) {
+        if (++dates > kMaxDatesWithoutRows)
+            return false;
+    }
     for (int d = first; d < stop; d = Calendar::nextDate(d, monthLength)) {
         const QString date = Calendar::dateText(d);
         state.currentDay = date;
@@ -262,6 +269,7 @@ void creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShi
             writeEntry(state, RemarkCategory::Absence, QStringLiteral("全天旷工："), date, QString(), true);
         }
     }
+    return true;
 }
 
 void creditNamedPersonDay(RunState &s, const QString &rowDate, DayEnd end)
@@ -294,7 +302,7 @@ void creditNamedPersonDay(RunState &s, const QString &rowDate, DayEnd end)
     }
 }
 
-void flushDay(RunState &s, const QString &rowDate, DayEnd end)
+bool flushDay(RunState &s, const QString &rowDate, DayEnd end)
 {
     if (s.personAllowance <= 0) {
         const QString department = s.previousDepartment;
@@ -306,5 +314,6 @@ void flushDay(RunState &s, const QString &rowDate, DayEnd end)
             flushNormalDay(s, overnight2);
     }
     if (end != DayEnd::NextDate)
-        fillToPeriodEnd(s, rowDate, end == DayEnd::RunCompletion && s.personAllowance > 0);
+        return fillToPeriodEnd(s, rowDate, end == DayEnd::RunCompletion && s.personAllowance > 0);
+    return true;
 }

@@ -141,14 +141,20 @@ QString takeDetailEntry(QString &detail, const QString &entry)
 }
 
 // Takes the last early leave out of the store: remark list, visible and
-// detail text; the links of the removed detail entry go in front of the entry
-// photo links.
-void removeLastEarlyLeave(RunState &s, EventStore &store)
+// detail text; returns the links of the removed detail entry.
+QString takeLastEarlyLeave(RunState &s, EventStore &store)
 {
     removeLastEntry(store.remarkList, kEarlyLeave, QStringLiteral(","));
     RemarkEntry &entry = store.texts.entry(RemarkCategory::EarlyLeave, s.personNumber);
     removeLastEntry(entry.visible, kEarlyLeave, QStringLiteral(",") + kVisibleEnd);
-    s.entryPhotoLinks = takeDetailEntry(entry.detail, s.lastEarlyLeaveEntry) + s.entryPhotoLinks;
+    return takeDetailEntry(entry.detail, s.lastEarlyLeaveEntry);
+}
+
+// As above; the links of the removed detail entry go in front of the entry
+// photo links.
+void removeLastEarlyLeave(RunState &s, EventStore &store)
+{
+    s.entryPhotoLinks = takeLastEarlyLeave(s, store) + s.entryPhotoLinks;
 }
 
 void recordLateness(RunState &s, const CheckIn &in, Half &half)
@@ -308,8 +314,11 @@ void finishAfternoonEnd(RunState &s, Half &half)
     takeAfternoonLinks(s);
     half.endSeen = true;
     half.attended = true;
-    if (s.personAllowance > 0)
+    // A named person's evening needs no check-in or confirmation.
+    if (s.personAllowance > 0) {
+        s.day.eveningShiftState = 2;
         s.day.eveningCompletionState = 2;
+    }
 }
 
 // An afternoon start: a segment left over from before the afternoon window
@@ -343,6 +352,17 @@ void finishAfternoonStart(RunState &s, Half &half)
 
 } // namespace
 
+void withdrawMorningEarlyLeaveForMiddleShift(RunState &s, const CheckIn &in)
+{
+    Half half = morningHalf(s);
+    if (!half.withdrawalOpen || half.earlyLeaveOnce != 0)
+        return;
+    EventStore store = eventStore(s, in);
+    store.earlyLeaveCount -= 1;
+    takeLastEarlyLeave(s, store);
+    half.withdrawalOpen = false;
+}
+
 void morningStart(RunState &s, const CheckIn &in)
 {
     if (!onTime(s.windows.morningStart, in.minute, s.personAllowance))
@@ -351,7 +371,7 @@ void morningStart(RunState &s, const CheckIn &in)
     settleEarlyShift(s, in);
     s.day.segmentStart = rowSecond(s, in.time);
     if (s.personAllowance < 1) {
-        addEarlyShiftOvertime(s);
+        addEarlyShiftOvertime(s, in);
         creditFirstHour(s, in);
     }
     finishMorningStart(s, half);
@@ -368,7 +388,7 @@ void lateMorningStart(RunState &s, const CheckIn &in)
     if (c > s.day.segmentStart)
         s.day.segmentStart = c;
     if (s.personAllowance < 1) {
-        addEarlyShiftOvertime(s);
+        addEarlyShiftOvertime(s, in);
         if (c >= s.day.segmentStart)
             creditFirstHour(s, in);
     }

@@ -9,7 +9,9 @@ void earlyCheckIn(RunState &state, const CheckIn &checkIn);      // E1
 void lateEarlyCheckIn(RunState &state, const CheckIn &checkIn);  // E2
 void earlyConfirmation(RunState &state, const CheckIn &checkIn); // E3
 
-// Called by the morning-start check-ins: counts a finished early shift.
+// Called first by the morning-start check-ins (D1, D2): counts a finished
+// early shift, its lateness and a missing mid-way confirmation.
 void settleEarlyShift(RunState &state, const CheckIn &checkIn);
-// Overtime of the early shift up to the morning start (persons without an allowance).
-void addEarlyShiftOvertime(RunState &state);
+// Overtime of the early shift up to the morning start, at most the early-shift
+// cap (persons without an allowance; named persons earn theirs at E1 and E2).
+void addEarlyShiftOvertime(RunState &state, const CheckIn &checkIn);

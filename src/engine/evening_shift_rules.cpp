@@ -1,10 +1,409 @@
 #include "evening_shift_rules.h"
 
+#include "attendance_settings.h"
+#include "calendar.h"
 #include "run_state.h"
 #include "shift_rules.h"
 
-void eveningStart(RunState &, const CheckIn &) {}
-void eveningLateBand(RunState &, const CheckIn &) {}
-void eveningConfirmation(RunState &, const CheckIn &) {}
-void earlyEveningCheckOut(RunState &, const CheckIn &) {}
-void eveningCheckOut(RunState &, const CheckIn &) {}
+namespace {
+
+const QString kVisibleEnd = QStringLiteral("\r\n\r\n");
+const QString kLate = QStringLiteral("迟到：");
+const QString kEarlyLeave = QStringLiteral("早退：");
+const QString kEveningShift = QStringLiteral("晚班：");
+const QString kMissingConfirmation = QStringLiteral("晚班中途未签到：");
+const QString kFullWidthComma = QStringLiteral("，");
+
+int setting(const RunState &s, const char *name)
+{
+    return s.settings.value(QString::fromUtf8(name));
+}
+
+int lateTolerance(const RunState &s)
+{
+    return setting(s, "迟范围");
+}
+
+int earlyLeaveTolerance(const RunState &s)
+{
+    return setting(s, "早范围");
+}
+
+// Bounds of the evening start and confirmation windows, in minutes.
+int eveningStartFrom(const RunState &s)
+{
+    return setting(s, "晚时上1") * 60 + setting(s, "晚分上1");
+}
+
+int eveningStartTo(const RunState &s)
+{
+    return setting(s, "晚时上2") * 60 + setting(s, "晚分上2");
+}
+
+int confirmationFrom(const RunState &s)
+{
+    return setting(s, "晚时中1") * 60 + setting(s, "晚分中1");
+}
+
+int confirmationTo(const RunState &s)
+{
+    return setting(s, "晚时中2") * 60 + setting(s, "晚分中2");
+}
+
+// A shift start from before the evening start window belongs to an earlier
+// shift of the day.
+qint64 eveningStartSecond(const RunState &s)
+{
+    return qint64(eveningStartFrom(s)) * 60;
+}
+
+qint64 eveningEndStartSecond(const RunState &s)
+{
+    return qint64(s.windows.eveningEnd.start) * 60;
+}
+
+qint64 eveningEndLimit(const RunState &s)
+{
+    return qint64(s.windows.eveningEnd.end()) * 60 - qint64(lateTolerance(s)) * 60;
+}
+
+QString stamp(const CheckIn &in, const QString &time)
+{
+    return in.date + QLatin1Char('-') + time + QLatin1Char(',');
+}
+
+// Removes the last entry that starts with `label`, up to and including
+// `terminator`; the entries around it stay.
+void removeLastEntry(QString &text, const QString &label, const QString &terminator)
+{
+    const qsizetype start = text.lastIndexOf(label);
+    if (start < 0)
+        return;
+    const qsizetype end = text.indexOf(terminator, start + label.size());
+    text.remove(start, end < 0 ? text.size() - start : end + terminator.size() - start);
+}
+
+// Removes a detail entry (its first occurrence) with the photo links that
+// follow it, up to the next entry, and returns those links.
+QString takeDetailEntry(QString &detail, const QString &entry)
+{
+    const qsizetype start = entry.isEmpty() ? -1 : detail.indexOf(entry);
+    if (start < 0)
+        return QString();
+    const qsizetype linksStart = start + entry.size();
+    qsizetype next = detail.indexOf(QLatin1Char('#'), linksStart);
+    if (next < 0)
+        next = detail.size();
+    const QString links = detail.mid(linksStart, next - linksStart);
+    detail.remove(start, next - start);
+    return links;
+}
+
+// The remark list and visible text lose their last early leave; the detail
+// entry remembered as the last one goes with its links, which are returned.
+QString removeLastEarlyLeaveTexts(RunState &s)
+{
+    removeLastEntry(s.tally().remarkList, kEarlyLeave, QStringLiteral(","));
+    RemarkEntry &entry = s.remarks.entry(RemarkCategory::EarlyLeave, s.personNumber);
+    removeLastEntry(entry.visible, kEarlyLeave, QStringLiteral(",") + kVisibleEnd);
+    return takeDetailEntry(entry.detail, s.lastEarlyLeaveEntry);
+}
+
+bool lastEarlyLeaveRecorded(RunState &s)
+{
+    return !s.lastEarlyLeaveEntry.isEmpty()
+           && s.remarks.entry(RemarkCategory::EarlyLeave, s.personNumber).detail.contains(s.lastEarlyLeaveEntry);
+}
+
+// The row time is stored as the evening's start unless a start of this
+// evening is already there; it is the last evening boundary as well.
+void recordShiftStart(RunState &s, const CheckIn &in)
+{
+    DayState &d = s.day;
+    if (eveningStartSecond(s) > d.shiftStartSecond)
+        d.shiftStartSecond = 0;
+    if (d.shiftStartSecond > 0 || in.time.split(QLatin1Char(':')).size() < 3)
+        return;
+    d.shiftStartSecond = currentSecond(s, in.time);
+    s.person.lastBoundarySecond = d.shiftStartSecond;
+    s.person.boundaryAge = 0;
+}
+
+// A named person needs neither the check-in nor the confirmation while the
+// evening has not been credited.
+void confirmEveningOfNamedPerson(RunState &s)
+{
+    if (s.personAllowance >= 1 && s.day.eveningOnce >= 1) {
+        s.day.eveningShiftState = 2;
+        s.day.eveningCompletionState = 2;
+    }
+}
+
+void recordMissedConfirmation(RunState &s)
+{
+    PersonTally &t = s.tally();
+    t.missingCheckIns += 1;
+    const QString text = kMissingConfirmation + s.currentDay + kFullWidthComma;
+    t.remarkList += text;
+    s.remarks.append(RemarkCategory::MissingCheckIn, s.personNumber, text + kVisibleEnd, QLatin1Char('#') + text);
+}
+
+// The 晚班 entries with the row's time; the entry photo links stay set.
+void appendEveningEntries(RunState &s, const CheckIn &in)
+{
+    const QString text = kEveningShift + stamp(in, in.time);
+    s.remarks.append(RemarkCategory::EveningShift, s.personNumber, text + kVisibleEnd,
+                     QLatin1Char('#') + text + s.entryPhotoLinks);
+}
+
+// An early check-out is recorded once per evening; a later one replaces it
+// (its links and this row's go with the new entry) without a second count.
+void recordEveningEarlyLeave(RunState &s, const CheckIn &in)
+{
+    DayState &d = s.day;
+    PersonTally &t = s.tally();
+    if (d.eveningEarlyLeaveOnce > 0)
+        t.earlyLeaveCount += d.eveningEarlyLeaveOnce;
+    else
+        withdrawEveningEarlyLeave(s, false);
+    const QString text = kEarlyLeave + stamp(in, in.time);
+    t.remarkList += text;
+    s.lastEarlyLeaveEntry = QLatin1Char('#') + text;
+    s.remarks.append(RemarkCategory::EarlyLeave, s.personNumber, text + kVisibleEnd,
+                     s.lastEarlyLeaveEntry + s.entryPhotoLinks);
+    s.entryPhotoLinks.clear();
+    d.eveningEarlyLeaveOnce = 0;
+}
+
+// V4 credit: the evening counts, with an early leave.
+void creditEveningWithEarlyLeave(RunState &s, const CheckIn &in, bool confirmationMissed)
+{
+    DayState &d = s.day;
+    PersonTally &t = s.tally();
+    withdrawAfternoonEarlyLeave(s);
+    t.eveningShifts += d.eveningOnce;
+    d.eveningOnce = 0;
+    t.attendanceEveningShifts += d.eveningEarlyLeaveOnce;
+    d.eveningCompletionState = 2;
+    if (d.eveningLateMark > 0)
+        recordEveningLateness(s, in);
+    if (confirmationMissed && d.eveningEarlyLeaveOnce > 0)
+        recordMissedConfirmation(s);
+    if (d.eveningEarlyLeaveOnce > 0)
+        appendEveningEntries(s, in);
+    recordEveningEarlyLeave(s, in);
+}
+
+// V5 credit: the evening counts once; an early check-out of this evening
+// recorded before is taken back.
+void creditEveningCheckOut(RunState &s, const CheckIn &in, bool confirmationMissed)
+{
+    DayState &d = s.day;
+    PersonTally &t = s.tally();
+    withdrawAfternoonEarlyLeave(s);
+    t.eveningShifts += d.eveningOnce;
+    t.attendanceEveningShifts += d.eveningOnce;
+    d.eveningCompletionState = 2;
+    // The evening was attended either way: only the early leave goes.
+    if (d.eveningCompletionOnce == 1 && d.eveningEarlyLeaveOnce == 0)
+        withdrawEveningEarlyLeave(s, true);
+    if (d.eveningLateMark > 0)
+        recordEveningLateness(s, in);
+    if (confirmationMissed && d.eveningOnce > 0)
+        recordMissedConfirmation(s);
+    if (d.eveningOnce > 0) {
+        appendEveningEntries(s, in);
+        s.entryPhotoLinks.clear();
+    }
+    d.eveningOnce = 0;
+    d.eveningCompletionOnce = 0;
+}
+
+} // namespace
+
+bool passesEveningEligibility(const RunState &s, const CheckIn &in)
+{
+    return !in.department.isEmpty() && !s.settings.text(QStringLiteral("通宵班编辑框")).contains(in.department)
+           && !s.settings.text(QStringLiteral("通宵班编辑框1")).contains(in.department);
+}
+
+qint64 eveningStartLimit(const RunState &s)
+{
+    return qint64(eveningStartTo(s)) * 60 - qint64(lateTolerance(s)) * 60;
+}
+
+qint64 currentSecond(RunState &s, const QString &time)
+{
+    const QStringList parts = time.split(QLatin1Char(':'));
+    if (parts.size() >= 3)
+        s.rowSecond = qint64(Calendar::textToInt(parts.at(0))) * 3600 + qint64(Calendar::textToInt(parts.at(1))) * 60
+                      + Calendar::textToInt(parts.at(2));
+    return s.rowSecond;
+}
+
+void withdrawAfternoonEarlyLeave(RunState &s)
+{
+    if (!s.day.afternoonWithdrawalOpen || s.day.afternoonEarlyLeaveOnce > 0)
+        return;
+    takeBackAfternoonEarlyLeave(s);
+    s.day.afternoonWithdrawalOpen = false;
+}
+
+void takeBackAfternoonEarlyLeave(RunState &s)
+{
+    // An early leave of overnight departments 1 reaches the tallies only
+    // when its day counted; one that was dropped has nothing to take back.
+    if (!lastEarlyLeaveRecorded(s))
+        return;
+    s.tally().earlyLeaveCount -= 1;
+    removeLastEarlyLeaveTexts(s);
+}
+
+void withdrawEveningEarlyLeave(RunState &s, bool lowerCount)
+{
+    if (lowerCount)
+        s.tally().earlyLeaveCount -= 1;
+    s.entryPhotoLinks = removeLastEarlyLeaveTexts(s) + s.entryPhotoLinks;
+}
+
+void recordEveningLateness(RunState &s, const CheckIn &in)
+{
+    PersonTally &t = s.tally();
+    t.lateCount += 1;
+    const QString text = kLate + stamp(in, s.shiftCheckInTime);
+    t.remarkList += text;
+    s.remarks.append(RemarkCategory::Late, s.personNumber, text + kVisibleEnd,
+                     QLatin1Char('#') + text + s.entryPhotoLinks);
+    s.day.eveningLateMark = 0;
+}
+
+void addEveningOvertime(RunState &s, const CheckIn &in, qint64 cap)
+{
+    if (!passesEveningEligibility(s, in))
+        return;
+    DayState &d = s.day;
+    PersonTally &t = s.tally();
+    if (eveningStartSecond(s) > d.shiftStartSecond)
+        d.shiftStartSecond = 0;
+    qint64 now = currentSecond(s, in.time);
+    if (s.personAllowance < 1) {
+        if (d.shiftStartSecond <= 0)
+            return;
+        const qint64 worked = now - d.shiftStartSecond;
+        t.overtimeSeconds += worked > cap ? cap : worked;
+    } else {
+        // A named person's evening runs from the start limit, unless it
+        // began later, to at least the end limit.
+        const qint64 startLimit = eveningStartLimit(s);
+        if (d.shiftStartSecond <= 0)
+            d.shiftStartSecond = startLimit;
+        else if (d.shiftStartSecond > startLimit && eveningEndStartSecond(s) > d.shiftStartSecond)
+            d.shiftStartSecond = startLimit;
+        if (eveningEndLimit(s) > now)
+            now = eveningEndLimit(s);
+        t.overtimeSeconds += now - d.shiftStartSecond;
+    }
+    d.shiftStartSecond = now;
+    s.person.lastBoundarySecond = now;
+    s.person.boundaryAge = 0;
+}
+
+void eveningStart(RunState &s, const CheckIn &in)
+{
+    // A named person's evening counts as checked in and confirmed on every
+    // row. No rule before this one reads the state, so setting it here is
+    // the same as setting it before the first rule of the row.
+    if (s.personAllowance >= 1)
+        s.day.eveningShiftState = 2;
+
+    const int a = s.personAllowance;
+    if (in.minute + a < eveningStartFrom(s) || in.minute - a > eveningStartTo(s))
+        return;
+    recordShiftStart(s, in);
+    if (a < 1) {
+        s.day.eveningShiftState = 1;
+    } else {
+        s.day.eveningShiftState = 2;
+        s.day.eveningCompletionState = 2;
+    }
+    s.person.shiftPhotoLinks.clear();
+}
+
+void eveningLateBand(RunState &s, const CheckIn &in)
+{
+    const int a = s.personAllowance;
+    const int end = eveningStartTo(s);
+    // Both bounds strict: a check-in exactly the tolerance after the window
+    // is neither on time nor late.
+    if (!(end < in.minute - a && in.minute - a < end + lateTolerance(s)))
+        return;
+    DayState &d = s.day;
+    recordShiftStart(s, in);
+    if (a < 1) {
+        d.eveningShiftState = 1;
+        if (d.eveningLateMark < 1) {
+            d.eveningLateMark = 1;
+            s.shiftCheckInTime = in.time;
+        }
+    } else {
+        d.eveningShiftState = 2;
+        d.eveningCompletionState = 2;
+    }
+    s.person.shiftPhotoLinks.clear();
+}
+
+void eveningConfirmation(RunState &s, const CheckIn &in)
+{
+    const int a = s.personAllowance;
+    if (in.minute + a < confirmationFrom(s) || in.minute - a > confirmationTo(s))
+        return;
+    DayState &d = s.day;
+    if (a > 0) {
+        d.eveningShiftState = 2;
+        d.eveningCompletionState = 2;
+    } else if (d.eveningShiftState > 0) {
+        // A confirmation without a check-in before it does nothing.
+        d.eveningShiftState = 2;
+        d.eveningCompletionState = 1;
+    }
+    s.person.shiftPhotoLinks.clear();
+}
+
+void earlyEveningCheckOut(RunState &s, const CheckIn &in)
+{
+    const int a = s.personAllowance;
+    const int endStart = s.windows.eveningEnd.start;
+    if (!(in.minute + a < endStart && in.minute + a + earlyLeaveTolerance(s) >= endStart))
+        return;
+    DayState &d = s.day;
+    confirmEveningOfNamedPerson(s);
+    s.entryPhotoLinks = s.pendingPhotoLinks;
+    if (d.eveningShiftState >= 1 && passesEveningEligibility(s, in))
+        creditEveningWithEarlyLeave(s, in, d.eveningShiftState == 1);
+    addEveningOvertime(s, in, s.caps.evening);
+    d.dayPhotoLinks += s.pendingPhotoLinks;
+    d.afternoonPhotoLinks += s.pendingPhotoLinks;
+    s.person.shiftPhotoLinks = s.pendingPhotoLinks;
+    s.pendingPhotoLinks.clear();
+}
+
+void eveningCheckOut(RunState &s, const CheckIn &in)
+{
+    const int a = s.personAllowance;
+    const TimeWindow &w = s.windows.eveningEnd;
+    if (in.minute + a < w.start || in.minute - a > w.end())
+        return;
+    DayState &d = s.day;
+    confirmEveningOfNamedPerson(s);
+    s.entryPhotoLinks = s.pendingPhotoLinks;
+    if (d.eveningShiftState >= 1) {
+        if (passesEveningEligibility(s, in))
+            creditEveningCheckOut(s, in, d.eveningShiftState == 1);
+        d.eveningShiftState = 0;
+    }
+    addEveningOvertime(s, in, s.caps.evening);
+    d.dayPhotoLinks += s.pendingPhotoLinks;
+    d.afternoonPhotoLinks += s.pendingPhotoLinks;
+    s.person.shiftPhotoLinks += s.pendingPhotoLinks;
+    s.pendingPhotoLinks.clear();
+}

@@ -8,6 +8,8 @@
 #include "shift_rules.h"
 #include "user_feedback.h"
 
+#include <QDir>
+
 namespace {
 
 const QString kOtherDepartment = QStringLiteral("其他部门");
@@ -82,6 +84,8 @@ void StatisticsRun::advanceProgress()
 {
     ++m_progress;
     m_feedback.setProgress(m_progress, m_progressMaximum);
+    if (!m_feedback.showsCaption())
+        return;
     m_feedback.setCaption(baseCaption() + QStringLiteral(" --- [共") + QString::number(m_progressMaximum)
                           + QStringLiteral("条数据：已处理") + QString::number(m_progress) + QStringLiteral("条，剩余")
                           + QString::number(m_progressMaximum - m_progress) + QStringLiteral("条]"));
@@ -109,49 +113,60 @@ bool StatisticsRun::run(const QString &path)
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
         return false;
     }
-    if (refuseTooManyPersons(path))
-        return false;
     m_state->caps = OvertimeCaps::fromSettings(m_settings);
 
+    m_unwalkedDatesReported = false;
+    m_personsOverLimit = false;
     CheckInRow row;
     while (sheet.nextRow(row)) {
-        if (!processRow(row))
+        const bool goOn = processRow(row);
+        m_previousRowNumber = row.sheetRow;
+        m_previousRowDate = row.date;
+        if (!goOn)
             break;
         advanceProgress();
         m_feedback.keepResponsive();
     }
+    if (m_personsOverLimit) {
+        refuseTooManyPersons(sheet, row);
+        return false;
+    }
+    // The rows up to the damage have been counted; their results stand, and
+    // the user learns that the rest of the sheet was not read.
+    if (sheet.damaged())
+        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
     completeRun(sheet);
     return true;
 }
 
-// The summary table has room for a fixed number of persons. Counting them
-// first means a sheet that is too large is refused before any record file of
-// this run is written, instead of failing half-way.
-bool StatisticsRun::refuseTooManyPersons(const QString &path)
+// The summary table has room for a fixed number of persons. A sheet with
+// more is found out while it is read: the run stops at the first person past
+// the limit, counts the persons of the remaining rows for the message, and
+// removes every record file it wrote, so that a refused sheet leaves nothing
+// behind. (The output folder was emptied for this run when its first row was
+// read, so nothing of an earlier run is lost either.)
+void StatisticsRun::refuseTooManyPersons(CheckInSheet &sheet, CheckInRow &row)
 {
-    CheckInSheet sheet;
-    if (!sheet.open(path) || !sheet.checkHeader())
-        return false;
-    int persons = 0;
-    QString lastName;
-    QString lastDepartment;
-    CheckInRow row;
+    int persons = SummaryTable::MaxPersons + 1;
+    QString lastName = formatPersonName(row.name);
+    QString lastDepartment = departmentOf(row);
     while (sheet.nextRow(row)) {
         const QString name = formatPersonName(row.name);
         const QString department = departmentOf(row);
-        if (persons == 0 || name != lastName || department != lastDepartment)
+        if (name != lastName || department != lastDepartment)
             ++persons;
         lastName = name;
         lastDepartment = department;
     }
-    if (persons <= SummaryTable::MaxPersons)
-        return false;
+    sheet.close();
+    if (!m_records.folder().isEmpty())
+        QDir(m_records.folder()).removeRecursively();
+    m_summary.reset();
     m_feedback.showMessage(QStringLiteral("错误"),
                            QStringLiteral("签到表人数超过上限：一次最多统计%1人，本表有%2人。请按部门拆分签到表后分别导入！")
                                .arg(SummaryTable::MaxPersons)
                                .arg(persons),
                            MessageIcon::Error);
-    return true;
 }
 
 void StatisticsRun::startPerson()
@@ -178,6 +193,10 @@ bool StatisticsRun::processRow(const CheckInRow &row)
 
     const bool personOrDepartmentChanged = s.previousDepartment != department || s.tallies.isEmpty()
                                            || s.tallies.constLast().name != s.personName;
+    if (personOrDepartmentChanged && s.personNumber == SummaryTable::MaxPersons) {
+        m_personsOverLimit = true;
+        return false;
+    }
     const bool groupChanged = s.currentDay != row.date || personOrDepartmentChanged;
     if (groupChanged) {
         s.day.dayPhotoLinks += s.pendingPhotoLinks;
@@ -199,8 +218,8 @@ bool StatisticsRun::processRow(const CheckInRow &row)
         const DayEnd end = personOrDepartmentChanged ? DayEnd::PersonChange : DayEnd::NextDate;
         if (s.personAllowance > 0)
             creditNamedPersonDay(s, row.date, end);
-        if (s.day.dayPending)
-            flushDay(s, row.date, end);
+        if (s.day.dayPending && !flushDay(s, row.date, end))
+            reportUnwalkedDates(m_previousRowNumber, m_previousRowDate);
     }
 
     if (s.previousDepartment.isEmpty()) {
@@ -229,7 +248,13 @@ bool StatisticsRun::processRow(const CheckInRow &row)
     if (!row.remark.isEmpty())
         s.tally().rowRemarks += row.date + QLatin1Char('-') + row.time + QStringLiteral("：") + row.remark + QLatin1Char(',');
 
-    s.windows = TimeWindows::fromSettings(m_settings);
+    // The windows follow the settings as they stand at each row; rebuilding
+    // them only matters when a field changed.
+    if (m_windowsRevision != m_settings.revision() || !m_windowsBuilt) {
+        s.windows = TimeWindows::fromSettings(m_settings);
+        m_windowsRevision = m_settings.revision();
+        m_windowsBuilt = true;
+    }
 
     if (s.currentDay != row.date) {
         s.day = DayState();
@@ -238,7 +263,8 @@ bool StatisticsRun::processRow(const CheckInRow &row)
 
     s.personAllowance = m_namedPersons.allowanceFor(s.personName);
 
-    fillDaysWithoutRows(row.date);
+    if (!fillDaysWithoutRows(row.date))
+        reportUnwalkedDates(row.sheetRow, row.date);
 
     applyShiftRules(s, CheckIn{checkInMinute(row.time), row.date, row.time, department});
 
@@ -251,14 +277,31 @@ bool StatisticsRun::processRow(const CheckInRow &row)
 }
 
 // Workdays between the current day and the row's date have no rows.
-void StatisticsRun::fillDaysWithoutRows(const QString &rowDate)
+bool StatisticsRun::fillDaysWithoutRows(const QString &rowDate)
 {
     RunState &s = *m_state;
     const int monthLength = m_settings.monthLength();
     const int current = Calendar::dateNumber(s.currentDay);
     const int first = s.gapIncludesCurrentDay ? current : Calendar::nextDate(current, monthLength);
     s.gapIncludesCurrentDay = false;
-    creditDaysWithoutRows(s, first, Calendar::dateNumber(rowDate));
+    return creditDaysWithoutRows(s, first, Calendar::dateNumber(rowDate));
+}
+
+// A wrong date (a typo in the year, a date in another form) would have the
+// days without rows walked over years. The walk is refused and the user told
+// once per run; the rows themselves are still counted. The date named is the
+// row's when the walk led up to it, the previous row's when it led away.
+void StatisticsRun::reportUnwalkedDates(int sheetRow, const QString &date)
+{
+    if (m_unwalkedDatesReported)
+        return;
+    m_unwalkedDatesReported = true;
+    m_feedback.showMessage(QStringLiteral("格式错误"),
+                           QStringLiteral("签到表日期有误：第%1行的日期“%2”与前面的日期或统计时间段相隔一年以上，"
+                                          "其间的日期未计缺勤。请检查签到表的日期！")
+                               .arg(sheetRow)
+                               .arg(date),
+                           MessageIcon::Error);
 }
 
 void StatisticsRun::completeRun(CheckInSheet &sheet)
@@ -269,8 +312,8 @@ void StatisticsRun::completeRun(CheckInSheet &sheet)
     if (!s.tallies.isEmpty() && !m_departmentFlushFailed) {
         if (s.personAllowance > 0)
             creditNamedPersonDay(s, s.currentDay, DayEnd::RunCompletion);
-        if (s.day.dayPending)
-            flushDay(s, s.currentDay, DayEnd::RunCompletion);
+        if (s.day.dayPending && !flushDay(s, s.currentDay, DayEnd::RunCompletion))
+            reportUnwalkedDates(m_previousRowNumber, m_previousRowDate);
         m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback, true);
     }
     m_summary.setFramedRows(m_summaryRow - 2);

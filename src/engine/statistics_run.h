@@ -44,10 +44,11 @@ public:
     static QString finishedState() { return QStringLiteral("导入完成"); }
 
 private:
-    bool refuseTooManyPersons(const QString &path);
+    void refuseTooManyPersons(CheckInSheet &sheet, CheckInRow &row);
     bool processRow(const CheckInRow &row);
     void startPerson();
-    void fillDaysWithoutRows(const QString &rowDate);
+    bool fillDaysWithoutRows(const QString &rowDate);
+    void reportUnwalkedDates(int sheetRow, const QString &date);
     void completeRun(CheckInSheet &sheet);
     void advanceProgress();
 
@@ -63,4 +64,10 @@ private:
     qint64 m_progress = 0;
     qint64 m_progressMaximum = 0;
     bool m_departmentFlushFailed = false;
+    bool m_unwalkedDatesReported = false;
+    quint64 m_windowsRevision = 0;
+    bool m_windowsBuilt = false;
+    bool m_personsOverLimit = false;
+    int m_previousRowNumber = 0; // the row processed before the current one
+    QString m_previousRowDate;
 };

@@ -60,19 +60,25 @@ QString summaryColumnLabel(int column)
     return column >= 3 && column <= 14 ? labels.at(column - 3) : QString();
 }
 
-bool applySummaryEdit(SummaryTable &table, const RecordFiles &files, const SummaryEditRequest &edit,
-                      UserFeedback &feedback)
+bool summaryEditAllowed(SummaryTable &table, const SummaryEditRequest &edit, UserFeedback &feedback)
 {
     const bool editable = edit.row >= SummaryTable::FirstPersonRow && edit.row <= edit.editBound && edit.column >= 3
                           && edit.column <= 14 && edit.runState == StatisticsRun::finishedState();
-    const auto refuse = [&] { table.setText(edit.row, edit.column, edit.oldText); };
     if (!editable) {
-        refuse();
+        table.setText(edit.row, edit.column, edit.oldText);
         if (edit.runState == StatisticsRun::importingState())
             feedback.showMessage(QStringLiteral("失败"), QStringLiteral("修改数据失败：正在导入数据，请导入完成后再试！"),
                                  MessageIcon::Information);
-        return false;
     }
+    return editable;
+}
+
+bool applySummaryEdit(SummaryTable &table, const RecordFiles &files, const SummaryEditRequest &edit,
+                      UserFeedback &feedback)
+{
+    const auto refuse = [&] { table.setText(edit.row, edit.column, edit.oldText); };
+    if (!summaryEditAllowed(table, edit, feedback))
+        return false;
     if (edit.newText == edit.oldText) {
         table.setText(edit.row, edit.column, edit.newText);
         return false;

@@ -25,5 +25,11 @@ struct SummaryEditRequest
 bool applySummaryEdit(SummaryTable &table, const RecordFiles &files, const SummaryEditRequest &edit,
                       UserFeedback &feedback);
 
+// The checks every edit goes through first, for a run's table and for a
+// reopened statistics file alike: a count cell (columns 3 to 14) of a person
+// row up to the edit bound, after the run finished. Otherwise the old text
+// goes back (with a message while a run is importing) and false results.
+bool summaryEditAllowed(SummaryTable &table, const SummaryEditRequest &edit, UserFeedback &feedback);
+
 // The record label of an editable summary column (3 to 14), empty for others.
 QString summaryColumnLabel(int column);

@@ -157,6 +157,13 @@ bool CheckInSheet::nextRow(CheckInRow &row)
         if (!cursor.hasPending) {
             if (!m_source->readRow(cursor.pending)) {
                 m_finished = true;
+                if (m_source->damaged()) {
+                    m_damaged = true;
+                    fail(QStringLiteral("错误"),
+                         QStringLiteral("签到表数据损坏：第%1行之后的内容无法读取，这些行未统计。"
+                                        "请检查签到表或重新导出后再导入！")
+                             .arg(cursor.nextRow));
+                }
                 return false;
             }
             cursor.hasPending = true;
@@ -217,4 +224,5 @@ void CheckInSheet::close()
     m_columns.fill(-1);
     m_headerChecked = false;
     m_finished = false;
+    m_damaged = false;
 }

@@ -47,6 +47,11 @@ public:
     // empty name cell, or at the end of the sheet.
     bool nextRow(CheckInRow &row);
 
+    // After nextRow() returned false: whether the rows ended at damage in
+    // the file rather than at their end. errorMessage() then says after which
+    // row the reading stopped.
+    bool damaged() const { return m_damaged; }
+
     void close();
 
     QString errorTitle() const { return m_errorTitle; }
@@ -67,6 +72,7 @@ private:
     std::array<int, 11> m_columns{};  // 0-based column of each required title
     bool m_headerChecked = false;
     bool m_finished = false;
+    bool m_damaged = false;
     QString m_errorTitle;
     QString m_errorMessage;
 };

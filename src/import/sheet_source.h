@@ -49,6 +49,10 @@ public:
     // out are empty. false at the end of the sheet or on damage past open().
     virtual bool readRow(SheetRow &row) = 0;
 
+    // After readRow() returned false: whether it stopped at damage rather
+    // than at the end of the sheet.
+    virtual bool damaged() const = 0;
+
     // Bit c selects column c for readRow(); converting only the few columns
     // the caller looks at is most of the reading speed.
     void setWantedColumns(quint32 mask) { m_wantedColumns = mask; }

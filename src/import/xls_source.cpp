@@ -545,6 +545,9 @@ bool XlsSource::scanSheet(size_t offset)
         }
         offset += 4 + size;
     }
+    // The rows before the damage are still read; the caller learns of it
+    // when it reaches the end.
+    m_damaged = depth > 0;
 
     m_position = start;
     m_depth = 1;

@@ -19,6 +19,7 @@ public:
     bool open(QByteArray fileData) override;
     int usedRowCount() const override { return m_usedRowCount; }
     bool readRow(SheetRow &row) override;
+    bool damaged() const override { return m_damaged; }
 
 private:
     bool readWorkbookStream(const QByteArray &fileData);
@@ -42,6 +43,7 @@ private:
     size_t m_position = 0; // next record of the sheet
     int m_depth = 0;       // embedded substreams (charts) nest inside the sheet
     bool m_finished = false;
+    bool m_damaged = false; // the sheet's records run past the end of the stream
 
     // Cell records by row, for the rare file that does not store them in
     // row order; empty otherwise.

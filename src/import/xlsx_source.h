@@ -26,6 +26,7 @@ public:
     bool open(QByteArray fileData) override;
     int usedRowCount() const override { return m_usedRowCount; }
     bool readRow(SheetRow &row) override;
+    bool damaged() const override { return m_damaged; }
 
 private:
     enum class CellType : quint8 {

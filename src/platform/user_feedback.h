@@ -20,6 +20,9 @@ public:
     // Progress of a long run; the caption is the full window caption to show.
     virtual void setProgress(qint64 position, qint64 maximum) { Q_UNUSED(position) Q_UNUSED(maximum) }
     virtual void setCaption(const QString &caption) { Q_UNUSED(caption) }
+    // Whether setCaption shows anything; a run skips building the per-row
+    // caption text for front ends that have no window caption.
+    virtual bool showsCaption() const { return true; }
     // Called between rows of a run so an interactive front end stays responsive.
     virtual void keepResponsive() {}
 };
@@ -33,6 +36,7 @@ public:
 
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
     bool askQuestion(const QString &title, const QString &text) override;
+    bool showsCaption() const override { return false; }
 
     // Every text shown so far, in order (the CLI's json output reports them).
     const QStringList &messages() const { return m_messages; }

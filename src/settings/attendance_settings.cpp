@@ -96,7 +96,14 @@ QString AttendanceSettings::text(const QString &name) const
 
 int AttendanceSettings::value(const QString &name) const
 {
-    return settingTextToInt(text(name));
+    return m_values.value(name);
+}
+
+void AttendanceSettings::storeText(const QString &name, const QString &text)
+{
+    m_texts.insert(name, text);
+    m_values.insert(name, settingTextToInt(text));
+    ++m_revision;
 }
 
 void AttendanceSettings::setText(const QString &name, const QString &text)
@@ -105,7 +112,7 @@ void AttendanceSettings::setText(const QString &name, const QString &text)
         qWarning("AttendanceSettings: no setting named %s", qUtf8Printable(name));
         return;
     }
-    m_texts.insert(name, text);
+    storeText(name, text);
 }
 
 bool AttendanceSettings::hasField(const QString &name) const
@@ -206,7 +213,7 @@ bool AttendanceSettings::normalise(const QString &name, UserFeedback &feedback)
     case FieldKind::YearEntry:
         break;
     }
-    m_texts.insert(name, t);
+    storeText(name, t);
 
     if (field->kind == FieldKind::PeriodEndDay) {
         const QString startMonth = QStringLiteral("签月1");
@@ -224,8 +231,9 @@ bool AttendanceSettings::normalise(const QString &name, UserFeedback &feedback)
 void AttendanceSettings::restoreDefaults()
 {
     m_texts.clear();
+    m_values.clear();
     for (const SettingField &f : settingFields())
-        m_texts.insert(f.name, f.defaultText);
+        storeText(f.name, f.defaultText);
 }
 
 QString AttendanceSettings::schemeText() const
@@ -252,7 +260,7 @@ void AttendanceSettings::applySchemeText(const QString &text)
         if (f.isFixedWidth()) {
             // A short (damaged) file leaves the fields past its end as they were.
             if (pos + f.width <= text.size())
-                m_texts.insert(f.name, text.mid(pos, f.width));
+                storeText(f.name, text.mid(pos, f.width));
             pos += f.width;
         } else if (f.stored && f.isList()) {
             lists.append(&f);
@@ -276,7 +284,7 @@ void AttendanceSettings::applySchemeText(const QString &text)
     }
     for (qsizetype i = 0; i < lists.size(); ++i) {
         if (starts.at(i) < 0) {
-            m_texts.insert(lists.at(i)->name, QString());
+            storeText(lists.at(i)->name, QString());
             continue;
         }
         qsizetype end = text.size();
@@ -286,7 +294,7 @@ void AttendanceSettings::applySchemeText(const QString &text)
                 break;
             }
         }
-        m_texts.insert(lists.at(i)->name, text.mid(starts.at(i), end - starts.at(i)));
+        storeText(lists.at(i)->name, text.mid(starts.at(i), end - starts.at(i)));
     }
 }
 

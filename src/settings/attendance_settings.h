@@ -21,6 +21,9 @@ public:
     int value(const QString &name) const;
     void setText(const QString &name, const QString &text);
     bool hasField(const QString &name) const;
+    // Grows with every change of any field; readers that derive values from
+    // the settings (time windows, caps) recompute them only when it moved.
+    quint64 revision() const { return m_revision; }
 
     // The rule a field applies when it loses the keyboard focus. Returns false
     // when an error box was shown and the focus must go back to the field. The
@@ -55,7 +58,11 @@ public:
     bool finishLoad(const QDate &today, UserFeedback &feedback);
 
 private:
+    void storeText(const QString &name, const QString &text);
+
     QHash<QString, QString> m_texts;
+    QHash<QString, int> m_values; // settingTextToInt of each text, kept in step
+    quint64 m_revision = 0;
     int m_monthLength = 31;
 };
 

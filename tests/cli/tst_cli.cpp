@@ -46,6 +46,11 @@ private Q_SLOTS:
     void runRejectsBadOptions_data();
     void runRejectsBadOptions();
     void templateRunsEndToEnd();
+    void exportThenShow_data();
+    void exportThenShow();
+    void exportRejectsBadOptions_data();
+    void exportRejectsBadOptions();
+    void showRefusesADamagedFile();
 
 private:
     QTemporaryDir m_dir;
@@ -185,6 +190,94 @@ void TestCli::templateRunsEndToEnd()
                                QStringLiteral("tsv")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() > 3);
+}
+
+namespace {
+
+QStringList novemberRun(const QString &data)
+{
+    return {QStringLiteral("--data-dir"), data, QStringLiteral("--set"), QStringLiteral("签月1=11"),
+            QStringLiteral("--set"), QStringLiteral("签月2=11"), QStringLiteral("--set"), QStringLiteral("签日2=30")};
+}
+
+} // namespace
+
+void TestCli::exportThenShow_data()
+{
+    QTest::addColumn<QString>("departments");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("all, table") << QStringLiteral("all") << QStringLiteral("table");
+    QTest::newRow("one department, tsv") << QStringLiteral("其他部门") << QStringLiteral("tsv");
+    QTest::newRow("both named, json") << QStringLiteral("其他部门,生产部") << QStringLiteral("json");
+}
+
+void TestCli::exportThenShow()
+{
+    QFETCH(QString, departments);
+    QFETCH(QString, format);
+    const QString to = m_dir.filePath(QStringLiteral("export-") + format);
+    const Result exported = runCli(QStringList{QStringLiteral("export"), m_sheet, QStringLiteral("--to"), to,
+                                               QStringLiteral("--departments"), departments}
+                                   + novemberRun(m_dir.filePath(QStringLiteral("data-export-") + format)));
+    QCOMPARE(exported.exitCode, 0);
+    QVERIFY2(exported.err.contains(QStringLiteral("成功: 导出考勤表成功！")), qPrintable(exported.err));
+    const QStringList paths = exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(paths.size(), 2);
+    QCOMPARE(paths.at(0), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月加班补扣表.xlsx")));
+    QCOMPARE(paths.at(1), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月考勤统计汇总表.vrdq")));
+    QVERIFY(QFileInfo(paths.at(0)).size() > 0);
+
+    const Result shown = runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"), format});
+    QCOMPARE(shown.exitCode, 0);
+    QVERIFY2(shown.err.contains(QStringLiteral("成功: 导入考勤统计数据成功！")), qPrintable(shown.err));
+    // Whatever departments went into the workbook, the statistics file keeps the whole table.
+    if (format == QLatin1String("json")) {
+        const QJsonObject o = QJsonDocument::fromJson(shown.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("summary")).toArray().size(), 2);
+        QCOMPARE(o.value(QStringLiteral("last_person_row")).toInt(), 4);
+        QCOMPARE(o.value(QStringLiteral("remarks")).toArray().size(), 2);
+        QCOMPARE(o.value(QStringLiteral("remarks")).toArray().at(0).toArray().size(), 12);
+        return;
+    }
+    const QStringList lines = shown.out.split(QLatin1Char('\n'));
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("姓  名")));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("张  三")));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("欧阳明月")));
+    QVERIFY(lines.at(3).isEmpty());
+    // Then one line per detail cell: name, column, summary text, details.
+    QVERIFY(lines.size() > 5);
+    QCOMPARE(lines.at(4).split(QLatin1Char('\t')).size(), 4);
+}
+
+void TestCli::exportRejectsBadOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no destination") << QStringList{QStringLiteral("--departments"), QStringLiteral("all")}
+                                    << QStringLiteral("--to");
+    QTest::newRow("unknown department") << QStringList{QStringLiteral("--to"), QStringLiteral("out"),
+                                                       QStringLiteral("--departments"), QStringLiteral("销售部")}
+                                        << QStringLiteral("no department named 销售部");
+}
+
+void TestCli::exportRejectsBadOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const QString data = m_dir.filePath(QStringLiteral("data-export-bad"));
+    const Result r = runCli(QStringList{QStringLiteral("export"), m_sheet} + arguments + novemberRun(data));
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(error), qPrintable(r.err));
+}
+
+void TestCli::showRefusesADamagedFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("foreign.vrdq"));
+    QVERIFY(FileIo::writeAtomically(path, "0000000000000000*0000"));
+    const Result r = runCli({QStringLiteral("show"), path});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("错误: 考勤统计数据导入失败！"));
+    QVERIFY(r.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

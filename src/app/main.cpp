@@ -1,0 +1,72 @@
+// pelvanti: the desktop application. Arguments are files to import once the
+// settings page has been left; "--data-dir DIR" chooses the data folder.
+
+#include "data_folder.h"
+#include "main_window.h"
+#include "message_box_feedback.h"
+#include "shell_integration.h"
+#include "window_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStyleFactory>
+
+namespace {
+
+struct Arguments
+{
+    QString dataFolder;
+    QStringList files;
+};
+
+Arguments parseArguments(const QStringList &arguments)
+{
+    Arguments parsed;
+    const QString option = QStringLiteral("--data-dir");
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == option && i + 1 < arguments.size())
+            parsed.dataFolder = arguments.at(++i);
+        else if (a.startsWith(option + QLatin1Char('=')))
+            parsed.dataFolder = a.mid(option.size() + 1);
+        else if (a == QStringLiteral("qd") && parsed.files.isEmpty())
+            parsed.files.append(a); // the marker of an earlier restart, not a file
+        else
+            parsed.files.append(QFileInfo(a).absoluteFilePath());
+    }
+    return parsed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pelvanti"));
+    QApplication::setApplicationVersion(QStringLiteral(PELVANTI_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("pelvanti"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const Arguments arguments = parseArguments(QCoreApplication::arguments());
+    const QString dataFolder = DataFolder::resolve(arguments.dataFolder);
+
+    MessageBoxFeedback messages;
+    StandardDialogs dialogs;
+    const std::unique_ptr<ShellIntegration> shell = ShellIntegration::create();
+
+    // Restore defaults starts the program afresh on the same data folder.
+    const auto restart = [explicitFolder = arguments.dataFolder] {
+        QStringList restartArguments;
+        if (!explicitFolder.isEmpty())
+            restartArguments << QStringLiteral("--data-dir") << explicitFolder;
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), restartArguments);
+    };
+
+    WindowServices services{messages, dialogs, *shell, dataFolder, arguments.files, 6000, restart};
+    MainWindow window(services);
+    messages.setParentWidget(&window);
+    window.show();
+    return app.exec();
+}

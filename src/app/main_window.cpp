@@ -1,0 +1,724 @@
+#include "main_window.h"
+
+#include "named_persons.h"
+#include "record_files.h"
+#include "settings_page.h"
+#include "shell_integration.h"
+#include "statistics_run.h"
+#include "summary_edit.h"
+#include "summary_grid.h"
+#include "summary_printer.h"
+#include "summary_table.h"
+#include "summary_table_model.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+const QString kExportCaption = QStringLiteral("导出考勤表");
+const QString kSaveChangesCaption = QStringLiteral("保存修改");
+const QString kStatisticsExtension = QStringLiteral(".vrdq");
+
+ShellRegistration shellRegistration()
+{
+    ShellRegistration registration;
+    registration.programPath = QCoreApplication::applicationFilePath();
+    QFile icon(QStringLiteral(":/app/pelvanti.png"));
+    if (icon.open(QIODevice::ReadOnly))
+        registration.iconPng = icon.readAll();
+    return registration;
+}
+
+DesktopShortcut desktopShortcut()
+{
+    DesktopShortcut shortcut;
+    shortcut.programPath = QCoreApplication::applicationFilePath();
+    return shortcut;
+}
+
+} // namespace
+
+// A static library's resources are registered by hand.
+static void initAppResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(app_resources);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+// Messages and questions go to the window's message boxes; a run's progress
+// goes into the progress bar and the caption, and the window keeps handling
+// its events between rows.
+class MainWindow::WindowFeedback : public UserFeedback
+{
+public:
+    explicit WindowFeedback(MainWindow &window)
+        : m_window(window)
+    {
+    }
+
+    void showMessage(const QString &title, const QString &text, MessageIcon icon) override
+    {
+        m_window.m_services.messages.showMessage(title, text, icon);
+    }
+    bool askQuestion(const QString &title, const QString &text) override
+    {
+        return m_window.m_services.messages.askQuestion(title, text);
+    }
+    void setProgress(qint64 position, qint64 maximum) override
+    {
+        m_window.m_sheetOpened = true;
+        if (QProgressBar *bar = m_window.m_progress) {
+            bar->setMaximum(int(qBound<qint64>(0, maximum, qint64(std::numeric_limits<int>::max()))));
+            bar->setValue(int(qBound<qint64>(0, position, qMax<qint64>(0, maximum))));
+        }
+    }
+    void setCaption(const QString &caption) override { m_window.setWindowTitle(caption); }
+    void keepResponsive() override { QCoreApplication::processEvents(); }
+
+private:
+    MainWindow &m_window;
+};
+
+MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
+    : QMainWindow(parent)
+    , m_services(services)
+    , m_feedback(std::make_unique<WindowFeedback>(*this))
+    , m_schemes(m_services.dataFolder, *m_feedback)
+    , m_blankTable(std::make_unique<SummaryTable>())
+{
+    initAppResources();
+    setObjectName(QStringLiteral("主窗口"));
+    setWindowTitle(baseCaption());
+    setWindowIcon(QIcon(QStringLiteral(":/app/pelvanti.png")));
+    setStyleSheet(QStringLiteral("QLabel[hint=\"true\"] { color: #5a6470; font-size: 11px; }"
+                                 "QLabel#标题栏 { color: white; font-size: 16px; font-weight: bold;"
+                                 " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fa8, stop:1 #5aa0d8); }"
+                                 "QPushButton#设置按钮, QPushButton#按钮_导入, QPushButton#按钮_导出 { font-size: 14px; }"));
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildCommandRow(central);
+
+    m_views = new QStackedWidget;
+    m_settingsPage = new SettingsPage(m_settings, m_schemes, *m_feedback, m_services.dialogs, m_services.shell);
+    m_settingsPage->setZoomSource([this] { return m_grid->zoom(); });
+    connect(m_settingsPage, &SettingsPage::schemeLoaded, this, &MainWindow::applyLoad);
+    connect(m_settingsPage, &SettingsPage::restartRequested, this, &MainWindow::restartProgram);
+    buildGridView();
+    m_views->addWidget(m_gridView);
+    m_views->addWidget(m_settingsPage);
+    m_views->setCurrentWidget(m_gridView);
+    layout->addWidget(m_views, 1);
+    setCentralWidget(central);
+
+    for (QWidget *w : m_settingsPage->timesGroupBoxes()) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &position) { showPopupMenu(w->mapToGlobal(position)); });
+    }
+
+    buildMenus();
+    resize(918, 584);
+    // Layered windows where the platform has them; ignored elsewhere.
+    setWindowOpacity(235.0 / 255.0);
+    setAcceptDrops(true);
+
+    // Until the first settings load nothing can be run or closed.
+    m_settingsButton->setEnabled(false);
+    m_importButton->setEnabled(false);
+    m_exportButton->setEnabled(false);
+
+    m_services.shell.registerProgram(shellRegistration());
+
+    if (m_services.startDelayMs >= 0)
+        QTimer::singleShot(m_services.startDelayMs, this, &MainWindow::initialise);
+}
+
+MainWindow::~MainWindow()
+{
+    m_grid->model()->setTable(nullptr);
+}
+
+QString MainWindow::baseCaption()
+{
+    return StatisticsRun::baseCaption();
+}
+
+QString MainWindow::importFilter()
+{
+    return QStringLiteral("Excel文件 (*.xls *.xlsx *.et *.ett *.xlt *.xlsm *.xltx *.xltm *.vrdq)");
+}
+
+UserFeedback &MainWindow::runFeedback()
+{
+    return *m_feedback;
+}
+
+void MainWindow::buildCommandRow(QWidget *central)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto button = [this, row](const QString &name, const QString &caption) {
+        auto *b = new QPushButton(caption);
+        b->setObjectName(name);
+        b->setFixedSize(200, 40);
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QWidget::customContextMenuRequested, this,
+                [this, b](const QPoint &position) { showPopupMenu(b->mapToGlobal(position)); });
+        row->addWidget(b);
+        return b;
+    };
+    m_settingsButton = button(QStringLiteral("设置按钮"), QStringLiteral("考勤设置"));
+    m_importButton = button(QStringLiteral("按钮_导入"), QStringLiteral("导入签到表"));
+    m_exportButton = button(QStringLiteral("按钮_导出"), kExportCaption);
+    connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::toggleSettingsPage);
+    connect(m_importButton, &QPushButton::clicked, this, &MainWindow::importCheckInSheet);
+    connect(m_exportButton, &QPushButton::clicked, this, [this] {
+        if (m_exportButton->text() == kSaveChangesCaption) {
+            if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::saveChangesRequested)))
+                Q_EMIT saveChangesRequested();
+            else
+                announceMissing(kSaveChangesCaption);
+        } else if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::exportRequested))) {
+            Q_EMIT exportRequested();
+        } else {
+            announceMissing(kExportCaption);
+        }
+    });
+
+    m_titleStrip = new QLabel(QStringLiteral("Pelvanti系统"));
+    m_titleStrip->setObjectName(QStringLiteral("标题栏"));
+    m_titleStrip->setAlignment(Qt::AlignCenter);
+    m_titleStrip->setFixedHeight(40);
+    m_titleStrip->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_titleStrip, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { showPopupMenu(m_titleStrip->mapToGlobal(position)); });
+    row->addWidget(m_titleStrip, 1);
+    static_cast<QVBoxLayout *>(central->layout())->addLayout(row);
+}
+
+void MainWindow::buildGridView()
+{
+    m_gridView = new QWidget;
+    auto *layout = new QVBoxLayout(m_gridView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_grid = new SummaryGrid;
+    m_grid->model()->setTable(m_blankTable.get());
+    connect(m_grid->model(), &SummaryTableModel::editRequested, this, &MainWindow::editCell);
+    connect(m_grid, &SummaryGrid::contextMenuRequested, this, &MainWindow::showPopupMenu);
+    layout->addWidget(m_grid, 1);
+
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("进度条"));
+    m_progress->setFixedHeight(16);
+    m_progress->setTextVisible(false);
+    m_progress->setValue(0);
+    layout->addWidget(m_progress);
+
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("状态栏"));
+    m_status->setFixedHeight(31);
+    m_status->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(m_status);
+
+    for (QWidget *w : {static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_status)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &position) { showPopupMenu(w->mapToGlobal(position)); });
+    }
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
+    file->addAction(QStringLiteral("打开签到表"), this, &MainWindow::importCheckInSheet);
+    file->addSeparator();
+    file->addAction(QStringLiteral("查找搜索"), this, [this] {
+        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::searchRequested)))
+            Q_EMIT searchRequested();
+        else
+            announceMissing(QStringLiteral("查找搜索"));
+    });
+    file->addSeparator();
+    file->addAction(QStringLiteral("打印"), this, &MainWindow::print);
+    file->addAction(QStringLiteral("打印预览"), this, &MainWindow::printPreview);
+    file->addSeparator();
+    file->addAction(QStringLiteral("退出"), this, &MainWindow::requestClose);
+
+    QMenu *setup = menuBar()->addMenu(QStringLiteral("软件设置"));
+    setup->addAction(QStringLiteral("创建桌面快捷方式"), this, &MainWindow::createDesktopShortcut);
+    setup->addSeparator();
+    setup->addAction(QStringLiteral("清除右键关联"), this, &MainWindow::removeContextEntry);
+    setup->addSeparator();
+    setup->addAction(QStringLiteral("考勤设置"), this, &MainWindow::toggleSettingsPage);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("右键菜单"));
+    m_popup->addAction(QStringLiteral("导入签到表"), this, &MainWindow::importCheckInSheet);
+    m_popup->addSeparator();
+    m_popup->addAction(QStringLiteral("取消右键关联"), this, &MainWindow::removeContextEntry);
+    m_popup->addAction(QStringLiteral("考勤内容设置"), this, &MainWindow::toggleSettingsPage);
+    m_popup->addSeparator();
+    m_popup->addAction(QStringLiteral("搜索"), this, [this] {
+        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::searchRequested)))
+            Q_EMIT searchRequested();
+        else
+            announceMissing(QStringLiteral("搜索"));
+    });
+    m_popup->addSeparator();
+    m_popup->addAction(QStringLiteral("预览"), this, &MainWindow::printPreview);
+    m_popup->addAction(QStringLiteral("页面打印"), this, &MainWindow::print);
+}
+
+void MainWindow::showPopupMenu(const QPoint &globalPosition)
+{
+    m_popup->popup(globalPosition);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    showPopupMenu(event->globalPos());
+}
+
+void MainWindow::announceMissing(const QString &what)
+{
+    m_services.messages.showMessage(QStringLiteral("提示"), QStringLiteral("“%1”功能尚未提供。").arg(what),
+                                    MessageIcon::Information);
+}
+
+void MainWindow::initialise()
+{
+    if (m_settingsLoaded)
+        return;
+    // The settings page is up before the scheme files are read, so what the
+    // load has to say appears over it.
+    showSettingsPage();
+    applyLoad(m_schemes.load(m_settings, QDate::currentDate(), m_grid->zoom()));
+    Q_EMIT initialised();
+}
+
+void MainWindow::applyLoad(const SchemeLoad &load)
+{
+    m_services.shell.createDesktopShortcut(desktopShortcut());
+    if (load.firstLoad && !m_settingsShown)
+        showSettingsPage();
+    m_settingsPage->showLoad(load);
+    resetGrid(load.zoom);
+    if (!load.monthLengthKnown) {
+        if (!m_settingsShown)
+            showSettingsPage();
+        m_settingsPage->setCurrentIndex(1);
+    }
+    if (!m_settingsLoaded) {
+        m_settingsLoaded = true;
+        restoreCommandButtons();
+    }
+}
+
+void MainWindow::resetGrid(int zoom)
+{
+    m_blankTable->reset();
+    m_statisticsTable = nullptr;
+    m_grid->model()->setTable(m_blankTable.get());
+    m_grid->setZoom(SummaryGrid::DefaultZoom);
+    if (zoom > 0)
+        m_grid->setZoom(zoom);
+    updateGridEditing();
+}
+
+void MainWindow::setMaximiseBox(bool enabled)
+{
+    if (windowFlags().testFlag(Qt::WindowMaximizeButtonHint) == enabled)
+        return;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowMaximizeButtonHint, enabled);
+    if (visible)
+        show();
+}
+
+void MainWindow::showSettingsPage()
+{
+    m_settingsShown = true;
+    m_views->setCurrentWidget(m_settingsPage);
+    m_importButton->setEnabled(false);
+    setMaximiseBox(false);
+    showNormal();
+    if (QScreen *s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.x() + (area.width() - frameGeometry().width()) / 2,
+             area.y() + (area.height() - frameGeometry().height()) / 2);
+    }
+}
+
+void MainWindow::leaveSettingsPage()
+{
+    m_settingsShown = false;
+    m_views->setCurrentWidget(m_gridView);
+    restoreCommandButtons();
+    setMaximiseBox(true);
+    showMaximized();
+    m_services.messages.showMessage(QStringLiteral("提示"), QStringLiteral("Ctrl键+鼠标滚轮 可调节表格显示大小。"),
+                                    MessageIcon::Information);
+    if (m_argumentsPending) {
+        m_argumentsPending = false;
+        QStringList files = m_services.arguments;
+        if (!files.isEmpty() && files.constFirst() == QStringLiteral("qd"))
+            files.removeFirst();
+        m_pendingFiles = files;
+        if (!m_pendingFiles.isEmpty())
+            importCheckInSheet();
+    }
+}
+
+void MainWindow::toggleSettingsPage()
+{
+    if (!m_settingsButton->isEnabled())
+        return;
+    if (m_settingsShown)
+        requestClose();
+    else
+        showSettingsPage();
+}
+
+void MainWindow::restoreCommandButtons()
+{
+    const bool idle = m_settingsLoaded && !m_runActive && !m_exporting;
+    m_settingsButton->setEnabled(idle);
+    m_importButton->setEnabled(idle && !m_settingsShown);
+}
+
+void MainWindow::importFile(const QString &path)
+{
+    if (!m_settingsLoaded || m_runActive || m_exporting || path.isEmpty())
+        return;
+    if (m_settingsShown) {
+        // The dropped file is the one wanted; it takes the place of any
+        // command-line file still waiting.
+        m_argumentsPending = false;
+        leaveSettingsPage();
+    }
+    m_pendingFiles = {path};
+    importCheckInSheet();
+}
+
+void MainWindow::importCheckInSheet()
+{
+    if (!m_importButton->isEnabled() || m_runActive)
+        return;
+
+    m_runActive = true;
+    const QString previousState = m_runState;
+    const bool exportWasEnabled = m_exportButton->isEnabled();
+    m_runState = StatisticsRun::importingState();
+    m_importButton->setEnabled(false);
+    m_settingsButton->setEnabled(false);
+    m_exportButton->setEnabled(false);
+    updateGridEditing();
+
+    const auto endWithoutRun = [&] {
+        m_runActive = false;
+        m_runState = previousState;
+        m_exportButton->setEnabled(exportWasEnabled);
+        restoreCommandButtons();
+        updateGridEditing();
+    };
+
+    QString path;
+    if (!m_pendingFiles.isEmpty()) {
+        path = m_pendingFiles.constFirst();
+        m_pendingFiles.clear();
+    } else {
+        path = m_services.dialogs.chooseImportFile(this, importFilter());
+    }
+    if (path.isEmpty()) {
+        endWithoutRun();
+        return;
+    }
+
+    if (path.endsWith(kStatisticsExtension, Qt::CaseInsensitive)) {
+        endWithoutRun();
+        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::statisticsFileRequested)))
+            Q_EMIT statisticsFileRequested(path);
+        else
+            announceMissing(QStringLiteral("打开统计文件"));
+        return;
+    }
+
+    bool namedOk = true;
+    const NamedPersons named =
+        NamedPersons::load(QDir(m_services.dataFolder).filePath(NamedPersons::defaultFileName()), &namedOk);
+    if (!namedOk) {
+        m_services.messages.showMessage(
+            QStringLiteral("错误"),
+            QStringLiteral("指定人员名单读取失败：请检查数据文件夹中的 %1（第一行为分钟数）！")
+                .arg(NamedPersons::defaultFileName()),
+            MessageIcon::Error);
+        endWithoutRun();
+        return;
+    }
+
+    m_exportButton->setText(kExportCaption);
+    m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
+    auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
+    m_sheetOpened = false;
+    m_progress->setValue(0);
+    const bool succeeded = run->run(path);
+    m_runActive = false;
+    setWindowTitle(baseCaption());
+
+    if (succeeded || m_sheetOpened) {
+        // The sheet was read (completely or up to its error): its table
+        // replaces the one shown, whose record folder is no longer needed.
+        replaceRun(std::move(run));
+        m_currentFile = path;
+        m_runState = succeeded ? StatisticsRun::finishedState() : StatisticsRun::importingState();
+        m_exportButton->setEnabled(succeeded);
+    } else {
+        m_runState = previousState;
+        m_exportButton->setEnabled(exportWasEnabled);
+    }
+    m_status->setText(succeeded ? QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName())
+                                : QString());
+    restoreCommandButtons();
+    updateGridEditing();
+    Q_EMIT runFinished(succeeded);
+}
+
+void MainWindow::replaceRun(std::unique_ptr<StatisticsRun> run)
+{
+    std::unique_ptr<StatisticsRun> previous = std::move(m_run);
+    m_run = std::move(run);
+    m_statisticsTable = nullptr;
+    m_grid->model()->setTable(&m_run->summary());
+    if (previous && previous->records().folder() != m_run->records().folder())
+        removeRunFolder(previous.get());
+}
+
+void MainWindow::removeRunFolder(const StatisticsRun *run)
+{
+    if (!run || run->records().folder().isEmpty())
+        return;
+    // Only ever a folder the run made inside the data folder.
+    const QFileInfo folder(run->records().folder());
+    if (QDir(folder.absolutePath()) == QDir(m_services.dataFolder) && folder.isDir())
+        QDir(folder.absoluteFilePath()).removeRecursively();
+}
+
+void MainWindow::updateGridEditing()
+{
+    SummaryTable *table = m_grid->model()->table();
+    const bool showingRun = m_run && table == &m_run->summary();
+    int bound = 2;
+    if (showingRun)
+        bound = m_run->editBound();
+    else if (m_statisticsTable && table == m_statisticsTable)
+        bound = m_statisticsEditBound;
+    m_grid->model()->setEditable(bound, m_runState == StatisticsRun::finishedState(), m_runActive);
+}
+
+void MainWindow::editCell(int row, int column, const QString &newText)
+{
+    SummaryTable *table = m_grid->model()->table();
+    if (!table)
+        return;
+    SummaryEditRequest edit;
+    edit.row = row;
+    edit.column = column;
+    edit.oldText = table->text(row, column);
+    edit.newText = newText;
+    edit.runState = m_runActive ? StatisticsRun::importingState() : m_runState;
+
+    if (m_statisticsTable && table == m_statisticsTable) {
+        // A reopened statistics file: its workbook takes the edit, not the record files.
+        edit.editBound = m_statisticsEditBound;
+        if (summaryEditAllowed(*table, edit, *m_feedback) && edit.newText != edit.oldText)
+            Q_EMIT statisticsCellEdited(row, column, edit.oldText, edit.newText);
+        return;
+    }
+
+    const bool showingRun = m_run && table == &m_run->summary();
+    edit.editBound = showingRun ? m_run->editBound() : 2;
+    if (showingRun) {
+        applySummaryEdit(*table, m_run->records(), edit, *m_feedback);
+    } else {
+        const RecordFiles none(m_services.dataFolder);
+        applySummaryEdit(*table, none, edit, *m_feedback);
+    }
+}
+
+void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, int editBound)
+{
+    m_statisticsTable = table;
+    m_statisticsEditBound = editBound;
+    m_currentFile = path;
+    m_runState = StatisticsRun::finishedState();
+    m_grid->model()->setTable(table ? table : m_blankTable.get());
+    updateGridEditing();
+}
+
+void MainWindow::print()
+{
+    const SummaryTable *table = m_grid->model()->table();
+    if (!table)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    SummaryPrinter::setUp(printer);
+    if (m_services.dialogs.setUpPrinter(this, printer))
+        SummaryPrinter::paint(*table, printer);
+}
+
+void MainWindow::printPreview()
+{
+    const SummaryTable *table = m_grid->model()->table();
+    if (!table)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    SummaryPrinter::setUp(printer);
+    m_services.dialogs.preview(this, printer, [table](QPrinter *target) { SummaryPrinter::paint(*table, *target); });
+}
+
+void MainWindow::createDesktopShortcut()
+{
+    if (m_services.shell.createDesktopShortcut(desktopShortcut()))
+        m_services.messages.showMessage(QStringLiteral("已创建"), QStringLiteral("创建桌面快捷方式成功！"),
+                                        MessageIcon::Information);
+    else
+        m_services.messages.showMessage(QStringLiteral("错误"), QStringLiteral("创建桌面快捷方式失败：请重试！"),
+                                        MessageIcon::Information);
+}
+
+void MainWindow::removeContextEntry()
+{
+    if (m_services.shell.removeContextEntry(shellRegistration()))
+        m_services.messages.showMessage(QStringLiteral("清除成功"), QStringLiteral("右键关联已成功清除"),
+                                        MessageIcon::Information);
+    else
+        m_services.messages.showMessage(QStringLiteral("错误"), QStringLiteral("清除右键关联失败：请重试！"),
+                                        MessageIcon::Error);
+}
+
+void MainWindow::beginExport()
+{
+    m_exporting = true;
+    m_settingsButton->setEnabled(false);
+    m_importButton->setEnabled(false);
+    m_exportButton->setEnabled(false);
+}
+
+void MainWindow::finishExport(bool completed)
+{
+    m_exporting = false;
+    restoreCommandButtons();
+    m_exportButton->setEnabled(!completed);
+}
+
+void MainWindow::setSaveChangesPending(bool pending)
+{
+    m_exportButton->setText(pending ? kSaveChangesCaption : kExportCaption);
+    m_exportButton->setEnabled(pending);
+}
+
+void MainWindow::requestClose()
+{
+    if (!m_settingsLoaded)
+        return;
+    if (m_settingsShown) {
+        leaveSettingsPage();
+        return;
+    }
+    // A run or an export in progress is not broken off half-way.
+    if (m_runActive || m_exporting)
+        return;
+
+    if (!m_schemes.schemeNames().isEmpty())
+        m_schemes.store(m_settings, m_grid->zoom());
+
+    const QString title = QStringLiteral("关闭软件");
+    if (!m_exportButton->isEnabled()) {
+        if (!m_services.messages.askQuestion(title, QStringLiteral("您确定要关闭吗？")))
+            return;
+    } else {
+        if (!m_services.messages.askQuestion(title, QStringLiteral("考勤统计表还未保存，您确定要关闭吗？")))
+            return;
+        if (m_exportButton->text() == kSaveChangesCaption
+            && !m_services.messages.askQuestion(title, QStringLiteral("修改的内容还未保存，您确定要关闭吗？")))
+            return;
+    }
+    removeRunFolder(m_run.get());
+    m_closeAccepted = true;
+    if (!m_inCloseEvent)
+        close();
+}
+
+void MainWindow::restartProgram()
+{
+    // Nothing is stored: the new instance starts from the defaults.
+    if (m_services.restart)
+        m_services.restart();
+    removeRunFolder(m_run.get());
+    m_closeAccepted = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeAccepted) {
+        m_inCloseEvent = true;
+        requestClose();
+        m_inCloseEvent = false;
+    }
+    if (m_closeAccepted)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.constFirst().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.constFirst().toLocalFile();
+    // The drop ends once the import has started from the event loop, so the
+    // file manager is not kept waiting for the whole run.
+    QTimer::singleShot(0, this, [this, path] { importFile(path); });
+}

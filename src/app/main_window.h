@@ -1,0 +1,159 @@
+// The program's only window: the three command buttons and the title strip
+// over either the settings page or the grid view, the menus, the import
+// command (file argument, dialog or drop), the enabling of the commands
+// around runs and exports, and the close procedure with its questions.
+//
+// Later commands attach here: exportRequested() and saveChangesRequested()
+// for the export button, searchRequested() for the search entries,
+// statisticsFileRequested() for ".vrdq" files, the grid's signals for the
+// person details, and beginExport()/finishExport()/setSaveChangesPending()
+// for the button rules of an export.
+#pragma once
+
+#include "attendance_settings.h"
+#include "scheme_store.h"
+#include "user_feedback.h"
+#include "window_services.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class SettingsPage;
+class StatisticsRun;
+class SummaryGrid;
+class SummaryTable;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(const WindowServices &services, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static QString baseCaption();
+    static QString importFilter();
+
+    AttendanceSettings &settings() { return m_settings; }
+    SchemeStore &schemes() { return m_schemes; }
+    SettingsPage *settingsPage() const { return m_settingsPage; }
+    SummaryGrid *grid() const { return m_grid; }
+    // The last run whose results the grid shows; nullptr before the first.
+    StatisticsRun *lastRun() const { return m_run.get(); }
+    QString dataFolder() const { return m_services.dataFolder; }
+    QString currentFile() const { return m_currentFile; }
+    QString runState() const { return m_runState; }
+    bool settingsLoaded() const { return m_settingsLoaded; }
+    bool settingsPageShown() const { return m_settingsShown; }
+    bool runActive() const { return m_runActive; }
+    // The close procedure has let the program end.
+    bool closeAccepted() const { return m_closeAccepted; }
+    // The feedback a statistics run or another long action reports through:
+    // messages as boxes, progress into the progress bar and the caption.
+    UserFeedback &runFeedback();
+
+public Q_SLOTS:
+    // The first settings load (normally 6000 ms after start).
+    void initialise();
+    void toggleSettingsPage();
+    // The import command: the first pending file, else the file dialog.
+    void importCheckInSheet();
+    // Replaces the pending-file list by `path` and imports it.
+    void importFile(const QString &path);
+    void print();
+    void printPreview();
+    void createDesktopShortcut();
+    void removeContextEntry();
+    // The close procedure (close box, "退出", leaving the settings page).
+    void requestClose();
+
+    // Button rules of an export run (a later command calls these).
+    void beginExport();
+    void finishExport(bool completed);
+    // After an edit of a reopened statistics file the export button offers
+    // "保存修改"; a successful write back takes it away again.
+    void setSaveChangesPending(bool pending);
+    // Shows a table that does not come from a run (a reopened statistics
+    // file): its counts up to `editBound` may be edited, each edit is handed
+    // to statisticsCellEdited().
+    void showStatisticsTable(SummaryTable *table, const QString &path, int editBound);
+
+Q_SIGNALS:
+    // The first settings load has finished (the details pop-up and the photo
+    // viewer are created then).
+    void initialised();
+    void exportRequested();
+    void saveChangesRequested();
+    void searchRequested();
+    // A ".vrdq" file reached the import; its loader takes it from here.
+    void statisticsFileRequested(const QString &path);
+    // A count of a reopened statistics file was edited in the grid.
+    void statisticsCellEdited(int row, int column, const QString &oldText, const QString &newText);
+    // A statistics run replaced the results shown.
+    void runFinished(bool succeeded);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    class WindowFeedback;
+
+    void buildCommandRow(QWidget *central);
+    void buildGridView();
+    void buildMenus();
+    void showPopupMenu(const QPoint &globalPosition);
+    void applyLoad(const SchemeLoad &load);
+    void resetGrid(int zoom);
+    void showSettingsPage();
+    void leaveSettingsPage();
+    void setMaximiseBox(bool enabled);
+    void restoreCommandButtons();
+    void editCell(int row, int column, const QString &newText);
+    void replaceRun(std::unique_ptr<StatisticsRun> run);
+    void removeRunFolder(const StatisticsRun *run);
+    void restartProgram();
+    void announceMissing(const QString &what);
+    void updateGridEditing();
+
+    WindowServices m_services;
+    std::unique_ptr<WindowFeedback> m_feedback;
+    AttendanceSettings m_settings;
+    SchemeStore m_schemes;
+
+    SettingsPage *m_settingsPage = nullptr;
+    SummaryGrid *m_grid = nullptr;
+    QStackedWidget *m_views = nullptr;
+    QWidget *m_gridView = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_titleStrip = nullptr;
+    QPushButton *m_settingsButton = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QMenu *m_popup = nullptr;
+
+    std::unique_ptr<StatisticsRun> m_run;
+    std::unique_ptr<SummaryTable> m_blankTable;
+    QStringList m_pendingFiles;
+    QString m_currentFile;
+    QString m_runState;
+    bool m_settingsLoaded = false;
+    bool m_settingsShown = false;
+    bool m_argumentsPending = true; // the program arguments wait for the first leave of the settings page
+    bool m_runActive = false;
+    bool m_exporting = false;
+    SummaryTable *m_statisticsTable = nullptr;
+    int m_statisticsEditBound = 2;
+    bool m_inCloseEvent = false;
+    bool m_sheetOpened = false;
+    bool m_closeAccepted = false;
+};

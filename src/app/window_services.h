@@ -1,0 +1,54 @@
+// Everything the main window needs from outside itself: how to tell and ask
+// the user, the file and folder choosers, the printer dialogs, the shell and
+// the data folder. The program passes the real ones; tests pass their own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+class ShellIntegration;
+class UserFeedback;
+
+class WindowDialogs
+{
+public:
+    virtual ~WindowDialogs() = default;
+
+    // The file-open dialog of the import; empty when cancelled.
+    virtual QString chooseImportFile(QWidget *parent, const QString &filter) = 0;
+    // The folder-browse dialog; empty when cancelled.
+    virtual QString chooseFolder(QWidget *parent, const QString &prompt) = 0;
+    // The print dialog; false when cancelled.
+    virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
+    // The print preview; `paint` draws the pages onto the printer it is given.
+    virtual void preview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter *)> &paint) = 0;
+};
+
+// The standard Qt dialogs.
+class StandardDialogs : public WindowDialogs
+{
+public:
+    QString chooseImportFile(QWidget *parent, const QString &filter) override;
+    QString chooseFolder(QWidget *parent, const QString &prompt) override;
+    bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
+    void preview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter *)> &paint) override;
+};
+
+struct WindowServices
+{
+    UserFeedback &messages;
+    WindowDialogs &dialogs;
+    ShellIntegration &shell;
+    QString dataFolder;
+    // The program arguments: files to import, after an optional leading "qd".
+    QStringList arguments;
+    // From showing the window to the first settings load.
+    int startDelayMs = 6000;
+    // Starts a new instance of the program (restore defaults); the window
+    // closes itself afterwards.
+    std::function<void()> restart;
+};

@@ -1,0 +1,69 @@
+#include "run_setup.h"
+
+#include "command.h"
+#include "data_folder.h"
+#include "scheme_store.h"
+#include "user_feedback.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+void addRunOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        {QStringLiteral("data-dir"), QStringLiteral("Data folder (schemes, record files)."), QStringLiteral("DIR")},
+        {QStringLiteral("scheme"), QStringLiteral("Use the stored scheme of this name."), QStringLiteral("NAME")},
+        {QStringLiteral("set"), QStringLiteral("Set a settings field for this run, e.g. 迟范围=10 (repeatable)."),
+         QStringLiteral("FIELD=TEXT")},
+        {QStringLiteral("named"),
+         QStringLiteral("Named-person list (first line the allowance in minutes, then one name per line)."),
+         QStringLiteral("FILE")},
+    });
+}
+
+std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command)
+{
+    RunSetup setup;
+    setup.dataFolder = DataFolder::resolve(parser.value(QStringLiteral("data-dir")));
+    AttendanceSettings &settings = setup.settings;
+    SchemeStore schemes(setup.dataFolder, feedback);
+    const QDate today = QDate::currentDate();
+    schemes.load(settings, today);
+    if (parser.isSet(QStringLiteral("scheme"))) {
+        const int index = schemes.schemeNames().indexOf(parser.value(QStringLiteral("scheme")));
+        if (index < 0) {
+            printErr(QStringLiteral("%1: no scheme named %2 (stored: %3)\n")
+                         .arg(command, parser.value(QStringLiteral("scheme")),
+                              schemes.schemeNames().join(QStringLiteral(", "))));
+            return std::nullopt;
+        }
+        schemes.pick(index, settings, today);
+    }
+    for (const QString &assignment : parser.values(QStringLiteral("set"))) {
+        const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+        const QString field = assignment.left(eq);
+        if (eq <= 0 || !settings.hasField(field)) {
+            printErr(QStringLiteral("%1: unknown settings field in --set %2\n").arg(command, assignment));
+            return std::nullopt;
+        }
+        // As if typed into the field and left: the field's own rule applies.
+        settings.setText(field, assignment.mid(eq + 1));
+        settings.normalise(field, feedback);
+        // The month length follows the weekend list, as after a settings load.
+        if (field == QLatin1String("周末编辑框"))
+            settings.updateMonthLength(feedback);
+    }
+
+    bool namedOk = true;
+    const QString namedPath = parser.isSet(QStringLiteral("named"))
+                                  ? parser.value(QStringLiteral("named"))
+                                  : QDir(setup.dataFolder).filePath(NamedPersons::defaultFileName());
+    setup.namedPersons = NamedPersons::load(namedPath, &namedOk);
+    if (!namedOk || (parser.isSet(QStringLiteral("named")) && !QFileInfo::exists(namedPath))) {
+        printErr(QStringLiteral("%1: cannot read the named-person list %2 (first line: allowance in minutes)\n")
+                     .arg(command, namedPath));
+        return std::nullopt;
+    }
+    return setup;
+}

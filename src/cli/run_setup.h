@@ -1,0 +1,26 @@
+// The options every command that runs a check-in sheet shares (data folder,
+// scheme, --set, named-person list) and the settings they produce.
+#pragma once
+
+#include "attendance_settings.h"
+#include "named_persons.h"
+
+#include <QCommandLineParser>
+#include <QString>
+
+#include <optional>
+
+class UserFeedback;
+
+struct RunSetup
+{
+    QString dataFolder;
+    AttendanceSettings settings;
+    NamedPersons namedPersons;
+};
+
+void addRunOptions(QCommandLineParser &parser);
+
+// The settings of the stored scheme with the --set changes applied. On a
+// usage error prints "<command>: ..." and returns nothing.
+std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command);

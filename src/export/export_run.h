@@ -1,0 +1,70 @@
+// The export of a finished run: for the chosen departments, the pay workbook
+// built from the run's record files and the statistics file of the summary
+// table, both in an export folder named after the sheet's month. The front
+// end chooses the destination folder and the departments (dialogs in the
+// desktop program, options in pelvanti-cli); everything else happens here.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class AttendanceSettings;
+class RecordFiles;
+class RemarkTexts;
+class StatisticsDetails;
+class SummaryTable;
+class UserFeedback;
+
+namespace ExportRules {
+
+// Days of the statistics period (签月1/签日1 to 签月2/签日2 in the year of
+// `monthLabel`) that are neither holidays nor weekend days, stepping with
+// the one month length of the settings.
+int workingDays(const AttendanceSettings &settings, const QString &monthLabel);
+
+// The departments of a department list text ("*1.销售部*2.其他部门"), found
+// by their ordinals: department i runs from "*i." to the next "*(i+1).".
+QStringList splitDepartmentList(const QString &list);
+
+// The export folder inside `destination`: month label + "考勤统计".
+QString exportFolder(const QString &destination, const QString &monthLabel);
+
+// The statistics file's name: month label + "考勤统计汇总表.vrdq".
+QString statisticsFileName(const QString &monthLabel);
+
+// The run's detail texts as the statistics file stores them.
+StatisticsDetails detailsOf(const RemarkTexts &remarks);
+
+} // namespace ExportRules
+
+class ExportRun
+{
+public:
+    // Receives the department list in order; returns the chosen ones in list
+    // order (empty: none chosen).
+    using DepartmentChooser = std::function<QStringList(const QStringList &departments)>;
+
+    ExportRun(const AttendanceSettings &settings, const RecordFiles &records, const SummaryTable &summary,
+              const RemarkTexts &remarks, UserFeedback &feedback);
+
+    // Runs the export into `destination` (empty: nothing chosen, stop
+    // quietly). true when the pay workbook was written; a failed statistics
+    // file is reported and does not make the export fail.
+    bool run(const QString &destination, const DepartmentChooser &choose);
+
+    QString exportFolderPath() const { return m_exportFolder; }
+    QString workbookPath() const { return m_workbookPath; }
+    QString statisticsFilePath() const { return m_statisticsPath; }
+
+private:
+    const AttendanceSettings &m_settings;
+    const RecordFiles &m_records;
+    const SummaryTable &m_summary;
+    const RemarkTexts &m_remarks;
+    UserFeedback &m_feedback;
+    QString m_exportFolder;
+    QString m_workbookPath;
+    QString m_statisticsPath;
+};

@@ -1,0 +1,374 @@
+#include "pay_workbook.h"
+
+#include "attendance_settings.h"
+#include "user_feedback.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr int kLastColumn = 16; // Q, 0-based
+constexpr int kPayColumn = 13;  // N
+constexpr int kHourlyColumn = 16;
+
+QString cellName(char column, int row)
+{
+    return QLatin1Char(column) + QString::number(row);
+}
+
+int minutesOf(const AttendanceSettings &settings, const char *hour, const char *minute)
+{
+    return settings.value(QString::fromUtf8(hour)) * 60 + settings.value(QString::fromUtf8(minute));
+}
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+const QStringList &headers(bool overnightDepartment)
+{
+    static const QStringList normal = {
+        QStringLiteral("姓  名"), QStringLiteral("早班"),   QStringLiteral("中班"),     QStringLiteral("晚班"),
+        QStringLiteral("节日"),   QStringLiteral("深夜班"), QStringLiteral("通宵班"),   QStringLiteral("周末"),
+        QStringLiteral("迟到"),   QStringLiteral("早退"),   QStringLiteral("未签到"),   QStringLiteral("半天旷工"),
+        QStringLiteral("补扣"),   QStringLiteral("工资"),   QStringLiteral("白班时长"), QStringLiteral("加班时长"),
+        QStringLiteral("时长工资"),
+    };
+    static const QStringList overnight = [] {
+        QStringList list = normal;
+        list[5] = QStringLiteral("白 班");
+        return list;
+    }();
+    return overnightDepartment ? overnight : normal;
+}
+
+} // namespace
+
+// --- formulas ---------------------------------------------------------------
+
+PayFormulas::PayFormulas(const AttendanceSettings &settings, int workingDays)
+    : m_settings(settings)
+    , m_workingDays(workingDays)
+    , m_standardDay(standardDayHours(settings))
+{
+}
+
+int PayFormulas::standardDayHours(const AttendanceSettings &settings)
+{
+    const int minutes = minutesOf(settings, "上下时2", "上下分2") - minutesOf(settings, "上上时2", "上上分2")
+                        + minutesOf(settings, "下下时2", "下下分2") - minutesOf(settings, "下上时2", "下上分2");
+    // Half an hour over a whole number rounds up.
+    return int(std::floor(minutes / 60.0 + 0.5));
+}
+
+QString PayFormulas::rateText(const AttendanceSettings &settings, const QString &field)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    const QString text = settings.text(field);
+    // Whatever else a field might hold must not reach a formula as text.
+    return digits.match(text).hasMatch() ? text : QString::number(settings.value(field));
+}
+
+QString PayFormulas::rate(const char *field) const
+{
+    return rateText(m_settings, QString::fromUtf8(field));
+}
+
+double PayFormulas::rateValue(const char *field) const
+{
+    return rate(field).toDouble();
+}
+
+std::optional<double> PayFormulas::number(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (text.isEmpty())
+        return 0.0;
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+QString PayFormulas::pay(int row, bool overnightDepartment) const
+{
+    const QString r = QString::number(row);
+    const auto term = [&](char column, const char *field) { return cellName(column, row) + QLatin1Char('*') + rate(field); };
+    QString sum = term('B', "早费") + QLatin1Char('+') + term('C', "中费") + QLatin1Char('+') + term('D', "晚费")
+                  + QLatin1Char('+') + term('E', "节费");
+    if (overnightDepartment) {
+        const QString w = QString::number(m_workingDays);
+        const QString fg = QStringLiteral("F") + r + QStringLiteral("+G") + r;
+        const QString fgh = fg + QStringLiteral("+H") + r;
+        sum += QStringLiteral("+IF(") + fg + QLatin1Char('-') + w + QStringLiteral(">0,(") + fg + QLatin1Char('-') + w
+               + QStringLiteral(")*") + rate("深夜2费") + QLatin1Char('+') + term('H', "周费") + QStringLiteral(",IF(")
+               + fgh + QLatin1Char('-') + w + QStringLiteral(">0,(") + fgh + QLatin1Char('-') + w + QStringLiteral(")*")
+               + rate("周费") + QStringLiteral(",0))");
+    } else {
+        sum += QLatin1Char('+') + term('F', "深夜1费") + QLatin1Char('+') + term('G', "深夜2费") + QLatin1Char('+')
+               + term('H', "周费");
+    }
+    sum += QLatin1Char('-') + term('I', "迟扣") + QLatin1Char('-') + term('J', "退扣") + QLatin1Char('-')
+           + term('K', "未签扣") + QLatin1Char('-') + term('L', "半旷扣") + QStringLiteral("+M") + r;
+    return QStringLiteral("=IF(") + sum + QStringLiteral(">0,") + sum + QLatin1Char(',') + sum + QLatin1Char(')');
+}
+
+QString PayFormulas::hourlyPay(int row) const
+{
+    const QString r = QString::number(row);
+    return QStringLiteral("=(P") + r + QStringLiteral("+O") + r + QLatin1Char('-') + QString::number(standardHours())
+           + QStringLiteral(")*") + rate("时费");
+}
+
+std::optional<double> PayFormulas::payValue(const PayWorkbookPerson &person, bool overnightDepartment) const
+{
+    double v[11];
+    for (int i = 0; i < 11; ++i) {
+        const std::optional<double> n = number(person.counts.value(i));
+        if (!n)
+            return std::nullopt;
+        v[i] = *n;
+    }
+    const double m = 0.0; // the adjustment column starts empty
+    // The same operations in the same order as the formula, so the stored
+    // value is what the spreadsheet computes.
+    double s = v[0] * rateValue("早费") + v[1] * rateValue("中费") + v[2] * rateValue("晚费") + v[3] * rateValue("节费");
+    if (overnightDepartment) {
+        const double w = m_workingDays;
+        double extra = 0.0;
+        if (v[4] + v[5] - w > 0)
+            extra = (v[4] + v[5] - w) * rateValue("深夜2费") + v[6] * rateValue("周费");
+        else if (v[4] + v[5] + v[6] - w > 0)
+            extra = (v[4] + v[5] + v[6] - w) * rateValue("周费");
+        s = s + extra;
+    } else {
+        s = s + v[4] * rateValue("深夜1费") + v[5] * rateValue("深夜2费") + v[6] * rateValue("周费");
+    }
+    s = s - v[7] * rateValue("迟扣") - v[8] * rateValue("退扣") - v[9] * rateValue("未签扣") - v[10] * rateValue("半旷扣") + m;
+    return s;
+}
+
+std::optional<double> PayFormulas::hourlyPayValue(const PayWorkbookPerson &person) const
+{
+    const std::optional<double> p = number(person.overtimeHours);
+    const std::optional<double> o = number(person.dayShiftHours);
+    if (!p || !o)
+        return std::nullopt;
+    return (*p + *o - standardHours()) * rateValue("时费");
+}
+
+// --- writer -----------------------------------------------------------------
+
+PayWorkbookWriter::PayWorkbookWriter(const AttendanceSettings &settings, const QString &monthLabel, int workingDays)
+    : m_monthLabel(monthLabel)
+    , m_formulas(settings, workingDays)
+{
+}
+
+PayWorkbookWriter::~PayWorkbookWriter()
+{
+    discard();
+}
+
+QString PayWorkbookWriter::fileName(const QString &monthLabel)
+{
+    return monthLabel + QStringLiteral("加班补扣表.xlsx");
+}
+
+QString PayWorkbookWriter::sheetName(const QString &department, const QStringList &taken)
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    QString base;
+    for (QChar c : department)
+        base += forbidden.contains(c) || c.unicode() < 0x20 ? QLatin1Char('_') : c;
+    while (base.startsWith(QLatin1Char('\'')))
+        base.remove(0, 1);
+    while (base.endsWith(QLatin1Char('\'')))
+        base.chop(1);
+    if (base.isEmpty())
+        base = QStringLiteral("Sheet");
+    // The format allows 31 characters; never cut a surrogate pair.
+    const auto cut = [](const QString &text, int characters) {
+        const QList<uint> points = text.toUcs4();
+        if (points.size() <= characters)
+            return text;
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), characters);
+    };
+    const auto isTaken = [&](const QString &name) {
+        for (const QString &t : taken) {
+            if (t.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    QString name = cut(base, 31);
+    for (int n = 2; isTaken(name); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        name = cut(base, 31 - int(suffix.size())) + suffix;
+    }
+    return name;
+}
+
+bool PayWorkbookWriter::open(const QString &path, UserFeedback &feedback)
+{
+    discard();
+    m_path = path;
+    m_partPath = path + QStringLiteral(".part");
+    m_sheetNames.clear();
+    lxw_workbook_options options = {};
+#ifdef Q_OS_WIN
+    const QByteArray name = m_partPath.toUtf8(); // libxlsxwriter opens UTF-8 names there
+#else
+    const QByteArray name = QFile::encodeName(m_partPath);
+#endif
+    m_workbook = workbook_new_opt(name.constData(), &options);
+    if (!m_workbook) {
+        feedback.showMessage(QStringLiteral("错误"), QStringLiteral("程序准备工作化失败：请重试！"), MessageIcon::Error);
+        return false;
+    }
+    m_titleFormat = workbook_add_format(m_workbook);
+    format_set_bold(m_titleFormat);
+    format_set_font_size(m_titleFormat, 18);
+    format_set_align(m_titleFormat, LXW_ALIGN_CENTER);
+    format_set_align(m_titleFormat, LXW_ALIGN_VERTICAL_CENTER);
+    m_headerFormat = workbook_add_format(m_workbook);
+    format_set_bold(m_headerFormat);
+    format_set_align(m_headerFormat, LXW_ALIGN_CENTER);
+    format_set_align(m_headerFormat, LXW_ALIGN_VERTICAL_CENTER);
+    m_cellFormat = workbook_add_format(m_workbook);
+    format_set_align(m_cellFormat, LXW_ALIGN_CENTER);
+    format_set_align(m_cellFormat, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_border(m_cellFormat, LXW_BORDER_THIN);
+    return true;
+}
+
+bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &feedback)
+{
+    const QString name = sheetName(sheet.department, m_sheetNames);
+    lxw_worksheet *ws = m_workbook ? workbook_add_worksheet(m_workbook, utf8(name).constData()) : nullptr;
+    if (!ws) {
+        feedback.showMessage(QStringLiteral("错误"), QStringLiteral("加班表格文件写出失败：请重试！"), MessageIcon::Error);
+        return false;
+    }
+    m_sheetNames.append(name);
+
+    // Column ranges must not overlap.
+    worksheet_set_column(ws, 0, 0, 12, nullptr);
+    worksheet_set_column(ws, 1, kPayColumn - 1, 9, nullptr);
+    worksheet_set_column(ws, kPayColumn, kPayColumn, 11, nullptr);
+    worksheet_set_column(ws, kPayColumn + 1, kHourlyColumn - 1, 9, nullptr);
+    worksheet_set_column(ws, kHourlyColumn, kHourlyColumn, 11, nullptr);
+    worksheet_set_row(ws, 0, 36, nullptr);
+
+    const QString title = sheet.department + m_monthLabel + QStringLiteral("加班补扣表");
+    worksheet_merge_range(ws, 0, 0, 0, kLastColumn, utf8(title).constData(), m_titleFormat);
+    const QStringList &head = headers(sheet.overnightDepartment);
+    for (int c = 0; c < head.size(); ++c)
+        worksheet_write_string(ws, 1, lxw_col_t(c), utf8(head.at(c)).constData(), m_headerFormat);
+
+    const auto writeValue = [&](lxw_row_t row, lxw_col_t column, const QString &text) {
+        // Numbers go in as numbers, the way a spreadsheet takes a typed value;
+        // any other text stays text.
+        const std::optional<double> n = PayFormulas::number(text);
+        if (text.isEmpty())
+            worksheet_write_blank(ws, row, column, m_cellFormat);
+        else if (n)
+            worksheet_write_number(ws, row, column, *n, m_cellFormat);
+        else
+            worksheet_write_string(ws, row, column, utf8(text).constData(), m_cellFormat);
+    };
+    const auto writeFormula = [&](lxw_row_t row, lxw_col_t column, const QString &formula,
+                                  const std::optional<double> &value) {
+        if (value)
+            worksheet_write_formula_num(ws, row, column, utf8(formula).constData(), m_cellFormat, *value);
+        else
+            worksheet_write_formula_str(ws, row, column, utf8(formula).constData(), m_cellFormat, "#VALUE!");
+    };
+
+    std::optional<double> payTotal = 0.0;
+    std::optional<double> hourlyTotal = 0.0;
+    int row = 3; // 1-based sheet row
+    for (const PayWorkbookPerson &person : sheet.persons) {
+        const lxw_row_t r = lxw_row_t(row - 1);
+        worksheet_write_string(ws, r, 0, utf8(person.name).constData(), m_cellFormat);
+        for (int i = 0; i < 11; ++i)
+            writeValue(r, lxw_col_t(i + 1), person.counts.value(i));
+        worksheet_write_blank(ws, r, 12, m_cellFormat);
+        const std::optional<double> pay = m_formulas.payValue(person, sheet.overnightDepartment);
+        writeFormula(r, kPayColumn, m_formulas.pay(row, sheet.overnightDepartment), pay);
+        writeValue(r, 14, person.dayShiftHours);
+        writeValue(r, 15, person.overtimeHours);
+        const std::optional<double> hourly = m_formulas.hourlyPayValue(person);
+        writeFormula(r, kHourlyColumn, m_formulas.hourlyPay(row), hourly);
+        payTotal = payTotal && pay ? std::optional<double>(*payTotal + *pay) : std::nullopt;
+        hourlyTotal = hourlyTotal && hourly ? std::optional<double>(*hourlyTotal + *hourly) : std::nullopt;
+        ++row;
+    }
+
+    const lxw_row_t total = lxw_row_t(row - 1);
+    worksheet_write_string(ws, total, 0, "合  计", m_cellFormat);
+    worksheet_merge_range(ws, total, 1, total, 12, "", m_cellFormat);
+    worksheet_merge_range(ws, total, 14, total, 15, "", m_cellFormat);
+    if (sheet.persons.isEmpty()) {
+        // "=SUM(N3:N2)" would take in the total cell itself.
+        worksheet_write_number(ws, total, kPayColumn, 0, m_cellFormat);
+        worksheet_write_number(ws, total, kHourlyColumn, 0, m_cellFormat);
+    } else {
+        const QString last = QString::number(row - 1);
+        writeFormula(total, kPayColumn, QStringLiteral("=SUM(N3:N") + last + QLatin1Char(')'), payTotal);
+        writeFormula(total, kHourlyColumn, QStringLiteral("=SUM(Q3:Q") + last + QLatin1Char(')'), hourlyTotal);
+    }
+    return true;
+}
+
+bool PayWorkbookWriter::close(UserFeedback &feedback)
+{
+    if (!m_workbook)
+        return false;
+    lxw_workbook *workbook = m_workbook;
+    m_workbook = nullptr;
+    std::error_code error;
+    const bool written = workbook_close(workbook) == LXW_NO_ERROR;
+    if (written)
+        std::filesystem::rename(std::filesystem::path(m_partPath.toStdU16String()),
+                                std::filesystem::path(m_path.toStdU16String()), error);
+    if (!written || error) {
+        QFile::remove(m_partPath);
+        feedback.showMessage(QStringLiteral("错误"), QStringLiteral("加班表格文件写出失败：请重试！"), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void PayWorkbookWriter::discard()
+{
+    if (!m_workbook)
+        return;
+    // libxlsxwriter has no way to drop a workbook unwritten: write the side
+    // file and remove it.
+    workbook_close(m_workbook);
+    m_workbook = nullptr;
+    QFile::remove(m_partPath);
+}
+
+QString payWorkbookColumn(int summaryColumn, bool overnightDepartment)
+{
+    switch (summaryColumn) {
+    case 7:
+        return overnightDepartment ? QString() : QStringLiteral("F");
+    case 14:
+        return overnightDepartment ? QStringLiteral("F") : QString();
+    default:
+        break;
+    }
+    if (summaryColumn < 3 || summaryColumn > 13)
+        return QString();
+    // Columns 3 to 6 go to B to E, 8 to 13 to G to L.
+    return QString(QLatin1Char(char('A' + summaryColumn - 2)));
+}

@@ -1,0 +1,526 @@
+#include "workbook_cell_edit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <expat.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Parts bigger than this are not a pay workbook; refusing them keeps a
+// hostile package from inflating without bound.
+constexpr zip_uint64_t kMaxPartSize = 64 * 1024 * 1024;
+
+// libzip takes UTF-8 names on Windows and the local encoding elsewhere.
+QByteArray nativeName(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+struct ZipCloser
+{
+    void operator()(zip_t *zip) const
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+std::optional<QByteArray> readPart(zip_t *zip, const QString &name)
+{
+    const zip_int64_t index = zip_name_locate(zip, name.toUtf8().constData(), 0);
+    if (index < 0)
+        return std::nullopt;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+        || stat.size > kMaxPartSize)
+        return std::nullopt;
+    zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+    if (!file)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
+    zip_fclose(file);
+    if (read != zip_int64_t(stat.size))
+        return std::nullopt;
+    return bytes;
+}
+
+QString localName(const XML_Char *name)
+{
+    const QString full = QString::fromUtf8(name);
+    const qsizetype bar = full.lastIndexOf(QLatin1Char('|'));
+    return bar < 0 ? full : full.mid(bar + 1);
+}
+
+bool hasNamespace(const XML_Char *name)
+{
+    return QString::fromUtf8(name).contains(QLatin1Char('|'));
+}
+
+// A namespace-aware expat run over a whole document with callbacks for
+// element starts and ends (local names) and character data.
+struct XmlWalk
+{
+    std::function<void(const QString &, const XML_Char **, qsizetype, qsizetype)> start; // name, attrs, offset, tag length
+    std::function<void(const QString &, qsizetype, qsizetype)> end;                     // name, offset, tag length
+    std::function<void(const QString &)> text;
+    XML_Parser parser = nullptr;
+
+    bool run(const QByteArray &xml)
+    {
+        parser = XML_ParserCreateNS(nullptr, '|');
+        if (!parser)
+            return false;
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(
+            parser,
+            [](void *data, const XML_Char *name, const XML_Char **attrs) {
+                auto *walk = static_cast<XmlWalk *>(data);
+                if (walk->start)
+                    walk->start(localName(name), attrs, qsizetype(XML_GetCurrentByteIndex(walk->parser)),
+                                qsizetype(XML_GetCurrentByteCount(walk->parser)));
+            },
+            [](void *data, const XML_Char *name) {
+                auto *walk = static_cast<XmlWalk *>(data);
+                if (walk->end)
+                    walk->end(localName(name), qsizetype(XML_GetCurrentByteIndex(walk->parser)),
+                              qsizetype(XML_GetCurrentByteCount(walk->parser)));
+            });
+        XML_SetCharacterDataHandler(parser, [](void *data, const XML_Char *s, int len) {
+            auto *walk = static_cast<XmlWalk *>(data);
+            if (walk->text)
+                walk->text(QString::fromUtf8(s, len));
+        });
+        const bool ok = XML_Parse(parser, xml.constData(), int(xml.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+        parser = nullptr;
+        return ok;
+    }
+};
+
+QString attribute(const XML_Char **attrs, const char *local, bool namespaced = false)
+{
+    for (int i = 0; attrs[i]; i += 2) {
+        if (localName(attrs[i]) == QLatin1String(local) && hasNamespace(attrs[i]) == namespaced)
+            return QString::fromUtf8(attrs[i + 1]);
+    }
+    return QString();
+}
+
+// "B12" -> column 2, row 12; nothing for anything else.
+std::optional<std::pair<int, int>> splitReference(const QString &reference)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([A-Z]{1,3})([0-9]{1,7})$"));
+    const QRegularExpressionMatch m = pattern.match(reference);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int column = 0;
+    for (QChar c : m.captured(1))
+        column = column * 26 + (c.unicode() - 'A' + 1);
+    return std::make_pair(column, m.captured(2).toInt());
+}
+
+QString resolveTarget(const QString &base, const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    return QDir::cleanPath(base.isEmpty() ? target : base + QLatin1Char('/') + target);
+}
+
+// Id -> (type, target) of a relationships part.
+QHash<QString, std::pair<QString, QString>> relationships(const QByteArray &xml)
+{
+    QHash<QString, std::pair<QString, QString>> out;
+    XmlWalk walk;
+    walk.start = [&](const QString &name, const XML_Char **attrs, qsizetype, qsizetype) {
+        if (name == QLatin1String("Relationship"))
+            out.insert(attribute(attrs, "Id"), {attribute(attrs, "Type"), attribute(attrs, "Target")});
+    };
+    walk.run(xml);
+    return out;
+}
+
+// Text as XML character data: markup characters escaped, characters XML
+// does not allow at all (control characters) left out.
+QByteArray escaped(const QString &text)
+{
+    QString kept;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            kept += c;
+    }
+    return kept.toHtmlEscaped().toUtf8();
+}
+
+// The qualified-name prefix ("x:") of the element whose start tag begins at `start`.
+QByteArray prefixOf(const QByteArray &xml, qsizetype start)
+{
+    qsizetype i = start + 1;
+    while (i < xml.size() && xml.at(i) != ' ' && xml.at(i) != '>' && xml.at(i) != '/' && xml.at(i) != '\t'
+           && xml.at(i) != '\r' && xml.at(i) != '\n')
+        ++i;
+    const QByteArray qname = xml.mid(start + 1, i - start - 1);
+    const qsizetype colon = qname.indexOf(':');
+    return colon < 0 ? QByteArray() : qname.left(colon + 1);
+}
+
+} // namespace
+
+bool WorkbookCellEditor::open(const QString &path)
+{
+    m_path = path;
+    m_sheets.clear();
+    m_sharedStrings.clear();
+    m_parts.clear();
+    m_changedParts.clear();
+
+    int error = 0;
+    ZipHandle zip(zip_open(nativeName(path).constData(), ZIP_RDONLY, &error));
+    if (!zip)
+        return false;
+    const std::optional<QByteArray> rootRels = readPart(zip.get(), QStringLiteral("_rels/.rels"));
+    if (!rootRels)
+        return false;
+    QString workbookPart;
+    for (const auto &[type, target] : relationships(*rootRels)) {
+        if (type.endsWith(QLatin1String("/officeDocument")))
+            workbookPart = resolveTarget(QString(), target);
+    }
+    const std::optional<QByteArray> workbook = workbookPart.isEmpty() ? std::nullopt : readPart(zip.get(), workbookPart);
+    if (!workbook)
+        return false;
+    const QString base = QFileInfo(workbookPart).path() == QLatin1String(".") ? QString() : QFileInfo(workbookPart).path();
+    const std::optional<QByteArray> workbookRels =
+        readPart(zip.get(), (base.isEmpty() ? QString() : base + QLatin1Char('/')) + QStringLiteral("_rels/")
+                                + QFileInfo(workbookPart).fileName() + QStringLiteral(".rels"));
+    if (!workbookRels)
+        return false;
+    const auto rels = relationships(*workbookRels);
+
+    XmlWalk walk;
+    bool ok = true;
+    walk.start = [&](const QString &name, const XML_Char **attrs, qsizetype, qsizetype) {
+        if (name != QLatin1String("sheet"))
+            return;
+        const auto rel = rels.value(attribute(attrs, "id", true));
+        if (rel.second.isEmpty())
+            ok = false;
+        m_sheets.append({attribute(attrs, "name"), resolveTarget(base, rel.second)});
+    };
+    if (!walk.run(*workbook) || !ok || m_sheets.isEmpty())
+        return false;
+
+    for (const auto &[type, target] : rels) {
+        if (!type.endsWith(QLatin1String("/sharedStrings")))
+            continue;
+        const std::optional<QByteArray> shared = readPart(zip.get(), resolveTarget(base, target));
+        if (!shared)
+            return false;
+        // Text of every <si>, rich runs joined, phonetic hints left out.
+        XmlWalk strings;
+        QString current;
+        int phonetic = 0;
+        bool inText = false;
+        strings.start = [&](const QString &name, const XML_Char **, qsizetype, qsizetype) {
+            if (name == QLatin1String("si"))
+                current.clear();
+            else if (name == QLatin1String("rPh"))
+                ++phonetic;
+            else if (name == QLatin1String("t"))
+                inText = phonetic == 0;
+        };
+        strings.end = [&](const QString &name, qsizetype, qsizetype) {
+            if (name == QLatin1String("si"))
+                m_sharedStrings.append(current);
+            else if (name == QLatin1String("rPh"))
+                --phonetic;
+            else if (name == QLatin1String("t"))
+                inText = false;
+        };
+        strings.text = [&](const QString &text) {
+            if (inText)
+                current += text;
+        };
+        if (!strings.run(*shared))
+            return false;
+    }
+    // Every sheet part must be there and readable now; edits later work on
+    // these copies.
+    for (const Sheet &sheet : std::as_const(m_sheets)) {
+        const std::optional<QByteArray> xml = readPart(zip.get(), sheet.part);
+        if (!xml)
+            return false;
+        m_parts.insert(sheet.part, *xml);
+    }
+    return true;
+}
+
+QStringList WorkbookCellEditor::sheetNames() const
+{
+    QStringList names;
+    for (const Sheet &sheet : m_sheets)
+        names.append(sheet.name);
+    return names;
+}
+
+std::optional<QByteArray> WorkbookCellEditor::sheetXml(int sheet)
+{
+    if (sheet < 0 || sheet >= m_sheets.size())
+        return std::nullopt;
+    const QString &part = m_sheets.at(sheet).part;
+    if (m_changedParts.contains(part))
+        return m_changedParts.value(part);
+    if (m_parts.contains(part))
+        return m_parts.value(part);
+    return std::nullopt;
+}
+
+QList<WorkbookCellEditor::Row> WorkbookCellEditor::parseRows(const QByteArray &xml) const
+{
+    QList<Row> rows;
+    Cell cell;
+    QString type;
+    QString value;
+    bool inCell = false;
+    bool collect = false;
+    bool collectFormula = false;
+    QString formula;
+    int phonetic = 0;
+    int lastColumn = 0;
+    XmlWalk walk;
+    walk.start = [&](const QString &name, const XML_Char **attrs, qsizetype offset, qsizetype length) {
+        if (name == QLatin1String("row")) {
+            Row row;
+            const QString r = attribute(attrs, "r");
+            row.row = r.isEmpty() ? (rows.isEmpty() ? 1 : rows.constLast().row + 1) : r.toInt();
+            row.start = offset;
+            row.startTagLength = length;
+            rows.append(row);
+            lastColumn = 0;
+        } else if (name == QLatin1String("c") && !rows.isEmpty()) {
+            inCell = true;
+            cell = Cell();
+            const auto position = splitReference(attribute(attrs, "r"));
+            cell.row = rows.constLast().row;
+            cell.column = position ? position->first : lastColumn + 1;
+            lastColumn = cell.column;
+            cell.start = offset;
+            cell.end = offset + length; // an empty element ends with its tag
+            cell.style = attribute(attrs, "s").toUtf8();
+            type = attribute(attrs, "t");
+            value.clear();
+            formula.clear();
+        } else if (inCell && name == QLatin1String("rPh")) {
+            ++phonetic;
+        } else if (inCell && (name == QLatin1String("v") || name == QLatin1String("t"))) {
+            collect = phonetic == 0;
+        } else if (inCell && name == QLatin1String("f")) {
+            collectFormula = true;
+        }
+    };
+    walk.end = [&](const QString &name, qsizetype offset, qsizetype length) {
+        if (name == QLatin1String("row") && !rows.isEmpty()) {
+            Row &row = rows.last();
+            row.empty = length == 0;
+            row.end = length == 0 ? row.start + row.startTagLength : offset + length;
+        } else if (name == QLatin1String("c") && inCell) {
+            if (length > 0)
+                cell.end = offset + length;
+            if (type == QLatin1String("s")) {
+                bool ok = false;
+                const int index = value.trimmed().toInt(&ok);
+                cell.text = ok ? m_sharedStrings.value(index) : QString();
+            } else {
+                cell.text = value;
+            }
+            cell.formula = formula;
+            rows.last().cells.append(cell);
+            inCell = false;
+        } else if (name == QLatin1String("rPh")) {
+            --phonetic;
+        } else if (name == QLatin1String("v") || name == QLatin1String("t")) {
+            collect = false;
+        } else if (name == QLatin1String("f")) {
+            collectFormula = false;
+        }
+    };
+    walk.text = [&](const QString &text) {
+        if (collect)
+            value += text;
+        if (collectFormula)
+            formula += text;
+    };
+    if (!walk.run(xml))
+        return {};
+    return rows;
+}
+
+QList<WorkbookCellEditor::Row> WorkbookCellEditor::rows(int sheet)
+{
+    const std::optional<QByteArray> xml = sheetXml(sheet);
+    return xml ? parseRows(*xml) : QList<Row>();
+}
+
+std::optional<WorkbookCellEditor::Cell> WorkbookCellEditor::findCell(int sheet, const QString &reference)
+{
+    const auto position = splitReference(reference);
+    if (!position)
+        return std::nullopt;
+    for (const Row &row : rows(sheet)) {
+        if (row.row != position->second)
+            continue;
+        for (const Cell &cell : row.cells) {
+            if (cell.column == position->first)
+                return cell;
+        }
+    }
+    return std::nullopt;
+}
+
+QString WorkbookCellEditor::cellText(int sheet, const QString &reference)
+{
+    const std::optional<Cell> cell = findCell(sheet, reference);
+    return cell ? cell->text : QString();
+}
+
+QString WorkbookCellEditor::cellFormula(int sheet, const QString &reference)
+{
+    const std::optional<Cell> cell = findCell(sheet, reference);
+    return cell ? cell->formula : QString();
+}
+
+std::optional<int> WorkbookCellEditor::findRow(int sheet, const QString &name, int occurrence)
+{
+    QHash<int, QString> columnA;
+    for (const Row &row : rows(sheet)) {
+        for (const Cell &cell : row.cells) {
+            if (cell.column == 1)
+                columnA.insert(row.row, cell.text);
+        }
+    }
+    int seen = 0;
+    for (int r = 3; !columnA.value(r).isEmpty(); ++r) {
+        if (columnA.value(r) == name && seen++ == occurrence)
+            return r;
+    }
+    return std::nullopt;
+}
+
+bool WorkbookCellEditor::setCell(int sheet, const QString &column, int rowNumber, const QString &text)
+{
+    const std::optional<QByteArray> source = sheetXml(sheet);
+    const auto position = splitReference(column + QString::number(rowNumber));
+    if (!source || !position)
+        return false;
+    const QByteArray &xml = *source;
+    const QList<Row> sheetRows = parseRows(xml);
+    const auto row =
+        std::find_if(sheetRows.begin(), sheetRows.end(), [&](const Row &r) { return r.row == rowNumber; });
+    if (row == sheetRows.end())
+        return false;
+
+    const QByteArray prefix = prefixOf(xml, row->start);
+    const QByteArray reference = (column + QString::number(rowNumber)).toUtf8();
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    QByteArray replacement;
+    const auto cellWith = [&](const QByteArray &style) {
+        QByteArray open = '<' + prefix + "c r=\"" + reference + '"';
+        if (!style.isEmpty())
+            open += " s=\"" + escaped(QString::fromUtf8(style)) + '"';
+        if (text.isEmpty())
+            return open + "/>";
+        if (plain.match(text).hasMatch())
+            return open + "><" + prefix + "v>" + text.toUtf8() + "</" + prefix + "v></" + prefix + "c>";
+        return open + " t=\"inlineStr\"><" + prefix + "is><" + prefix + "t xml:space=\"preserve\">" + escaped(text)
+               + "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+    };
+
+    QByteArray edited = xml;
+    const auto existing =
+        std::find_if(row->cells.begin(), row->cells.end(), [&](const Cell &c) { return c.column == position->first; });
+    if (existing != row->cells.end()) {
+        edited.replace(existing->start, existing->end - existing->start, cellWith(existing->style));
+    } else if (row->empty) {
+        // <row .../> becomes <row ...>cell</row>.
+        QByteArray startTag = xml.mid(row->start, row->startTagLength);
+        startTag.chop(2);
+        while (startTag.endsWith(' '))
+            startTag.chop(1);
+        QByteArray rowName = prefix + "row";
+        edited.replace(row->start, row->startTagLength, startTag + '>' + cellWith({}) + "</" + rowName + '>');
+    } else {
+        // Cells stay in column order: before the first one to the right, or
+        // before </row>. The new cell takes the row's neighbour style.
+        qsizetype at = -1;
+        QByteArray style;
+        for (const Cell &c : row->cells) {
+            if (c.column > position->first) {
+                at = c.start;
+                style = c.style;
+                break;
+            }
+        }
+        if (at < 0)
+            at = xml.lastIndexOf('<', row->end - 1);
+        edited.insert(at, cellWith(style));
+    }
+    m_changedParts.insert(m_sheets.at(sheet).part, edited);
+    return true;
+}
+
+bool WorkbookCellEditor::saveAs(const QString &target, const QString &temporaryCopy)
+{
+    // The edited package is built in a copy beside the target and renamed
+    // over it in one step.
+    if (QFileInfo::exists(temporaryCopy) && !QFile::remove(temporaryCopy))
+        return false;
+    if (!QFile::copy(m_path, temporaryCopy))
+        return false;
+    QFile::setPermissions(temporaryCopy, QFile::permissions(temporaryCopy) | QFileDevice::WriteOwner);
+    int error = 0;
+    zip_t *zip = zip_open(nativeName(temporaryCopy).constData(), 0, &error);
+    bool ok = zip != nullptr;
+    for (auto it = m_changedParts.constBegin(); ok && it != m_changedParts.constEnd(); ++it) {
+        const zip_int64_t index = zip_name_locate(zip, it.key().toUtf8().constData(), 0);
+        zip_source_t *source = zip_source_buffer(zip, it.value().constData(), zip_uint64_t(it.value().size()), 0);
+        if (index < 0 || !source || zip_file_replace(zip, zip_uint64_t(index), source, 0) != 0) {
+            if (source)
+                zip_source_free(source);
+            ok = false;
+        }
+    }
+    if (zip) {
+        if (ok)
+            ok = zip_close(zip) == 0;
+        if (!ok)
+            zip_discard(zip);
+    }
+    std::error_code renameError;
+    if (ok)
+        std::filesystem::rename(std::filesystem::path(temporaryCopy.toStdU16String()),
+                                std::filesystem::path(target.toStdU16String()), renameError);
+    if (!ok || renameError) {
+        QFile::remove(temporaryCopy);
+        return false;
+    }
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(m_path).absoluteFilePath()) {
+        for (auto it = m_changedParts.constBegin(); it != m_changedParts.constEnd(); ++it)
+            m_parts.insert(it.key(), it.value());
+        m_changedParts.clear();
+    }
+    return true;
+}

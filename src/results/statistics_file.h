@@ -1,0 +1,101 @@
+// The statistics file (".vrdq"): a finished summary table with the detail
+// texts behind every count, kept so it can be reopened without the check-in
+// sheet. Three parts back to back:
+//
+//   grid part     the summary table in our own serialised form (see
+//                 statistics_file.cpp for its layout and versioning)
+//   detail block  GB18030 text: last person row, "&*", then 6000 cells
+//                 "summary&zdetails" joined by "&y", column by column
+//                 (12 columns), person by person (500 persons)
+//   trailer       21 ASCII bytes: block offset, "*", block length, padded on
+//                 the left with "0"
+//
+// Every offset and length taken from a file is checked against the file's
+// size before it is used; a file that does not hold together is refused as a
+// whole and the caller's state stays as it was.
+#pragma once
+
+#include "summary_table.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class UserFeedback;
+
+struct DetailCell
+{
+    QString summary; // the text shown above the entry list
+    QString details; // "#"-separated entries, photo parts starting at "*"
+
+    bool operator==(const DetailCell &other) const = default;
+};
+
+// The detail texts of the twelve count columns (summary columns 3 to 14) for
+// persons 1 to 500 (person p sits in summary row p + 2).
+class StatisticsDetails
+{
+public:
+    static constexpr int Columns = 12;
+    static constexpr int Persons = 500;
+
+    StatisticsDetails();
+
+    // 1-based; out-of-range cells read as empty and ignore writes.
+    const DetailCell &cell(int person, int column) const;
+    void setCell(int person, int column, const DetailCell &cell);
+
+    bool operator==(const StatisticsDetails &other) const = default;
+
+private:
+    QList<DetailCell> m_cells;
+};
+
+struct StatisticsFileContents
+{
+    SummaryTable table;
+    StatisticsDetails details;
+    int lastPersonRow = 2;
+    // The detail block exactly as read, written back unchanged after edits.
+    QByteArray detailBlock;
+};
+
+namespace StatisticsFile {
+
+inline constexpr int TrailerLength = 21;
+
+// The grid part of a table, and its reading: `end` receives the byte where
+// the grid part stops. std::nullopt for anything that is not a grid part
+// this program wrote (or a newer version of it).
+QByteArray gridPart(const SummaryTable &table);
+std::optional<SummaryTable> readGridPart(const QByteArray &bytes, qsizetype &end);
+
+QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details);
+// The trailer for a block at `offset` of `length` bytes.
+QByteArray trailer(qint64 offset, qint64 length);
+
+// The whole file in memory: grid part, block, trailer.
+QByteArray compose(const SummaryTable &table, const QByteArray &detailBlock);
+
+// Parses a file's bytes; std::nullopt when it is damaged or foreign.
+std::optional<StatisticsFileContents> parse(const QByteArray &bytes);
+
+// Read for the import: on failure shows "考勤统计数据导入失败！" and returns
+// nothing; on success shows "导入考勤统计数据成功！".
+std::optional<StatisticsFileContents> read(const QString &path, UserFeedback &feedback);
+
+// Write for the export (new file from a run's table and details). Failures
+// are reported and the caller goes on.
+bool write(const QString &path, const SummaryTable &table, const StatisticsDetails &details,
+           UserFeedback &feedback);
+
+// Write back after edits: the edited table with the block kept from the
+// read. The old file is copied to path + ".tmp" first; the new content then
+// replaces the file in one atomic step, so a failure leaves the old file as
+// it was. The copy is removed afterwards.
+bool writeBack(const QString &path, const SummaryTable &table, const QByteArray &detailBlock,
+               UserFeedback &feedback);
+
+} // namespace StatisticsFile

@@ -1,0 +1,199 @@
+#include "person_details_popup.h"
+
+#include "remark_texts.h"
+#include "summary_table.h"
+#include "user_feedback.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Grid columns 3 to 14 hold the counts of remark categories 1 to 12.
+constexpr int kFirstCountColumn = 3;
+constexpr int kDayShiftCategory = 12;
+const QString kDayShiftNote = QStringLiteral("*白班不包含周末及通宵班*");
+constexpr int kPhotoPartRole = Qt::UserRole;
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 266;
+constexpr int kTitleHeight = 24;
+const QPoint kOffsetFromMouse(3, 46);
+
+} // namespace
+
+QList<DetailEntry> splitDetailList(const QString &detailList)
+{
+    QList<DetailEntry> entries;
+    const QStringList parts = detailList.split(QLatin1Char('#'));
+    for (const QString &part : parts) {
+        const qsizetype star = part.indexOf(QLatin1Char('*'));
+        DetailEntry entry = star < 0 ? DetailEntry{part, QString()} : DetailEntry{part.left(star), part.mid(star)};
+        if (!entry.text.isEmpty())
+            entries.append(entry);
+    }
+    return entries;
+}
+
+bool buildPersonDetails(const SummaryTable &table, const RemarkTexts &remarks, int row, int column,
+                        PersonDetails &details)
+{
+    const int category = column - kFirstCountColumn + 1;
+    const int person = row - SummaryTable::FirstPersonRow + 1;
+    if (category < 1 || category > kRemarkCategoryCount || person < 1
+        || person > table.lastPersonRow() - SummaryTable::FirstPersonRow + 1)
+        return false;
+
+    const RemarkEntry &remark = remarks.entry(RemarkCategory(category), person);
+    PersonDetails built;
+    built.title = table.text(row, 1);
+    if (category == kDayShiftCategory) {
+        built.text = QStringLiteral("\r\n") + kDayShiftNote + QStringLiteral("\r\n\r\n") + remark.visible;
+        built.entries.append({kDayShiftNote, QString()});
+    } else {
+        built.text = QStringLiteral("\r\n") + remark.visible;
+    }
+    built.entries += splitDetailList(remark.detail);
+    details = built;
+    return true;
+}
+
+PersonDetailsPopup::PersonDetailsPopup(UserFeedback &feedback, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_feedback(feedback)
+{
+    setObjectName(QStringLiteral("personDetailsPopup"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowOpacity(230.0 / 255.0);
+    setFixedSize(kWidth, kHeight);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_close = new QPushButton(QStringLiteral("×"), this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setFlat(true);
+    m_close->setFixedSize(kTitleHeight, kTitleHeight);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::hide);
+
+    m_textArea = new QPlainTextEdit(this);
+    m_textArea->setObjectName(QStringLiteral("textArea"));
+    m_textArea->setReadOnly(true);
+    m_textArea->setContextMenuPolicy(Qt::NoContextMenu);
+
+    m_entries = new QTreeWidget(this);
+    m_entries->setObjectName(QStringLiteral("entryList"));
+    m_entries->setColumnCount(2);
+    m_entries->setHeaderLabels({QStringLiteral("签到记录"), QStringLiteral("签到照片")});
+    m_entries->setRootIsDecorated(false);
+    m_entries->setColumnWidth(0, 170);
+    m_entries->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(m_entries, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { openPhotosOf(item); });
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 2);
+    layout->setSpacing(2);
+    layout->addLayout(titleRow);
+    layout->addWidget(m_textArea, 2);
+    layout->addWidget(m_entries, 3);
+}
+
+bool PersonDetailsPopup::showDetails(const SummaryTable &table, const RemarkTexts &remarks, int row, int column,
+                                     const QPoint &mouseGlobalPos)
+{
+    move(mouseGlobalPos + kOffsetFromMouse);
+    m_entries->clear();
+    PersonDetails details;
+    if (!buildPersonDetails(table, remarks, row, column, details)) {
+        hide();
+        return false;
+    }
+    showContent(details);
+    return true;
+}
+
+void PersonDetailsPopup::showContent(const PersonDetails &details)
+{
+    m_title->setText(details.title);
+    m_text = details.text;
+    QString shown = details.text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_textArea->setPlainText(shown);
+    m_entries->clear();
+    for (const DetailEntry &entry : details.entries) {
+        auto *item = new QTreeWidgetItem(m_entries, {entry.text, entry.photoPart});
+        item->setData(1, kPhotoPartRole, entry.photoPart);
+    }
+    show();
+}
+
+QString PersonDetailsPopup::title() const
+{
+    return m_title->text();
+}
+
+QList<DetailEntry> PersonDetailsPopup::entries() const
+{
+    QList<DetailEntry> out;
+    for (int i = 0; i < m_entries->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = m_entries->topLevelItem(i);
+        out.append({item->text(0), item->data(1, kPhotoPartRole).toString()});
+    }
+    return out;
+}
+
+QString PersonDetailsPopup::clipboardText() const
+{
+    return title() + QStringLiteral("\r\n") + m_text;
+}
+
+bool PersonDetailsPopup::copyContent()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString content = clipboardText();
+    if (clipboard)
+        clipboard->setText(content);
+    // The clipboard may be held by another program; only a read-back proves the copy.
+    const bool copied = clipboard && clipboard->text() == content;
+    if (copied)
+        m_feedback.showMessage(QStringLiteral("已复制"), QStringLiteral("复制签到记录成功！"), MessageIcon::Information);
+    else
+        m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("复制失败：请重试！"), MessageIcon::Information);
+    return copied;
+}
+
+void PersonDetailsPopup::openSelectedPhotos()
+{
+    openPhotosOf(m_entries->currentItem());
+}
+
+void PersonDetailsPopup::openPhotosOf(QTreeWidgetItem *item)
+{
+    Q_EMIT openPhotosRequested(title(), item ? item->data(1, kPhotoPartRole).toString() : QString());
+}
+
+void PersonDetailsPopup::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *open = menu.addAction(QStringLiteral("打开签到照片"));
+    menu.addSeparator();
+    QAction *copy = menu.addAction(QStringLiteral("复制内容"));
+    QAction *chosen = menu.exec(event->globalPos());
+    if (chosen == open)
+        openSelectedPhotos();
+    else if (chosen == copy)
+        copyContent();
+}

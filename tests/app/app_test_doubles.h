@@ -1,0 +1,114 @@
+// Stand-ins for the main window's outside world: dialogs that answer from a
+// queue and print into PDF files, a shell that records what it was asked,
+// and a window set up on a fresh data folder with the start delay left out.
+#pragma once
+
+#include "main_window.h"
+#include "recording_feedback.h"
+#include "shell_integration.h"
+#include "window_services.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestDialogs : public WindowDialogs
+{
+public:
+    QStringList files;   // answers of the file dialog, in order ("" cancels)
+    QStringList folders; // answers of the folder dialog
+    QString printFile;   // where print and preview write their PDF
+    QStringList prompts;
+    int previews = 0;
+
+    QString chooseImportFile(QWidget *, const QString &filter) override
+    {
+        prompts.append(filter);
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString chooseFolder(QWidget *, const QString &prompt) override
+    {
+        prompts.append(prompt);
+        return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
+    bool setUpPrinter(QWidget *, QPrinter &printer) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printFile);
+        return !printFile.isEmpty();
+    }
+    void preview(QWidget *, QPrinter &printer, const std::function<void(QPrinter *)> &paint) override
+    {
+        ++previews;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printFile);
+        paint(&printer);
+    }
+};
+
+class TestShell : public ShellIntegration
+{
+public:
+    int registrations = 0;
+    int removals = 0;
+    int shortcuts = 0;
+    bool succeed = true;
+    QStringList opened;
+    ShellRegistration lastRegistration;
+    DesktopShortcut lastShortcut;
+
+    bool registerProgram(const ShellRegistration &r) override
+    {
+        ++registrations;
+        lastRegistration = r;
+        return succeed;
+    }
+    bool removeContextEntry(const ShellRegistration &) override
+    {
+        ++removals;
+        return succeed;
+    }
+    bool createDesktopShortcut(const DesktopShortcut &s) override
+    {
+        ++shortcuts;
+        lastShortcut = s;
+        return succeed;
+    }
+    bool openPath(const QString &path) override
+    {
+        opened.append(path);
+        return succeed;
+    }
+};
+
+// One main window on its own data folder, driven the way a user drives it.
+struct WindowFixture
+{
+    QTemporaryDir dir;
+    RecordingFeedback messages;
+    TestDialogs dialogs;
+    TestShell shell;
+    int restarts = 0;
+    std::unique_ptr<MainWindow> window;
+
+    QString dataFolder() const { return dir.path(); }
+
+    MainWindow &open(const QStringList &arguments = {}, bool initialise = true)
+    {
+        WindowServices services{messages, dialogs, shell, dir.path(), arguments, -1, [this] { ++restarts; }};
+        window = std::make_unique<MainWindow>(services);
+        window->show();
+        if (initialise)
+            window->initialise();
+        return *window;
+    }
+
+    template<typename T>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+};

@@ -1,0 +1,778 @@
+#include "attendance_settings.h"
+#include "department_records.h"
+#include "export_run.h"
+#include "file_io.h"
+#include "pay_workbook.h"
+#include "recording_feedback.h"
+#include "sheet_builder.h"
+#include "statistics_file.h"
+#include "statistics_file_edit.h"
+#include "statistics_run.h"
+#include "workbook_cell_edit.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <zip.h>
+
+namespace {
+
+const QString kProduction = QStringLiteral("生产部");
+const QString kGuards = QStringLiteral("保安部"); // in overnight list 1
+
+// Every entry of a zip package by name.
+QHash<QString, QByteArray> zipEntries(const QString &path)
+{
+    QHash<QString, QByteArray> out;
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
+        zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        QByteArray bytes(qsizetype(stat.size), '\0');
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        out.insert(QString::fromUtf8(stat.name), bytes);
+    }
+    zip_discard(zip);
+    return out;
+}
+
+bool writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return false;
+    for (const auto &[name, bytes] : entries) {
+        zip_source_t *source = zip_source_buffer(zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source || zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE) < 0) {
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
+
+// A workbook as other programs write it: prefixed element names, a shared
+// string with rich runs and a phonetic hint, an empty row element, cells
+// without a reference, a second sheet that must stay as it is.
+bool writeForeignWorkbook(const QString &path)
+{
+    const QByteArray ns = "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    return writeZip(
+        path,
+        {{QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>"},
+         {QStringLiteral("_rels/.rels"),
+          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+          "Target=\"xl/workbook.xml\"/></Relationships>"},
+         {QStringLiteral("xl/workbook.xml"),
+          "<?xml version=\"1.0\"?><x:workbook " + ns + "><x:sheets>"
+          "<x:sheet name=\"其他\" sheetId=\"2\" r:id=\"rId2\"/>"
+          "<x:sheet name=\"生产部\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"/xl/worksheets/a.xml\"/>"
+          "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/b.xml\"/>"
+          "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+          "</Relationships>"},
+         {QStringLiteral("xl/sharedStrings.xml"),
+          "<?xml version=\"1.0\"?><x:sst " + ns + "><x:si><x:r><x:t>张</x:t></x:r><x:r><x:t xml:space=\"preserve\">  三</x:t></x:r>"
+          "<x:rPh sb=\"0\" eb=\"1\"><x:t>zhang</x:t></x:rPh></x:si><x:si><x:t>李  四</x:t></x:si></x:sst>"},
+         {QStringLiteral("xl/worksheets/a.xml"),
+          "<?xml version=\"1.0\"?><x:worksheet " + ns + "><x:sheetData>"
+          "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>标题</x:t></x:is></x:c></x:row>"
+          "<x:row r=\"3\"><x:c r=\"A3\" t=\"s\" s=\"4\"><x:v>0</x:v></x:c><x:c s=\"4\"><x:v>1</x:v></x:c>"
+          "<x:c r=\"D3\" s=\"5\"><x:v>2</x:v></x:c><x:c r=\"N3\" s=\"6\"><x:f>B3*2</x:f><x:v>2</x:v></x:c></x:row>"
+          "<x:row r=\"4\"><x:c r=\"A4\" t=\"s\"><x:v>1</x:v></x:c><x:c r=\"C4\" s=\"7\"/></x:row>"
+          "<x:row r=\"5\" spans=\"1:3\" /></x:sheetData></x:worksheet>"},
+         {QStringLiteral("xl/worksheets/b.xml"),
+          "<?xml version=\"1.0\"?><x:worksheet " + ns + "><x:sheetData><x:row r=\"3\"><x:c r=\"A3\" t=\"s\"><x:v>0</x:v></x:c>"
+          "</x:row></x:sheetData></x:worksheet>"}});
+}
+
+QString columnLetter(int column)
+{
+    return QString(QLatin1Char(char('A' + column - 1)));
+}
+
+} // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void payFormulas_data();
+    void payFormulas();
+    void standardDay_data();
+    void standardDay();
+    void formulaValues_data();
+    void formulaValues();
+    void workingDays_data();
+    void workingDays();
+    void departmentList_data();
+    void departmentList();
+    void recordsSplitIntoValues();
+    void sheetNames_data();
+    void sheetNames();
+
+    void workbookHoldsTheRecords();
+    void exportReplacesTheFolder();
+    void noDepartmentChosenChangesNothing();
+    void editChangesExactlyOneCell();
+    void refusedEditsChangeNothing_data();
+    void refusedEditsChangeNothing();
+    void workbookPickedByHand();
+    void departmentWorkbookServesOnlyItsDepartment();
+    void damagedStatisticsFileKeepsTheSession();
+    void cellEditsOfForeignSheets_data();
+    void cellEditsOfForeignSheets();
+    void spreadsheetProgramAgreesWithStoredValues();
+
+private:
+    bool exportAll(const QStringList &departments);
+
+    QTemporaryDir *m_dir = nullptr;
+    AttendanceSettings m_settings;
+    RecordingFeedback m_feedback;
+    std::unique_ptr<StatisticsRun> m_run;
+    std::unique_ptr<ExportRun> m_export;
+};
+
+void TestExport::init()
+{
+    m_feedback = RecordingFeedback(); // no answers left over from another test
+    m_dir = new QTemporaryDir;
+    const QString sheet = m_dir->filePath(QStringLiteral("sheet.xlsx"));
+    const auto row = [](const QString &name, const QString &department, const QString &date, const QString &time) {
+        return SheetRow{name, department, date, time};
+    };
+    QVERIFY(writeCheckInSheet(sheet, {
+                                         row(QStringLiteral("张三"), kProduction, QStringLiteral("2026-11-02"), QStringLiteral("08:30:00")),
+                                         row(QStringLiteral("张三"), kProduction, QStringLiteral("2026-11-02"), QStringLiteral("18:30:00")),
+                                         row(QStringLiteral("欧阳明月"), kProduction, QStringLiteral("2026-11-02"), QStringLiteral("08:55:00")),
+                                         row(QStringLiteral("李四"), kProduction, QStringLiteral("2026-11-03"), QStringLiteral("08:40:00")),
+                                         row(QStringLiteral("王五"), kGuards, QStringLiteral("2026-11-02"), QStringLiteral("08:30:00")),
+                                     }));
+    m_settings = AttendanceSettings();
+    m_settings.setText(QStringLiteral("周末编辑框"), QStringLiteral("11-01,11-07,11-08,"));
+    m_settings.setText(QStringLiteral("签月1"), QStringLiteral("11"));
+    m_settings.setText(QStringLiteral("签月2"), QStringLiteral("11"));
+    m_settings.setText(QStringLiteral("签日2"), QStringLiteral("05"));
+    m_settings.setText(QStringLiteral("通宵班编辑框"), kGuards);
+    QVERIFY(m_settings.updateMonthLength(m_feedback));
+    m_run = std::make_unique<StatisticsRun>(m_settings, m_feedback, m_dir->filePath(QStringLiteral("data")));
+    QVERIFY(m_run->run(sheet));
+    m_feedback.clear();
+    m_export = std::make_unique<ExportRun>(m_settings, m_run->records(), m_run->summary(), m_run->remarks(), m_feedback);
+}
+
+void TestExport::cleanup()
+{
+    m_export.reset();
+    m_run.reset();
+    delete m_dir;
+}
+
+bool TestExport::exportAll(const QStringList &departments)
+{
+    return m_export->run(m_dir->filePath(QStringLiteral("out")), [&](const QStringList &) { return departments; });
+}
+
+void TestExport::payFormulas_data()
+{
+    QTest::addColumn<QString>("setField");
+    QTest::addColumn<QString>("setText");
+    QTest::addColumn<bool>("overnight");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("pay");
+    QTest::addColumn<QString>("hourly");
+    const QString sum = QStringLiteral(
+        "B3*025+C3*020+D3*030+E3*100+F3*050+G3*080+H3*050-I3*010-J3*010-K3*025-L3*050+M3");
+    QTest::newRow("default rates, row 3")
+        << QString() << QString() << false << 3 << QStringLiteral("=IF(%1>0,%1,%1)").arg(sum)
+        << QStringLiteral("=(P3+O3-154)*010");
+    const QString overnight = QStringLiteral(
+        "B7*025+C7*020+D7*030+E7*100+IF(F7+G7-22>0,(F7+G7-22)*080+H7*050,IF(F7+G7+H7-22>0,(F7+G7+H7-22)*050,0))"
+        "-I7*010-J7*010-K7*025-L7*050+M7");
+    QTest::newRow("overnight department 1, row 7")
+        << QString() << QString() << true << 7 << QStringLiteral("=IF(%1>0,%1,%1)").arg(overnight)
+        << QStringLiteral("=(P7+O7-154)*010");
+    QTest::newRow("a changed rate goes in as typed")
+        << QStringLiteral("时费") << QStringLiteral("015") << false << 3 << QStringLiteral("=IF(%1>0,%1,%1)").arg(sum)
+        << QStringLiteral("=(P3+O3-154)*015");
+    QTest::newRow("text that is not a number never reaches a formula")
+        << QStringLiteral("早费") << QStringLiteral("1+A1") << false << 3
+        << QStringLiteral("=IF(%1>0,%1,%1)").arg(QString(sum).replace(QStringLiteral("B3*025"), QStringLiteral("B3*0")))
+        << QStringLiteral("=(P3+O3-154)*010");
+}
+
+void TestExport::payFormulas()
+{
+    QFETCH(QString, setField);
+    QFETCH(QString, setText);
+    QFETCH(bool, overnight);
+    QFETCH(int, row);
+    QFETCH(QString, pay);
+    QFETCH(QString, hourly);
+    AttendanceSettings settings;
+    if (!setField.isEmpty())
+        settings.setText(setField, setText);
+    const PayFormulas formulas(settings, 22);
+    QCOMPARE(formulas.pay(row, overnight), pay);
+    QCOMPARE(formulas.hourlyPay(row), hourly);
+}
+
+void TestExport::standardDay_data()
+{
+    QTest::addColumn<QString>("morningEnd");   // 上下时2 上下分2
+    QTest::addColumn<QString>("afternoonEnd"); // 下下时2 下下分2
+    QTest::addColumn<int>("hours");
+    QTest::newRow("defaults: 08:45-12:15 and 15:15-18:45") << QStringLiteral("1215") << QStringLiteral("1845") << 7;
+    QTest::newRow("half an hour over rounds up") << QStringLiteral("1215") << QStringLiteral("1915") << 8;
+    QTest::newRow("under half an hour rounds down") << QStringLiteral("1215") << QStringLiteral("1914") << 7;
+}
+
+void TestExport::standardDay()
+{
+    QFETCH(QString, morningEnd);
+    QFETCH(QString, afternoonEnd);
+    QFETCH(int, hours);
+    AttendanceSettings settings;
+    settings.setText(QStringLiteral("上下时2"), morningEnd.left(2));
+    settings.setText(QStringLiteral("上下分2"), morningEnd.mid(2));
+    settings.setText(QStringLiteral("下下时2"), afternoonEnd.left(2));
+    settings.setText(QStringLiteral("下下分2"), afternoonEnd.mid(2));
+    QCOMPARE(PayFormulas::standardDayHours(settings), hours);
+}
+
+void TestExport::formulaValues_data()
+{
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<bool>("overnight");
+    QTest::addColumn<double>("pay");
+    // Default rates: 25 20 30 100 50 80 50, deductions 10 10 25 50; W = 22.
+    QTest::newRow("normal department")
+        << QStringList{"2", "1", "0", "0.5", "1", "0", "1.5", "3", "1", "1", "2"} << false
+        << (2 * 25.0 + 20 + 0.5 * 100 + 50 + 1.5 * 50 - 30 - 10 - 25 - 100);
+    QTest::newRow("negative pay stays negative") << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "4", "6"}
+                                                 << false << -400.0;
+    QTest::newRow("overnight: days beyond W at the overnight rate")
+        << QStringList{"0", "0", "0", "0", "20", "4", "1", "0", "0", "0", "0"} << true << (2 * 80.0 + 50);
+    QTest::newRow("overnight: weekend pushes beyond W")
+        << QStringList{"0", "0", "0", "0", "20", "1", "3", "0", "0", "0", "0"} << true << (2 * 50.0);
+    QTest::newRow("overnight: within W pays nothing extra")
+        << QStringList{"1", "0", "0", "0", "20", "1", "1", "0", "0", "0", "0"} << true << 25.0;
+}
+
+void TestExport::formulaValues()
+{
+    QFETCH(QStringList, counts);
+    QFETCH(bool, overnight);
+    QFETCH(double, pay);
+    const AttendanceSettings settings;
+    const PayFormulas formulas(settings, 22);
+    const PayWorkbookPerson person{QStringLiteral("张  三"), counts, QStringLiteral("160"), QStringLiteral("10.5")};
+    QCOMPARE(*formulas.payValue(person, overnight), pay);
+    QCOMPARE(*formulas.hourlyPayValue(person), (10.5 + 160 - 154) * 10);
+    PayWorkbookPerson broken = person;
+    broken.counts[2] = QStringLiteral("abc");
+    QVERIFY(!formulas.payValue(broken, overnight));
+}
+
+void TestExport::workingDays_data()
+{
+    QTest::addColumn<QString>("from"); // MMDD
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("weekends");
+    QTest::addColumn<QString>("holidays");
+    QTest::addColumn<int>("days");
+    QTest::newRow("January with four weekend days")
+        << QStringLiteral("0101") << QStringLiteral("0131") << QStringLiteral("01-04,01-05,01-11,01-12,") << QString()
+        << 27;
+    QTest::newRow("holidays and weekends both count out")
+        << QStringLiteral("0101") << QStringLiteral("0110") << QStringLiteral("01-04,01-05,")
+        << QStringLiteral("2021-01-01,2021-01-05,") << 7;
+    QTest::newRow("across a month end with the one month length")
+        << QStringLiteral("0130") << QStringLiteral("0202") << QStringLiteral("01-04,") << QString() << 4;
+    QTest::newRow("end before start") << QStringLiteral("0110") << QStringLiteral("0101") << QString() << QString() << 0;
+}
+
+void TestExport::workingDays()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, weekends);
+    QFETCH(QString, holidays);
+    QFETCH(int, days);
+    AttendanceSettings settings;
+    settings.setText(QStringLiteral("签月1"), from.left(2));
+    settings.setText(QStringLiteral("签日1"), from.mid(2));
+    settings.setText(QStringLiteral("签月2"), to.left(2));
+    settings.setText(QStringLiteral("签日2"), to.mid(2));
+    settings.setText(QStringLiteral("周末编辑框"), weekends);
+    settings.setText(QStringLiteral("节假日编辑框"), holidays);
+    QCOMPARE(settings.monthLength(), 31);
+    QCOMPARE(ExportRules::workingDays(settings, QStringLiteral("2021年01月")), days);
+}
+
+void TestExport::departmentList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("departments");
+    QTest::newRow("two departments in order")
+        << QStringLiteral("*1.销售部*2.其他部门") << QStringList{QStringLiteral("销售部"), QStringLiteral("其他部门")};
+    QTest::newRow("names holding dots and stars")
+        << QStringLiteral("*1.A.B*2.C*D*3.E") << QStringList{QStringLiteral("A.B"), QStringLiteral("C*D"), QStringLiteral("E")};
+    QTest::newRow("ten and more")
+        << QStringLiteral("*1.a*2.b*3.c*4.d*5.e*6.f*7.g*8.h*9.i*10.j*11.k")
+        << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"};
+    QTest::newRow("empty list") << QString() << QStringList();
+}
+
+void TestExport::departmentList()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, departments);
+    QCOMPARE(ExportRules::splitDepartmentList(list), departments);
+}
+
+void TestExport::recordsSplitIntoValues()
+{
+    const QString text = QStringLiteral(
+        "姓名：张  三早班：1中班：0晚班：2节日：0.5深夜班1：0深夜班2：3周末：1.5迟到：4早退：0未签到：1旷工：2白班时长：7.5加班时长：10&\r\n"
+        "姓名：欧阳明月早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0迟到：0早退：0未签到：0旷工：0白班时长：0加班时长：0&\r\n");
+    const QList<QStringList> records = DepartmentRecords::split(text, DepartmentRecords::statisticsLabels());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(0), (QStringList{"张  三", "1", "0", "2", "0.5", "0", "3", "1.5", "4", "0", "1", "2", "7.5", "10"}));
+    QCOMPARE(records.at(1).at(DepartmentRecords::Name), QStringLiteral("欧阳明月"));
+
+    const QString attendance = QStringLiteral(
+        "姓名：王  五早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：2周末：0天数：18.5备注：(*注：x)上班日期：2026-11-02，&\r\n");
+    const QList<QStringList> days = DepartmentRecords::split(attendance, DepartmentRecords::attendanceLabels());
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days.at(0).at(DepartmentRecords::AttendanceDayShiftDays), QStringLiteral("18.5"));
+    QCOMPARE(days.at(0).constLast(), QStringLiteral("2026-11-02，"));
+}
+
+void TestExport::sheetNames_data()
+{
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << kProduction << QStringList() << kProduction;
+    QTest::newRow("forbidden characters") << QStringLiteral("A/B:C[1]") << QStringList() << QStringLiteral("A_B_C_1_");
+    QTest::newRow("too long") << QString(40, QLatin1Char('x')) << QStringList() << QString(31, QLatin1Char('x'));
+    QTest::newRow("clash after the change") << QStringLiteral("A/B") << QStringList{QStringLiteral("a_b")}
+                                            << QStringLiteral("A_B (2)");
+}
+
+void TestExport::sheetNames()
+{
+    QFETCH(QString, department);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, name);
+    QCOMPARE(PayWorkbookWriter::sheetName(department, taken), name);
+}
+
+void TestExport::workbookHoldsTheRecords()
+{
+    // Selection order, not list order, decides the sheet order.
+    QVERIFY(exportAll({kGuards, kProduction}));
+    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("导出考勤表成功！")});
+    QCOMPARE(m_feedback.maximum(), 3);
+    QVERIFY(m_feedback.captions().contains(StatisticsRun::baseCaption()
+                                           + QStringLiteral(" --- [共3条数据：已处理1条，剩余2条]")));
+    QCOMPARE(QFileInfo(m_export->workbookPath()).fileName(), QStringLiteral("2026年11月加班补扣表.xlsx"));
+    QCOMPARE(QFileInfo(m_export->statisticsFilePath()).fileName(), QStringLiteral("2026年11月考勤统计汇总表.vrdq"));
+    QCOMPARE(QFileInfo(m_export->exportFolderPath()).fileName(), QStringLiteral("2026年11月考勤统计"));
+
+    WorkbookCellEditor book;
+    QVERIFY(book.open(m_export->workbookPath()));
+    QCOMPARE(book.sheetNames(), (QStringList{kGuards, kProduction}));
+    const PayFormulas formulas(m_settings, ExportRules::workingDays(m_settings, QStringLiteral("2026年11月")));
+    QCOMPARE(ExportRules::workingDays(m_settings, QStringLiteral("2026年11月")), 4);
+
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        const QString department = book.sheetNames().at(sheet);
+        const bool overnight = department == kGuards;
+        QCOMPARE(book.cellText(sheet, QStringLiteral("A1")), department + QStringLiteral("2026年11月加班补扣表"));
+        QCOMPARE(book.cellText(sheet, QStringLiteral("F2")), overnight ? QStringLiteral("白 班") : QStringLiteral("深夜班"));
+        QCOMPARE(book.cellText(sheet, QStringLiteral("N2")), QStringLiteral("工资"));
+
+        const QList<QStringList> statistics = DepartmentRecords::split(
+            FileIo::readText(m_run->records().statisticsFilePath(department)), DepartmentRecords::statisticsLabels());
+        const QList<QStringList> attendance = DepartmentRecords::split(
+            FileIo::readText(m_run->records().attendanceFilePath(department)), DepartmentRecords::attendanceLabels());
+        QCOMPARE(statistics.size(), overnight ? 1 : 3);
+        for (int k = 0; k < statistics.size(); ++k) {
+            const int row = k + 3;
+            const auto cell = [&](const char *column) { return book.cellText(sheet, QLatin1String(column) + QString::number(row)); };
+            QCOMPARE(cell("A"), statistics.at(k).at(0));
+            PayWorkbookPerson person{cell("A"), {}, cell("O"), cell("P")};
+            for (int c = 2; c <= 12; ++c) {
+                const QString text = book.cellText(sheet, columnLetter(c) + QString::number(row));
+                const QString expected = overnight && c == 6 ? attendance.at(k).at(DepartmentRecords::AttendanceDayShiftDays)
+                                                             : statistics.at(k).at(c - 1);
+                QCOMPARE(text, expected);
+                person.counts.append(text);
+            }
+            QCOMPARE(cell("M"), QString());
+            QCOMPARE(cell("O"), statistics.at(k).at(DepartmentRecords::DayShiftHours));
+            QCOMPARE(cell("P"), statistics.at(k).at(DepartmentRecords::OvertimeHours));
+            QCOMPARE(QLatin1Char('=') + book.cellFormula(sheet, QStringLiteral("N%1").arg(row)), formulas.pay(row, overnight));
+            QCOMPARE(QLatin1Char('=') + book.cellFormula(sheet, QStringLiteral("Q%1").arg(row)), formulas.hourlyPay(row));
+            QCOMPARE(cell("N").toDouble(), *formulas.payValue(person, overnight));
+            QCOMPARE(cell("Q").toDouble(), *formulas.hourlyPayValue(person));
+        }
+    }
+    // Three persons: total row 6.
+    QCOMPARE(book.cellText(1, QStringLiteral("A6")), QStringLiteral("合  计"));
+    QCOMPARE(book.cellFormula(1, QStringLiteral("N6")), QStringLiteral("SUM(N3:N5)"));
+    QCOMPARE(book.cellFormula(1, QStringLiteral("Q6")), QStringLiteral("SUM(Q3:Q5)"));
+    double total = 0;
+    for (int r = 3; r <= 5; ++r)
+        total += book.cellText(1, QStringLiteral("N%1").arg(r)).toDouble();
+    QCOMPARE(book.cellText(1, QStringLiteral("N6")).toDouble(), total);
+    QVERIFY(book.cellText(1, QStringLiteral("A7")).isEmpty());
+
+    // The statistics file holds the grid and the run's details.
+    RecordingFeedback feedback;
+    const auto saved = StatisticsFile::read(m_export->statisticsFilePath(), feedback);
+    QVERIFY(saved);
+    QCOMPARE(saved->lastPersonRow, m_run->summary().lastPersonRow());
+    QCOMPARE(saved->table.personRow(4), m_run->summary().personRow(4));
+    QVERIFY(saved->details == ExportRules::detailsOf(m_run->remarks()));
+}
+
+void TestExport::exportReplacesTheFolder()
+{
+    QVERIFY(exportAll({kProduction}));
+    const QString stray = QDir(m_export->exportFolderPath()).filePath(QStringLiteral("left-over.txt"));
+    QVERIFY(FileIo::writeAtomically(stray, "x"));
+    QVERIFY(exportAll({kGuards}));
+    QVERIFY(!QFileInfo::exists(stray));
+    WorkbookCellEditor book;
+    QVERIFY(book.open(m_export->workbookPath()));
+    QCOMPARE(book.sheetNames(), QStringList{kGuards});
+}
+
+void TestExport::noDepartmentChosenChangesNothing()
+{
+    QVERIFY(exportAll({kProduction}));
+    const QString workbook = m_export->workbookPath();
+    const QByteArray before = *FileIo::readAll(workbook);
+    m_feedback.clear();
+    QVERIFY(!exportAll({}));
+    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("您未选择导出保存任何一个部门。")});
+    QCOMPARE(m_feedback.entries().constFirst().title, QStringLiteral("未保存"));
+    QCOMPARE(*FileIo::readAll(workbook), before);
+
+    // An empty destination (the folder dialog cancelled) stops without a word.
+    m_feedback.clear();
+    QVERIFY(!m_export->run(QString(), [](const QStringList &list) { return list; }));
+    QVERIFY(m_feedback.entries().isEmpty());
+}
+
+void TestExport::editChangesExactlyOneCell()
+{
+    QVERIFY(exportAll({kGuards, kProduction}));
+    const QString workbook = m_export->workbookPath();
+    const QHash<QString, QByteArray> before = zipEntries(workbook);
+    WorkbookCellEditor original;
+    QVERIFY(original.open(workbook));
+
+    StatisticsFileSession session;
+    QVERIFY(session.open(m_export->statisticsFilePath(), m_feedback));
+    const QByteArray block = StatisticsFile::parse(*FileIo::readAll(session.path()))->detailBlock;
+    // Row 4 is 欧阳明月 of 生产部; column 10 (late arrivals) is workbook column I.
+    QCOMPARE(session.table().text(4, 1), QStringLiteral("欧阳明月"));
+    const QString oldText = session.table().text(4, 10);
+    session.table().setText(4, 10, QStringLiteral("7"));
+    m_feedback.clear();
+    QVERIFY(session.applyEdit({4, 10, oldText, QStringLiteral("7"), StatisticsRun::finishedState(), session.editBound()},
+                              m_settings, m_feedback));
+    QVERIFY(m_feedback.entries().isEmpty());
+    QVERIFY(session.hasUnsavedEdits());
+    QCOMPARE(session.workbookPath(kProduction), workbook);
+    // Nothing is written before "保存修改".
+    QCOMPARE(zipEntries(workbook), before);
+    QVERIFY(session.writeBack(m_feedback));
+    QVERIFY(!session.hasUnsavedEdits());
+    QVERIFY(m_feedback.entries().isEmpty());
+
+    const QHash<QString, QByteArray> after = zipEntries(workbook);
+    QCOMPARE(after.keys().size(), before.keys().size());
+    QStringList changedParts;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        if (after.value(it.key()) != it.value())
+            changedParts.append(it.key());
+    }
+    QCOMPARE(changedParts, QStringList{QStringLiteral("xl/worksheets/sheet2.xml")});
+
+    WorkbookCellEditor edited;
+    QVERIFY(edited.open(workbook));
+    QStringList changedCells;
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        const auto oldRows = original.rows(sheet);
+        const auto newRows = edited.rows(sheet);
+        QCOMPARE(newRows.size(), oldRows.size());
+        for (int r = 0; r < oldRows.size(); ++r) {
+            QCOMPARE(newRows.at(r).cells.size(), oldRows.at(r).cells.size());
+            for (int c = 0; c < oldRows.at(r).cells.size(); ++c) {
+                const auto &a = oldRows.at(r).cells.at(c);
+                const auto &b = newRows.at(r).cells.at(c);
+                if (a.text != b.text || a.formula != b.formula || a.style != b.style)
+                    changedCells.append(QStringLiteral("%1:%2%3=%4").arg(sheet).arg(columnLetter(b.column)).arg(b.row).arg(b.text));
+            }
+        }
+    }
+    QCOMPARE(changedCells, QStringList{QStringLiteral("1:I4=7")});
+
+    // The statistics file has the new count, its details byte for byte.
+    RecordingFeedback feedback;
+    const auto reread = StatisticsFile::read(session.path(), feedback);
+    QVERIFY(reread);
+    QCOMPARE(reread->table.text(4, 10), QStringLiteral("7"));
+    QCOMPARE(reread->detailBlock, block);
+    QVERIFY(!QFileInfo::exists(session.path() + QStringLiteral(".tmp")));
+    QVERIFY(!QFileInfo::exists(workbook + QStringLiteral(".~edit")));
+}
+
+void TestExport::refusedEditsChangeNothing_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("nameInTable"); // replaces the name in column 1 when set
+    QTest::addColumn<bool>("removeWorkbook");
+    QTest::addColumn<QStringList>("texts");
+    // Rows: 3-5 生产部, 6 保安部.
+    QTest::newRow("day shifts of a normal department") << 3 << 14 << QString() << false
+                                                       << QStringList{QStringLiteral("修改失败：此项无需修改！")};
+    QTest::newRow("late-night count of an overnight department")
+        << 6 << 7 << QString() << false << QStringList{QStringLiteral("修改失败：此项无需修改！")};
+    QTest::newRow("no workbook, question declined")
+        << 3 << 3 << QString() << true
+        << QStringList{QStringLiteral("未找到需要修改的加班补扣表，是否手动设置？"),
+                       QStringLiteral("修改数据失败：未查找到需要修改的加班补扣表！")};
+    QTest::newRow("person not in the sheet") << 3 << 3 << QStringLiteral("赵  六") << false
+                                             << QStringList{QStringLiteral("表格格式错误，修改失败！")};
+    QTest::newRow("name column") << 3 << 1 << QString() << false << QStringList();
+}
+
+void TestExport::refusedEditsChangeNothing()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, nameInTable);
+    QFETCH(bool, removeWorkbook);
+    QFETCH(QStringList, texts);
+    QVERIFY(exportAll({kProduction, kGuards}));
+    const QString workbook = m_export->workbookPath();
+    if (removeWorkbook)
+        QVERIFY(QFile::rename(workbook, workbook + QStringLiteral(".moved")));
+    const QByteArray before = FileIo::readAll(workbook).value_or(QByteArray());
+
+    StatisticsFileSession session;
+    QVERIFY(session.open(m_export->statisticsFilePath(), m_feedback));
+    if (!nameInTable.isEmpty())
+        session.table().setText(row, 1, nameInTable);
+    const QString oldText = session.table().text(row, column);
+    session.table().setText(row, column, QStringLiteral("9"));
+    m_feedback.clear();
+    m_feedback.setNextAnswer(false);
+    QVERIFY(!session.applyEdit({row, column, oldText, QStringLiteral("9"), StatisticsRun::finishedState(), session.editBound()},
+                               m_settings, m_feedback, [] { return QStringLiteral("/should/not/be/asked"); }));
+    QCOMPARE(m_feedback.texts(), texts);
+    QCOMPARE(session.table().text(row, column), oldText);
+    QVERIFY(!session.hasUnsavedEdits());
+    QCOMPARE(FileIo::readAll(workbook).value_or(QByteArray()), before);
+}
+
+void TestExport::workbookPickedByHand()
+{
+    QVERIFY(exportAll({kProduction}));
+    const QString elsewhere = m_dir->filePath(QStringLiteral("moved.xlsx"));
+    QVERIFY(QFile::rename(m_export->workbookPath(), elsewhere));
+    StatisticsFileSession session;
+    QVERIFY(session.open(m_export->statisticsFilePath(), m_feedback));
+    const QString oldText = session.table().text(5, 3);
+    session.table().setText(5, 3, QStringLiteral("3"));
+    m_feedback.clear();
+    m_feedback.setNextAnswer(true);
+    const bool applied = session.applyEdit(
+        {5, 3, oldText, QStringLiteral("3"), StatisticsRun::finishedState(), session.editBound()}, m_settings,
+        m_feedback, [&] { return elsewhere; });
+    QVERIFY2(applied, qPrintable(m_feedback.texts().join(QLatin1Char('|'))));
+    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("未找到需要修改的加班补扣表，是否手动设置？")});
+    QCOMPARE(m_feedback.entries().constFirst().title, QStringLiteral("设置表格路径"));
+    QVERIFY(session.writeBack(m_feedback));
+    WorkbookCellEditor book;
+    QVERIFY(book.open(elsewhere));
+    QCOMPARE(book.cellText(0, QStringLiteral("B5")), QStringLiteral("3"));
+}
+
+void TestExport::departmentWorkbookServesOnlyItsDepartment()
+{
+    QVERIFY(exportAll({kProduction, kGuards}));
+    const QString month = m_export->workbookPath();
+    const QString own = QDir(m_export->exportFolderPath()).filePath(kProduction + QStringLiteral("加班补扣表.xlsx"));
+    QVERIFY(QFile::copy(month, own));
+    StatisticsFileSession session;
+    QVERIFY(session.open(m_export->statisticsFilePath(), m_feedback));
+    const auto edit = [&](int row, const QString &text) {
+        const QString oldText = session.table().text(row, 3);
+        session.table().setText(row, 3, text);
+        return session.applyEdit({row, 3, oldText, text, StatisticsRun::finishedState(), session.editBound()},
+                                 m_settings, m_feedback);
+    };
+    m_feedback.clear();
+    QVERIFY(edit(3, QStringLiteral("4"))); // 生产部: its own workbook, first sheet
+    QVERIFY(edit(6, QStringLiteral("5"))); // 保安部: the month workbook, its sheet
+    QVERIFY(m_feedback.entries().isEmpty());
+    QCOMPARE(session.workbookPath(kProduction), own);
+    QCOMPARE(session.workbookPath(kGuards), month);
+    QVERIFY(session.writeBack(m_feedback));
+
+    WorkbookCellEditor ownBook;
+    QVERIFY(ownBook.open(own));
+    QCOMPARE(ownBook.cellText(0, QStringLiteral("B3")), QStringLiteral("4"));
+    QCOMPARE(ownBook.cellText(1, QStringLiteral("B3")), m_run->summary().text(6, 3));
+    WorkbookCellEditor monthBook;
+    QVERIFY(monthBook.open(month));
+    QCOMPARE(monthBook.cellText(0, QStringLiteral("B3")), m_run->summary().text(3, 3));
+    QCOMPARE(monthBook.cellText(1, QStringLiteral("B3")), QStringLiteral("5"));
+}
+
+void TestExport::damagedStatisticsFileKeepsTheSession()
+{
+    QVERIFY(exportAll({kProduction}));
+    StatisticsFileSession session;
+    QVERIFY(session.open(m_export->statisticsFilePath(), m_feedback));
+    const QString before = session.table().text(3, 1);
+    const QString damaged = m_dir->filePath(QStringLiteral("damaged.vrdq"));
+    const QByteArray bytes = *FileIo::readAll(m_export->statisticsFilePath());
+    QVERIFY(FileIo::writeAtomically(damaged, bytes.left(bytes.size() - 5)));
+    m_feedback.clear();
+    QVERIFY(!session.open(damaged, m_feedback));
+    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("考勤统计数据导入失败！")});
+    QCOMPARE(session.path(), QFileInfo(m_export->statisticsFilePath()).absoluteFilePath());
+    QCOMPARE(session.table().text(3, 1), before);
+}
+
+void TestExport::cellEditsOfForeignSheets_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("fragment"); // what the sheet part then holds
+    QTest::newRow("cell without a reference") << QStringLiteral("B") << 3 << QStringLiteral("5")
+                                              << QByteArray("<x:c r=\"B3\" s=\"4\"><x:v>5</x:v></x:c><x:c r=\"D3\"");
+    QTest::newRow("missing cell between two") << QStringLiteral("C") << 3 << QStringLiteral("0.5")
+                                              << QByteArray("<x:c r=\"C3\" s=\"5\"><x:v>0.5</x:v></x:c><x:c r=\"D3\"");
+    QTest::newRow("empty cell element") << QStringLiteral("C") << 4 << QStringLiteral("2")
+                                        << QByteArray("<x:c r=\"C4\" s=\"7\"><x:v>2</x:v></x:c></x:row>");
+    QTest::newRow("after the last cell") << QStringLiteral("P") << 3 << QStringLiteral("1")
+                                         << QByteArray("<x:v>2</x:v></x:c><x:c r=\"P3\"><x:v>1</x:v></x:c></x:row>");
+    QTest::newRow("empty row element") << QStringLiteral("B") << 5 << QStringLiteral("3")
+                                       << QByteArray("<x:row r=\"5\" spans=\"1:3\"><x:c r=\"B5\"><x:v>3</x:v></x:c></x:row>");
+    QTest::newRow("text becomes an inline string")
+        << QStringLiteral("D") << 3 << QStringLiteral("a<b")
+        << QByteArray("<x:c r=\"D3\" s=\"5\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">a&lt;b</x:t></x:is></x:c>");
+}
+
+void TestExport::cellEditsOfForeignSheets()
+{
+    QFETCH(QString, column);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, fragment);
+    const QString path = m_dir->filePath(QStringLiteral("foreign.xlsx"));
+    QVERIFY(writeForeignWorkbook(path));
+    const QHash<QString, QByteArray> before = zipEntries(path);
+
+    WorkbookCellEditor book;
+    QVERIFY(book.open(path));
+    QCOMPARE(book.sheetNames(), (QStringList{QStringLiteral("其他"), QStringLiteral("生产部")}));
+    // Rich runs joined, the phonetic hint left out; search stops at the empty A5.
+    QCOMPARE(book.findRow(1, QStringLiteral("张  三")), std::optional<int>(3));
+    QCOMPARE(book.findRow(1, QStringLiteral("李  四")), std::optional<int>(4));
+    QCOMPARE(book.findRow(1, QStringLiteral("王  五")), std::nullopt);
+    QCOMPARE(book.cellText(1, QStringLiteral("A1")), QStringLiteral("标题"));
+    QCOMPARE(book.cellFormula(1, QStringLiteral("N3")), QStringLiteral("B3*2"));
+
+    QVERIFY(book.setCell(1, column, row, text));
+    QCOMPARE(book.cellText(1, column + QString::number(row)), text);
+    QVERIFY(book.saveAs(path, path + QStringLiteral(".~edit")));
+    const QHash<QString, QByteArray> after = zipEntries(path);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        if (it.key() != QLatin1String("xl/worksheets/a.xml"))
+            QCOMPARE(after.value(it.key()), it.value());
+    }
+    QVERIFY2(after.value(QStringLiteral("xl/worksheets/a.xml")).contains(fragment),
+             after.value(QStringLiteral("xl/worksheets/a.xml")).constData());
+
+    WorkbookCellEditor reread;
+    QVERIFY(reread.open(path));
+    QCOMPARE(reread.cellText(1, column + QString::number(row)), text);
+    QCOMPARE(reread.cellFormula(1, QStringLiteral("N3")), QStringLiteral("B3*2"));
+    QVERIFY(!reread.setCell(1, QStringLiteral("B"), 9, QStringLiteral("1"))); // no such row
+}
+
+void TestExport::spreadsheetProgramAgreesWithStoredValues()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("No spreadsheet program (soffice) installed: the recalculation check is skipped.");
+    QVERIFY(exportAll({kProduction}));
+
+    // A profile of our own that recalculates Office Open XML files on load.
+    const QString profile = m_dir->filePath(QStringLiteral("profile"));
+    QVERIFY(QDir().mkpath(profile + QStringLiteral("/user")));
+    QVERIFY(FileIo::writeAtomically(
+        profile + QStringLiteral("/user/registrymodifications.xcu"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" "
+        "oor:op=\"fuse\"><value>0</value></prop></item>\n"
+        "</oor:items>\n"));
+    const QString outDir = m_dir->filePath(QStringLiteral("csv"));
+    QProcess process;
+    process.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
+                            outDir, m_export->workbookPath()});
+    QVERIFY(process.waitForFinished(240000));
+    const QString csv = QDir(outDir).filePath(QFileInfo(m_export->workbookPath()).completeBaseName() + QStringLiteral(".csv"));
+    const QStringList lines = QString::fromUtf8(FileIo::readAll(csv).value_or(QByteArray())).split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 6, qPrintable(QString::fromUtf8(process.readAllStandardError())));
+
+    WorkbookCellEditor book;
+    QVERIFY(book.open(m_export->workbookPath()));
+    for (int row = 3; row <= 6; ++row) {
+        const QStringList cells = lines.at(row - 1).split(QLatin1Char(','));
+        QVERIFY(cells.size() >= 17);
+        for (const int column : {14, 17}) {
+            const double stored = book.cellText(0, columnLetter(column) + QString::number(row)).toDouble();
+            QVERIFY2(qAbs(cells.at(column - 1).toDouble() - stored) < 1e-6,
+                     qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(column)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"

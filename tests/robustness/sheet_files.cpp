@@ -1,0 +1,264 @@
+#include "sheet_files.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <zip.h>
+
+namespace SheetFiles {
+
+namespace {
+
+QString columnName(int column)
+{
+    return QString(QChar(u'A' + column));
+}
+
+// Text for an inline string: XML escapes, and the package's own "_xHHHH_"
+// escape for the control characters XML cannot carry.
+QByteArray xmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+QByteArray rowXml(int row, const QStringList &cells)
+{
+    QByteArray xml = "<row r=\"" + QByteArray::number(row) + "\">";
+    for (int c = 0; c < cells.size(); ++c) {
+        if (cells.at(c).isEmpty())
+            continue;
+        xml += "<c r=\"" + columnName(c).toLatin1() + QByteArray::number(row) + "\" t=\"inlineStr\"><is><t>" +
+               xmlText(cells.at(c)) + "</t></is></c>";
+    }
+    return xml + "</row>";
+}
+
+const QByteArray kWorksheetHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const QByteArray kWorksheetEnd = "</sheetData></worksheet>";
+
+QByteArray record(quint16 type, const QByteArray &body)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian<quint16>(type, out.data());
+    qToLittleEndian<quint16>(quint16(body.size()), out.data() + 2);
+    return out + body;
+}
+
+QByteArray u16(quint16 v)
+{
+    QByteArray out(2, '\0');
+    qToLittleEndian<quint16>(v, out.data());
+    return out;
+}
+
+QByteArray u32(quint32 v)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian<quint32>(v, out.data());
+    return out;
+}
+
+QByteArray beginOfFile(quint16 kind)
+{
+    return record(0x0809, u16(0x0600) + u16(kind) + u16(0x0DBB) + u16(0x07CC) + u32(0) + u32(0x0006));
+}
+
+// A LABEL cell with its text as UTF-16.
+QByteArray label(int row, int column, const QString &text)
+{
+    QByteArray chars(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return record(0x0204, u16(quint16(row)) + u16(quint16(column)) + u16(15) + u16(quint16(text.size())) +
+                              QByteArray(1, '\x01') + chars);
+}
+
+} // namespace
+
+QStringList titles()
+{
+    return {QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("日期"), QStringLiteral("时间"),
+            QStringLiteral("备注"), QStringLiteral("图1"),  QStringLiteral("图2"),  QStringLiteral("图3"),
+            QStringLiteral("图4"),  QStringLiteral("图5"),  QStringLiteral("图6")};
+}
+
+QByteArray worksheetXml(const QList<Row> &rows, const QByteArray &tail)
+{
+    QByteArray xml = kWorksheetHead + rowXml(3, titles());
+    for (int i = 0; i < rows.size(); ++i)
+        xml += rowXml(4 + i, rows.at(i));
+    return xml + (tail.isEmpty() ? kWorksheetEnd : tail);
+}
+
+QByteArray manyPersonsWorksheet(int count)
+{
+    QByteArray xml = kWorksheetHead + rowXml(3, titles());
+    const QByteArray fixed = "<c t=\"inlineStr\"><is><t>" + xmlText(QStringLiteral("生产部")) +
+                             "</t></is></c><c t=\"inlineStr\"><is><t>2026-11-05</t></is></c>"
+                             "<c t=\"inlineStr\"><is><t>08:30:00</t></is></c></row>";
+    xml.reserve(xml.size() + qsizetype(count) * (fixed.size() + 40));
+    for (int i = 0; i < count; ++i) {
+        // The name is a number cell: its text is the number.
+        const QByteArray row = QByteArray::number(4 + i);
+        xml += "<row r=\"" + row + "\"><c><v>" + row + "</v></c>" + fixed;
+    }
+    return xml + kWorksheetEnd;
+}
+
+QByteArray xlsxPackage(const QByteArray &worksheet, int level)
+{
+    const QList<std::pair<const char *, QByteArray>> parts{
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+        {"_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"签到\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", worksheet},
+    };
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!target)
+        return {};
+    zip_source_keep(target);
+    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, nullptr);
+    if (!archive) {
+        zip_source_free(target);
+        zip_source_free(target);
+        return {};
+    }
+    for (const auto &[name, content] : parts) {
+        zip_source_t *source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t index = source ? zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            zip_discard(archive);
+            zip_source_free(target);
+            return {};
+        }
+        zip_set_file_compression(archive, zip_uint64_t(index), level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 zip_uint32_t(level));
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        zip_source_free(target);
+        return {};
+    }
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip_source_stat(target, &stat) == 0 && zip_source_open(target) == 0) {
+        bytes.resize(qsizetype(stat.size));
+        if (zip_source_read(target, bytes.data(), stat.size) != zip_int64_t(stat.size))
+            bytes.clear();
+        zip_source_close(target);
+    }
+    zip_source_free(target);
+    return bytes;
+}
+
+QByteArray xlsWorkbookStream(const QList<Row> &rows, int cutAfterRows)
+{
+    const QByteArray sheetName = "S";
+    // The globals: their length is known before the sheet offset goes in.
+    const auto globals = [&](quint32 sheetOffset) {
+        return beginOfFile(0x0005) +
+               record(0x0085, u32(sheetOffset) + QByteArray(1, '\0') + QByteArray(1, '\0') +
+                                  QByteArray(1, char(sheetName.size())) + QByteArray(1, '\0') + sheetName) +
+               record(0x000A, {});
+    };
+    const QByteArray head = globals(0);
+    QByteArray stream = globals(quint32(head.size()));
+
+    stream += beginOfFile(0x0010);
+    stream += record(0x0200, u32(2) + u32(quint32(rows.size() + 3)) + u16(0) + u16(11) + u16(0));
+    const QStringList header = titles();
+    for (int c = 0; c < header.size(); ++c)
+        stream += label(2, c, header.at(c));
+    for (int r = 0; r < rows.size(); ++r) {
+        if (r == cutAfterRows)
+            return stream + record(0x0204, QByteArray(200, 'x')).left(30);
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            if (!rows.at(r).at(c).isEmpty())
+                stream += label(3 + r, c, rows.at(r).at(c));
+        }
+    }
+    if (cutAfterRows >= rows.size())
+        return stream + record(0x0204, QByteArray(200, 'x')).left(30);
+    return stream + record(0x000A, {});
+}
+
+QByteArray compoundFile(const QByteArray &stream, const char *streamName)
+{
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *compound = gsf_outfile_msole_new(memory);
+    QByteArray bytes;
+    if (compound) {
+        GsfOutput *child = gsf_outfile_new_child(compound, streamName, FALSE);
+        if (child) {
+            gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
+            gsf_output_close(child);
+            g_object_unref(child);
+        }
+        gsf_output_close(GSF_OUTPUT(compound));
+        g_object_unref(compound);
+        const guint8 *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+        bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(gsf_output_size(memory)));
+    }
+    if (!gsf_output_is_closed(memory))
+        gsf_output_close(memory);
+    g_object_unref(memory);
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace SheetFiles
