@@ -90,9 +90,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "run failed: %s\n", qUtf8Printable(feedback.messages.join(QLatin1Char('\n'))));
         return 1;
     }
-    // The run reads the sheet twice (the person count comes first); what is
-    // left after two reads is the rules and the record files.
-    const double ruleSeconds = runSeconds - 2 * readSeconds;
+    // The run reads the sheet once; what is left after a read is the rules
+    // and the record files.
+    const double ruleSeconds = runSeconds - readSeconds;
     std::printf("rows              %lld\n", rows);
     std::printf("persons           %d\n", run.summary().lastPersonRow() - 2);
     std::printf("read once         %.3f s\n", readSeconds);

@@ -2,6 +2,7 @@
 
 #include "named_persons.h"
 #include "record_files.h"
+#include "result_commands.h"
 #include "settings_page.h"
 #include "shell_integration.h"
 #include "statistics_run.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProgressBar>
@@ -82,13 +82,22 @@ public:
     {
     }
 
+    // The photo viewer stays on top of everything else, but not of the
+    // window's own messages (the import's success message above all).
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override
     {
+        const bool lowered = m_window.m_results && m_window.m_results->lowerViewer();
         m_window.m_services.messages.showMessage(title, text, icon);
+        if (lowered)
+            m_window.m_results->raiseViewer();
     }
     bool askQuestion(const QString &title, const QString &text) override
     {
-        return m_window.m_services.messages.askQuestion(title, text);
+        const bool lowered = m_window.m_results && m_window.m_results->lowerViewer();
+        const bool answer = m_window.m_services.messages.askQuestion(title, text);
+        if (lowered)
+            m_window.m_results->raiseViewer();
+        return answer;
     }
     void setProgress(qint64 position, qint64 maximum) override
     {
@@ -157,6 +166,7 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
     m_exportButton->setEnabled(false);
 
     m_services.shell.registerProgram(shellRegistration());
+    m_results = new ResultCommands(*this, m_services, *m_feedback);
 
     if (m_services.startDelayMs >= 0)
         QTimer::singleShot(m_services.startDelayMs, this, &MainWindow::initialise);
@@ -164,6 +174,8 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // A worker still running reports through this window's feedback.
+    m_results->finishWorker();
     m_grid->model()->setTable(nullptr);
 }
 
@@ -203,16 +215,10 @@ void MainWindow::buildCommandRow(QWidget *central)
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::toggleSettingsPage);
     connect(m_importButton, &QPushButton::clicked, this, &MainWindow::importCheckInSheet);
     connect(m_exportButton, &QPushButton::clicked, this, [this] {
-        if (m_exportButton->text() == kSaveChangesCaption) {
-            if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::saveChangesRequested)))
-                Q_EMIT saveChangesRequested();
-            else
-                announceMissing(kSaveChangesCaption);
-        } else if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::exportRequested))) {
+        if (m_exportButton->text() == kSaveChangesCaption)
+            Q_EMIT saveChangesRequested();
+        else
             Q_EMIT exportRequested();
-        } else {
-            announceMissing(kExportCaption);
-        }
     });
 
     m_titleStrip = new QLabel(QStringLiteral("Pelvanti系统"));
@@ -264,12 +270,7 @@ void MainWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
     file->addAction(QStringLiteral("打开签到表"), this, &MainWindow::importCheckInSheet);
     file->addSeparator();
-    file->addAction(QStringLiteral("查找搜索"), this, [this] {
-        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::searchRequested)))
-            Q_EMIT searchRequested();
-        else
-            announceMissing(QStringLiteral("查找搜索"));
-    });
+    file->addAction(QStringLiteral("查找搜索"), this, &MainWindow::searchRequested);
     file->addSeparator();
     file->addAction(QStringLiteral("打印"), this, &MainWindow::print);
     file->addAction(QStringLiteral("打印预览"), this, &MainWindow::printPreview);
@@ -290,12 +291,7 @@ void MainWindow::buildMenus()
     m_popup->addAction(QStringLiteral("取消右键关联"), this, &MainWindow::removeContextEntry);
     m_popup->addAction(QStringLiteral("考勤内容设置"), this, &MainWindow::toggleSettingsPage);
     m_popup->addSeparator();
-    m_popup->addAction(QStringLiteral("搜索"), this, [this] {
-        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::searchRequested)))
-            Q_EMIT searchRequested();
-        else
-            announceMissing(QStringLiteral("搜索"));
-    });
+    m_popup->addAction(QStringLiteral("搜索"), this, &MainWindow::searchRequested);
     m_popup->addSeparator();
     m_popup->addAction(QStringLiteral("预览"), this, &MainWindow::printPreview);
     m_popup->addAction(QStringLiteral("页面打印"), this, &MainWindow::print);
@@ -309,12 +305,6 @@ void MainWindow::showPopupMenu(const QPoint &globalPosition)
 void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
     showPopupMenu(event->globalPos());
-}
-
-void MainWindow::announceMissing(const QString &what)
-{
-    m_services.messages.showMessage(QStringLiteral("提示"), QStringLiteral("“%1”功能尚未提供。").arg(what),
-                                    MessageIcon::Information);
 }
 
 void MainWindow::initialise()
@@ -468,10 +458,7 @@ void MainWindow::importCheckInSheet()
 
     if (path.endsWith(kStatisticsExtension, Qt::CaseInsensitive)) {
         endWithoutRun();
-        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::statisticsFileRequested)))
-            Q_EMIT statisticsFileRequested(path);
-        else
-            announceMissing(QStringLiteral("打开统计文件"));
+        Q_EMIT statisticsFileRequested(path);
         return;
     }
 
@@ -544,7 +531,9 @@ void MainWindow::updateGridEditing()
         bound = m_run->editBound();
     else if (m_statisticsTable && table == m_statisticsTable)
         bound = m_statisticsEditBound;
-    m_grid->model()->setEditable(bound, m_runState == StatisticsRun::finishedState(), m_runActive);
+    // Nothing is edited while an export or a write back reads the table and
+    // its files on the worker thread.
+    m_grid->model()->setEditable(bound, m_runState == StatisticsRun::finishedState() && !m_exporting, m_runActive);
 }
 
 void MainWindow::editCell(int row, int column, const QString &newText)
@@ -584,6 +573,12 @@ void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, i
     m_currentFile = path;
     m_runState = StatisticsRun::finishedState();
     m_grid->model()->setTable(table ? table : m_blankTable.get());
+    // Its edits are saved with "保存修改", offered once the first is taken.
+    m_exportButton->setText(kSaveChangesCaption);
+    m_exportButton->setEnabled(false);
+    m_progress->setValue(0);
+    m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
+    restoreCommandButtons();
     updateGridEditing();
 }
 
@@ -634,6 +629,7 @@ void MainWindow::beginExport()
     m_settingsButton->setEnabled(false);
     m_importButton->setEnabled(false);
     m_exportButton->setEnabled(false);
+    updateGridEditing();
 }
 
 void MainWindow::finishExport(bool completed)
@@ -641,6 +637,7 @@ void MainWindow::finishExport(bool completed)
     m_exporting = false;
     restoreCommandButtons();
     m_exportButton->setEnabled(!completed);
+    updateGridEditing();
 }
 
 void MainWindow::setSaveChangesPending(bool pending)

@@ -3,11 +3,12 @@
 // command (file argument, dialog or drop), the enabling of the commands
 // around runs and exports, and the close procedure with its questions.
 //
-// Later commands attach here: exportRequested() and saveChangesRequested()
-// for the export button, searchRequested() for the search entries,
-// statisticsFileRequested() for ".vrdq" files, the grid's signals for the
-// person details, and beginExport()/finishExport()/setSaveChangesPending()
-// for the button rules of an export.
+// The commands on the results (details pop-up, search, photo viewer, export,
+// statistics files) live in ResultCommands, which the window creates and
+// which attaches to exportRequested() and saveChangesRequested() for the
+// export button, searchRequested() for the search entries,
+// statisticsFileRequested() for ".vrdq" files and the grid's signals, and
+// drives beginExport()/finishExport()/setSaveChangesPending().
 #pragma once
 
 #include "attendance_settings.h"
@@ -24,6 +25,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class ResultCommands;
 class SettingsPage;
 class StatisticsRun;
 class SummaryGrid;
@@ -57,6 +59,7 @@ public:
     // The feedback a statistics run or another long action reports through:
     // messages as boxes, progress into the progress bar and the caption.
     UserFeedback &runFeedback();
+    ResultCommands *resultCommands() const { return m_results; }
 
 public Q_SLOTS:
     // The first settings load (normally 6000 ms after start).
@@ -121,7 +124,6 @@ private:
     void replaceRun(std::unique_ptr<StatisticsRun> run);
     void removeRunFolder(const StatisticsRun *run);
     void restartProgram();
-    void announceMissing(const QString &what);
     void updateGridEditing();
 
     WindowServices m_services;
@@ -140,6 +142,7 @@ private:
     QPushButton *m_importButton = nullptr;
     QPushButton *m_exportButton = nullptr;
     QMenu *m_popup = nullptr;
+    ResultCommands *m_results = nullptr;
 
     std::unique_ptr<StatisticsRun> m_run;
     std::unique_ptr<SummaryTable> m_blankTable;

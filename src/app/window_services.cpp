@@ -1,5 +1,7 @@
 #include "window_services.h"
 
+#include "department_selection_window.h"
+
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -19,6 +21,17 @@ QString StandardDialogs::chooseImportFile(QWidget *parent, const QString &filter
 QString StandardDialogs::chooseFolder(QWidget *parent, const QString &prompt)
 {
     return QFileDialog::getExistingDirectory(parent, prompt);
+}
+
+QString StandardDialogs::chooseWorkbookFile(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                        QStringLiteral("Excel文件 (*.xls *.xlsx *.et *.xlsm)"));
+}
+
+QStringList StandardDialogs::chooseDepartments(QWidget *parent, const QStringList &departments)
+{
+    return DepartmentSelectionWindow::choose(departments, parent);
 }
 
 bool StandardDialogs::setUpPrinter(QWidget *parent, QPrinter &printer)

@@ -22,6 +22,12 @@ public:
     virtual QString chooseImportFile(QWidget *parent, const QString &filter) = 0;
     // The folder-browse dialog; empty when cancelled.
     virtual QString chooseFolder(QWidget *parent, const QString &prompt) = 0;
+    // The file-open dialog for a workbook the edits of a reopened statistics
+    // file go to; empty when cancelled.
+    virtual QString chooseWorkbookFile(QWidget *parent) = 0;
+    // The department selection window of the export: the ticked departments
+    // in list order, empty when none were chosen.
+    virtual QStringList chooseDepartments(QWidget *parent, const QStringList &departments) = 0;
     // The print dialog; false when cancelled.
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
     // The print preview; `paint` draws the pages onto the printer it is given.
@@ -34,6 +40,8 @@ class StandardDialogs : public WindowDialogs
 public:
     QString chooseImportFile(QWidget *parent, const QString &filter) override;
     QString chooseFolder(QWidget *parent, const QString &prompt) override;
+    QString chooseWorkbookFile(QWidget *parent) override;
+    QStringList chooseDepartments(QWidget *parent, const QStringList &departments) override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
     void preview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter *)> &paint) override;
 };

@@ -9,6 +9,44 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
+namespace {
+
+// Passes everything on, except the load's complaint about the stored weekend
+// list when the command line sets that list anyway: its own check follows.
+class SchemeLoadFeedback : public UserFeedback
+{
+public:
+    SchemeLoadFeedback(UserFeedback &target, bool weekendListGiven)
+        : m_target(target)
+        , m_weekendListGiven(weekendListGiven)
+    {
+    }
+
+    void showMessage(const QString &title, const QString &text, MessageIcon icon) override
+    {
+        if (m_weekendListGiven && text == QStringLiteral("周末输入不正确：请检查修改 时间及节日设置！"))
+            return;
+        m_target.showMessage(title, text, icon);
+    }
+    bool askQuestion(const QString &title, const QString &text) override { return m_target.askQuestion(title, text); }
+
+private:
+    UserFeedback &m_target;
+    bool m_weekendListGiven;
+};
+
+bool setsWeekendList(const QCommandLineParser &parser)
+{
+    const QStringList assignments = parser.values(QStringLiteral("set"));
+    return std::any_of(assignments.cbegin(), assignments.cend(), [](const QString &a) {
+        return a.startsWith(QStringLiteral("周末编辑框="));
+    });
+}
+
+} // namespace
+
 void addRunOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
@@ -27,7 +65,8 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
     RunSetup setup;
     setup.dataFolder = DataFolder::resolve(parser.value(QStringLiteral("data-dir")));
     AttendanceSettings &settings = setup.settings;
-    SchemeStore schemes(setup.dataFolder, feedback);
+    SchemeLoadFeedback loadFeedback(feedback, setsWeekendList(parser));
+    SchemeStore schemes(setup.dataFolder, loadFeedback);
     const QDate today = QDate::currentDate();
     schemes.load(settings, today);
     if (parser.isSet(QStringLiteral("scheme"))) {

@@ -4,16 +4,17 @@
 
 namespace Calendar {
 
-int textToInt(const QString &text)
+int textToInt(QStringView text)
 {
     return settingTextToInt(text);
 }
 
 int dateNumber(const QString &date)
 {
-    const int year = textToInt(date.left(4));
-    const int month = textToInt(date.mid(5, 2));
-    const int day = textToInt(date.mid(8, 2));
+    const QStringView d(date);
+    const int year = textToInt(d.left(4));
+    const int month = textToInt(d.mid(5, 2));
+    const int day = textToInt(d.mid(8, 2));
     return year * 10000 + month * 100 + day;
 }
 

@@ -39,6 +39,6 @@ QString monthLabel(const QString &rowDate);
 
 // Integer value of a run of characters, the way setting texts convert:
 // anything that is not a number gives 0.
-int textToInt(const QString &text);
+int textToInt(QStringView text);
 
 } // namespace Calendar

@@ -209,9 +209,14 @@ bool StatisticsRun::processRow(const CheckInRow &row)
             s.pendingPhotoLinks += QLatin1Char('*') + link + QLatin1Char('@') + row.date + QLatin1Char('-') + row.time;
     }
 
-    m_records.prepareFolder(row.date, m_feedback);
-    if (!m_records.registerDepartment(department, m_feedback))
-        return false;
+    // The folder is made for the first row and looked at again whenever the
+    // department changes, which is when its files are written; a stat call on
+    // every row would only cost time.
+    if (personOrDepartmentChanged && s.previousDepartment != department) {
+        m_records.prepareFolder(row.date, m_feedback);
+        if (!m_records.registerDepartment(department, m_feedback))
+            return false;
+    }
 
     // Close the day that this row ends, while the state still describes it.
     if (groupChanged && !s.tallies.isEmpty()) {

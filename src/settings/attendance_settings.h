@@ -67,4 +67,4 @@ private:
 };
 
 // Integer conversion shared by every reader of a setting-like text.
-int settingTextToInt(const QString &text);
+int settingTextToInt(QStringView text);

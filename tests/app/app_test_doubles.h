@@ -3,6 +3,7 @@
 // and a window set up on a fresh data folder with the start delay left out.
 #pragma once
 
+#include "department_selection_window.h"
 #include "main_window.h"
 #include "recording_feedback.h"
 #include "shell_integration.h"
@@ -20,6 +21,9 @@ class TestDialogs : public WindowDialogs
 public:
     QStringList files;   // answers of the file dialog, in order ("" cancels)
     QStringList folders; // answers of the folder dialog
+    QStringList workbooks; // answers of the workbook file dialog
+    QList<QStringList> departmentAnswers; // answers of the department choice; the real window when empty
+    QList<QStringList> departmentLists;   // the lists the department choice was offered
     QString printFile;   // where print and preview write their PDF
     QStringList prompts;
     int previews = 0;
@@ -33,6 +37,17 @@ public:
     {
         prompts.append(prompt);
         return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
+    QString chooseWorkbookFile(QWidget *) override
+    {
+        return workbooks.isEmpty() ? QString() : workbooks.takeFirst();
+    }
+    QStringList chooseDepartments(QWidget *parent, const QStringList &departments) override
+    {
+        departmentLists.append(departments);
+        if (!departmentAnswers.isEmpty())
+            return departmentAnswers.takeFirst();
+        return DepartmentSelectionWindow::choose(departments, parent);
     }
     bool setUpPrinter(QWidget *, QPrinter &printer) override
     {
@@ -84,11 +99,26 @@ public:
     }
 };
 
+// The window's message boxes, recorded; `onMessage` sees each message as it
+// is shown (what else is on screen at that moment).
+class WindowMessages : public RecordingFeedback
+{
+public:
+    std::function<void(const QString &text)> onMessage;
+
+    void showMessage(const QString &title, const QString &text, MessageIcon icon) override
+    {
+        if (onMessage)
+            onMessage(text);
+        RecordingFeedback::showMessage(title, text, icon);
+    }
+};
+
 // One main window on its own data folder, driven the way a user drives it.
 struct WindowFixture
 {
     QTemporaryDir dir;
-    RecordingFeedback messages;
+    WindowMessages messages;
     TestDialogs dialogs;
     TestShell shell;
     int restarts = 0;

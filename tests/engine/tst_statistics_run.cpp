@@ -304,9 +304,11 @@ void TestStatisticsRun::runRefusesMoreThanTheSummaryHolds()
     QTemporaryDir dir;
     const QString sheet = dir.filePath(QStringLiteral("big.xlsx"));
     QList<SheetRow> rows;
-    for (int i = 0; i < SummaryTable::MaxPersons + 1; ++i)
-        rows.append({QStringLiteral("员工%1").arg(i), QStringLiteral("生产部"), QStringLiteral("2026-11-02"),
-                     QStringLiteral("08:30:00")});
+    // Two departments, so that the first one's record files are written
+    // before the limit is reached; three persons past the limit.
+    for (int i = 0; i < SummaryTable::MaxPersons + 3; ++i)
+        rows.append({QStringLiteral("员工%1").arg(i), i < 300 ? QStringLiteral("生产部") : QStringLiteral("销售部"),
+                     QStringLiteral("2026-11-02"), QStringLiteral("08:30:00")});
     QVERIFY(writeCheckInSheet(sheet, rows));
     AttendanceSettings settings;
     RecordingFeedback feedback;
@@ -316,8 +318,10 @@ void TestStatisticsRun::runRefusesMoreThanTheSummaryHolds()
     StatisticsRun run(settings, feedback, data);
     QVERIFY(!run.run(sheet));
     QCOMPARE(feedback.entries().size(), 1);
-    QVERIFY(feedback.texts().first().contains(QStringLiteral("498")));
+    QVERIFY(feedback.texts().first().contains(QStringLiteral("一次最多统计498人，本表有501人")));
+    // Nothing of the refused sheet is left behind, and the table is empty.
     QVERIFY(QDir(data).isEmpty());
+    QCOMPARE(run.summary().lastPersonRow(), 2);
 }
 
 void TestStatisticsRun::unreadableFileEndsTheRun()

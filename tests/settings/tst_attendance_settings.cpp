@@ -473,6 +473,14 @@ void TestAttendanceSettings::integerConversion_data()
     QTest::newRow("letters") << QStringLiteral("ab") << 0;
     QTest::newRow("digits then letters") << QStringLiteral("1a") << 0;
     QTest::newRow("negative") << QStringLiteral("-5") << -5;
+    QTest::newRow("plus sign") << QStringLiteral("+7") << 7;
+    QTest::newRow("sign alone") << QStringLiteral("-") << 0;
+    QTest::newRow("inner space") << QStringLiteral("1 2") << 0;
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << 0;
+    QTest::newRow("largest int") << QStringLiteral("2147483647") << 2147483647;
+    QTest::newRow("smallest int") << QStringLiteral("-2147483648") << int(-2147483648LL);
+    QTest::newRow("past int") << QStringLiteral("2147483648") << 0;
+    QTest::newRow("far past int") << QStringLiteral("99999999999999999999") << 0;
 }
 
 void TestAttendanceSettings::integerConversion()

@@ -1,0 +1,316 @@
+#include "result_commands.h"
+
+#include "attendance_settings.h"
+#include "export_run.h"
+#include "main_window.h"
+#include "person_details_popup.h"
+#include "photo_viewer.h"
+#include "record_files.h"
+#include "search_window.h"
+#include "shell_integration.h"
+#include "statistics_file.h"
+#include "statistics_file_edit.h"
+#include "statistics_run.h"
+#include "summary_edit.h"
+#include "summary_grid.h"
+#include "summary_table.h"
+#include "summary_table_model.h"
+#include "user_feedback.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QTableView>
+#include <QThread>
+
+namespace {
+
+const QString kFolderPrompt = QStringLiteral("您希望考勤表保存在什么地方？");
+
+// Feedback for a worker thread: every call is carried out on the thread of
+// `context` (the window's), the worker waiting until it is done.
+class GuiThreadFeedback : public UserFeedback
+{
+public:
+    GuiThreadFeedback(QObject *context, UserFeedback &target)
+        : m_context(context)
+        , m_target(target)
+    {
+    }
+
+    void showMessage(const QString &title, const QString &text, MessageIcon icon) override
+    {
+        call([&] { m_target.showMessage(title, text, icon); });
+    }
+    bool askQuestion(const QString &title, const QString &text) override
+    {
+        bool answer = false;
+        call([&] { answer = m_target.askQuestion(title, text); });
+        return answer;
+    }
+    void setProgress(qint64 position, qint64 maximum) override
+    {
+        call([&] { m_target.setProgress(position, maximum); });
+    }
+    void setCaption(const QString &caption) override
+    {
+        call([&] { m_target.setCaption(caption); });
+    }
+    bool showsCaption() const override { return m_target.showsCaption(); }
+
+    // Runs `f` on the window's thread and returns when it is done.
+    void call(const std::function<void()> &f)
+    {
+        if (QThread::currentThread() == m_context->thread())
+            f();
+        else
+            QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QObject *m_context;
+    UserFeedback &m_target;
+};
+
+// What an export reads, copied when it starts: the window stays usable
+// meanwhile and nothing it changes reaches the worker half-way.
+struct ExportJob
+{
+    AttendanceSettings settings;
+    RecordFiles records;
+    SummaryTable summary;
+    RemarkTexts remarks;
+    QString exportFolder;
+};
+
+RemarkTexts remarksOf(const StatisticsDetails &details, int persons)
+{
+    RemarkTexts remarks;
+    persons = qBound(0, persons, int(StatisticsDetails::Persons));
+    remarks.ensurePersons(persons);
+    for (int p = 1; p <= persons; ++p) {
+        for (int c = 1; c <= StatisticsDetails::Columns; ++c) {
+            const DetailCell &cell = details.cell(p, c);
+            RemarkEntry &entry = remarks.entry(RemarkCategory(c), p);
+            entry.visible = cell.summary;
+            entry.detail = cell.details;
+        }
+    }
+    return remarks;
+}
+
+} // namespace
+
+ResultCommands::ResultCommands(MainWindow &window, const WindowServices &services, UserFeedback &feedback)
+    : QObject(&window)
+    , m_window(window)
+    , m_services(services)
+    , m_feedback(feedback)
+{
+    connect(&window, &MainWindow::initialised, this, &ResultCommands::createWindows);
+    connect(&window, &MainWindow::exportRequested, this, &ResultCommands::startExport);
+    connect(&window, &MainWindow::saveChangesRequested, this, &ResultCommands::saveChanges);
+    connect(&window, &MainWindow::searchRequested, this, &ResultCommands::search);
+    connect(&window, &MainWindow::statisticsFileRequested, this, &ResultCommands::openStatisticsFile);
+    connect(&window, &MainWindow::statisticsCellEdited, this, &ResultCommands::editStatisticsCell);
+    connect(&window, &MainWindow::runFinished, this, &ResultCommands::hideDetails);
+
+    SummaryGrid *grid = window.grid();
+    connect(grid, &SummaryGrid::currentCellChanged, this, &ResultCommands::showDetails);
+    connect(grid, &SummaryGrid::mouseMoved, this, [this](const QPoint &position) {
+        m_mouse = position;
+        m_mouseKnown = true;
+    });
+    connect(grid, &SummaryGrid::wheelTurned, this, &ResultCommands::hideDetails);
+
+    m_search = new NameSearch(m_feedback, this);
+    connect(m_search, &NameSearch::personFound, this, &ResultCommands::showFoundPerson);
+}
+
+ResultCommands::~ResultCommands()
+{
+    finishWorker();
+}
+
+void ResultCommands::createWindows()
+{
+    if (m_popup)
+        return;
+    m_viewer = new PhotoViewer(m_feedback, &m_window);
+    m_viewer->setObjectName(QStringLiteral("photoViewer"));
+    m_popup = new PersonDetailsPopup(m_feedback, &m_window);
+    m_popup->hide();
+    connect(m_popup, &PersonDetailsPopup::openPhotosRequested, m_viewer, &PhotoViewer::open);
+}
+
+bool ResultCommands::lowerViewer()
+{
+    if (!m_viewer || !m_viewer->staysOnTop())
+        return false;
+    m_viewer->setStaysOnTop(false);
+    return true;
+}
+
+void ResultCommands::raiseViewer()
+{
+    if (m_viewer)
+        m_viewer->setStaysOnTop(true);
+}
+
+const RemarkTexts *ResultCommands::remarksOfShownTable() const
+{
+    const SummaryTable *shown = m_window.grid()->model()->table();
+    if (!shown)
+        return nullptr;
+    if (StatisticsRun *run = m_window.lastRun(); run && shown == &run->summary())
+        return &run->remarks();
+    if (m_session && shown == &m_session->table())
+        return &m_sessionRemarks;
+    return nullptr;
+}
+
+void ResultCommands::showDetails(int row, int column)
+{
+    if (!m_popup)
+        return;
+    const SummaryTable *table = m_window.grid()->model()->table();
+    const RemarkTexts *remarks = remarksOfShownTable();
+    if (!table || !remarks) {
+        m_popup->hide();
+        return;
+    }
+    m_popup->showDetails(*table, *remarks, row, column, m_mouseKnown ? m_mouse : QCursor::pos());
+}
+
+void ResultCommands::hideDetails()
+{
+    if (m_popup)
+        m_popup->hide();
+}
+
+void ResultCommands::search()
+{
+    const SummaryTable *table = m_window.grid()->model()->table();
+    if (table)
+        m_search->start(*table, &m_window);
+}
+
+void ResultCommands::showFoundPerson(int row)
+{
+    QTableView *body = m_window.grid()->bodyView();
+    const QModelIndex index = body->model()->index(row - 1, 0);
+    body->setCurrentIndex(index);
+    body->scrollTo(index);
+}
+
+void ResultCommands::startWorker(std::function<bool(UserFeedback &)> job, std::function<void(bool)> done)
+{
+    auto feedback = std::make_shared<GuiThreadFeedback>(this, m_feedback);
+    auto result = std::make_shared<bool>(false);
+    m_worker = QThread::create([job = std::move(job), feedback, result] { *result = job(*feedback); });
+    m_worker->setObjectName(QStringLiteral("resultWorker"));
+    connect(m_worker, &QThread::finished, this, [this, result, done = std::move(done)] {
+        QThread *worker = m_worker;
+        m_worker = nullptr;
+        if (worker)
+            worker->deleteLater();
+        done(*result);
+    });
+    m_worker->start();
+}
+
+void ResultCommands::finishWorker()
+{
+    if (!m_worker)
+        return;
+    QThread *worker = m_worker;
+    m_worker = nullptr;
+    disconnect(worker, nullptr, this, nullptr);
+    // The worker may be waiting for this thread (a message, the department
+    // choice): keep serving those calls until it ends.
+    while (!worker->wait(QDeadlineTimer(20)))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    delete worker;
+}
+
+void ResultCommands::startExport()
+{
+    StatisticsRun *run = m_window.lastRun();
+    if (m_worker || !run)
+        return;
+    m_window.beginExport();
+    const QString destination = m_services.dialogs.chooseFolder(&m_window, kFolderPrompt);
+    if (destination.isEmpty()) {
+        m_window.finishExport(false);
+        return;
+    }
+
+    auto job = std::make_shared<ExportJob>(
+        ExportJob{m_window.settings(), run->records(), run->summary(), run->remarks(), QString()});
+    // The selection window is modal and belongs to the window's thread.
+    const auto choose = [this](const QStringList &departments) {
+        QStringList chosen;
+        QMetaObject::invokeMethod(
+            this, [&] { chosen = m_services.dialogs.chooseDepartments(&m_window, departments); },
+            Qt::BlockingQueuedConnection);
+        return chosen;
+    };
+    startWorker(
+        [job, destination, choose](UserFeedback &feedback) {
+            ExportRun exporter(job->settings, job->records, job->summary, job->remarks, feedback);
+            const bool exported = exporter.run(destination, choose);
+            job->exportFolder = exporter.exportFolderPath();
+            return exported;
+        },
+        [this, job](bool exported) {
+            m_feedback.setCaption(MainWindow::baseCaption());
+            m_feedback.setProgress(0, 1);
+            m_window.finishExport(exported);
+            if (exported)
+                m_services.shell.openPath(job->exportFolder);
+        });
+}
+
+void ResultCommands::openStatisticsFile(const QString &path)
+{
+    auto session = std::make_unique<StatisticsFileSession>();
+    if (!session->open(path, m_feedback))
+        return;
+    hideDetails();
+    SummaryTable &table = session->table();
+    if (table.lastPersonRow() < session->editBound())
+        table.setLastPersonRow(session->editBound());
+    m_sessionRemarks = remarksOf(session->details(), session->editBound() - SummaryTable::FirstPersonRow + 1);
+    m_window.showStatisticsTable(&table, path, session->editBound());
+    // The grid has left the previous file's table; it may go now.
+    m_session = std::move(session);
+}
+
+void ResultCommands::editStatisticsCell(int row, int column, const QString &oldText, const QString &newText)
+{
+    if (!m_session || m_worker || m_window.grid()->model()->table() != &m_session->table())
+        return;
+    SummaryEditRequest edit;
+    edit.row = row;
+    edit.column = column;
+    edit.oldText = oldText;
+    edit.newText = newText;
+    edit.runState = m_window.runState();
+    edit.editBound = m_session->editBound();
+    m_session->table().setText(row, column, newText);
+    const bool taken = m_session->applyEdit(edit, m_window.settings(), m_feedback,
+                                            [this] { return m_services.dialogs.chooseWorkbookFile(&m_window); });
+    m_window.grid()->model()->refreshCell(row, column);
+    if (taken)
+        m_window.setSaveChangesPending(true);
+}
+
+void ResultCommands::saveChanges()
+{
+    if (m_worker || !m_session)
+        return;
+    m_window.beginExport();
+    StatisticsFileSession *session = m_session.get();
+    startWorker([session](UserFeedback &feedback) { return session->writeBack(feedback); },
+                [this](bool saved) { m_window.finishExport(saved); });
+}
