@@ -4,12 +4,15 @@
 #include "calendar.h"
 #include "early_shift_rules.h"
 #include "middle_shift_rules.h"
+#include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
 
 #include <algorithm>
 
 namespace {
+
+using namespace RuleSupport;
 
 const QString kLate = QStringLiteral("迟到：");
 const QString kEarlyLeave = QStringLiteral("早退：");
@@ -45,16 +48,6 @@ Half afternoonHalf(RunState &s)
     return {false, d.afternoonCheckInSeen, d.afternoonLateOnce, d.afternoonEarlyLeaveOnce, d.afternoonWithdrawalOpen,
             d.afternoonStartSeen, d.afternoonEndSeen, d.afternoonAttended, d.afternoonEndCredited,
             s.windows.afternoonStart, s.windows.afternoonEnd};
-}
-
-int lateTolerance(const RunState &s)
-{
-    return s.settings.value(QStringLiteral("迟范围"));
-}
-
-int earlyLeaveTolerance(const RunState &s)
-{
-    return s.settings.value(QStringLiteral("早范围"));
 }
 
 // The row time in seconds; a time without seconds keeps the last value.
@@ -106,38 +99,6 @@ EventStore eventStore(RunState &s, const CheckIn &in)
         return {s.day.stagedLateCount, s.day.stagedEarlyLeaveCount, s.day.stagedRemarkList, s.dayStaging};
     PersonTally &t = s.tally();
     return {t.lateCount, t.earlyLeaveCount, t.remarkList, s.remarks};
-}
-
-QString stamp(const CheckIn &in)
-{
-    return in.date + QLatin1Char('-') + in.time + QLatin1Char(',');
-}
-
-// Removes the last entry that starts with `label`, up to and including
-// `terminator`; the entries around it stay.
-void removeLastEntry(QString &text, const QString &label, const QString &terminator)
-{
-    const qsizetype start = text.lastIndexOf(label);
-    if (start < 0)
-        return;
-    const qsizetype end = text.indexOf(terminator, start + label.size());
-    text.remove(start, end < 0 ? text.size() - start : end + terminator.size() - start);
-}
-
-// Removes a detail entry (found at its first occurrence) with the photo links
-// that follow it, and returns those links.
-QString takeDetailEntry(QString &detail, const QString &entry)
-{
-    const qsizetype start = entry.isEmpty() ? -1 : detail.indexOf(entry);
-    if (start < 0)
-        return QString();
-    const qsizetype linksStart = start + entry.size();
-    qsizetype next = detail.indexOf(QLatin1Char('#'), linksStart);
-    if (next < 0)
-        next = detail.size();
-    const QString links = detail.mid(linksStart, next - linksStart);
-    detail.remove(start, next - start);
-    return links;
 }
 
 // Takes the last early leave out of the store: remark list, visible and

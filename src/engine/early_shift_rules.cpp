@@ -2,6 +2,7 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
 
@@ -10,32 +11,13 @@
 
 namespace {
 
+using namespace RuleSupport;
+
 const QString kVisibleEnd = QStringLiteral("\r\n\r\n");
 const QString kLate = QStringLiteral("迟到：");
 const QString kEarlyShift = QStringLiteral("早班：");
 const QString kMissingConfirmation = QStringLiteral("早班中途未签到：");
 const QString kFullWidthComma = QStringLiteral("，");
-
-int setting(const RunState &s, const char *name)
-{
-    return s.settings.value(QString::fromUtf8(name));
-}
-
-int lateTolerance(const RunState &s)
-{
-    return setting(s, "迟范围");
-}
-
-// The second of the day of a row time; only a time with hours, minutes and
-// seconds gives one.
-std::optional<qint64> secondOfDay(const QString &time)
-{
-    const QStringList parts = time.split(QLatin1Char(':'));
-    if (parts.size() < 3)
-        return std::nullopt;
-    return qint64(Calendar::textToInt(parts.at(0))) * 3600 + qint64(Calendar::textToInt(parts.at(1))) * 60
-           + Calendar::textToInt(parts.at(2));
-}
 
 // Where a named person's early shift is taken to start at the latest.
 qint64 earlyLimit(const RunState &s)

@@ -2,10 +2,13 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
 
 namespace {
+
+using namespace RuleSupport;
 
 const QString kVisibleEnd = QStringLiteral("\r\n\r\n");
 const QString kLate = QStringLiteral("迟到：");
@@ -13,21 +16,6 @@ const QString kEarlyLeave = QStringLiteral("早退：");
 const QString kEveningShift = QStringLiteral("晚班：");
 const QString kMissingConfirmation = QStringLiteral("晚班中途未签到：");
 const QString kFullWidthComma = QStringLiteral("，");
-
-int setting(const RunState &s, const char *name)
-{
-    return s.settings.value(QString::fromUtf8(name));
-}
-
-int lateTolerance(const RunState &s)
-{
-    return setting(s, "迟范围");
-}
-
-int earlyLeaveTolerance(const RunState &s)
-{
-    return setting(s, "早范围");
-}
 
 // Bounds of the evening start and confirmation windows, in minutes.
 int eveningStartFrom(const RunState &s)
@@ -65,38 +53,6 @@ qint64 eveningEndStartSecond(const RunState &s)
 qint64 eveningEndLimit(const RunState &s)
 {
     return qint64(s.windows.eveningEnd.end()) * 60 - qint64(lateTolerance(s)) * 60;
-}
-
-QString stamp(const CheckIn &in, const QString &time)
-{
-    return in.date + QLatin1Char('-') + time + QLatin1Char(',');
-}
-
-// Removes the last entry that starts with `label`, up to and including
-// `terminator`; the entries around it stay.
-void removeLastEntry(QString &text, const QString &label, const QString &terminator)
-{
-    const qsizetype start = text.lastIndexOf(label);
-    if (start < 0)
-        return;
-    const qsizetype end = text.indexOf(terminator, start + label.size());
-    text.remove(start, end < 0 ? text.size() - start : end + terminator.size() - start);
-}
-
-// Removes a detail entry (its first occurrence) with the photo links that
-// follow it, up to the next entry, and returns those links.
-QString takeDetailEntry(QString &detail, const QString &entry)
-{
-    const qsizetype start = entry.isEmpty() ? -1 : detail.indexOf(entry);
-    if (start < 0)
-        return QString();
-    const qsizetype linksStart = start + entry.size();
-    qsizetype next = detail.indexOf(QLatin1Char('#'), linksStart);
-    if (next < 0)
-        next = detail.size();
-    const QString links = detail.mid(linksStart, next - linksStart);
-    detail.remove(start, next - start);
-    return links;
 }
 
 // The remark list and visible text lose their last early leave; the detail

@@ -3,6 +3,7 @@
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "day_shift_rules.h"
+#include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
 
@@ -11,24 +12,12 @@
 
 namespace {
 
+using namespace RuleSupport;
+
 const QString kVisibleEnd = QStringLiteral("\r\n\r\n");
 const QString kMiddleShift = QStringLiteral("中班：");
 const QString kMissingCheckIn = QStringLiteral("中班上班未签到：");
 const QString kFullWidthComma = QStringLiteral("，");
-
-int setting(const RunState &s, const char *name)
-{
-    return s.settings.value(QString::fromUtf8(name));
-}
-
-std::optional<qint64> secondOfDay(const QString &time)
-{
-    const QStringList parts = time.split(QLatin1Char(':'));
-    if (parts.size() < 3)
-        return std::nullopt;
-    return qint64(Calendar::textToInt(parts.at(0))) * 3600 + qint64(Calendar::textToInt(parts.at(1))) * 60
-           + Calendar::textToInt(parts.at(2));
-}
 
 qint64 middleStartSecond(const RunState &s)
 {

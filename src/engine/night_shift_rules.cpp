@@ -3,12 +3,15 @@
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "evening_shift_rules.h"
+#include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
 
 #include <optional>
 
 namespace {
+
+using namespace RuleSupport;
 
 const QString kVisibleEnd = QStringLiteral("\r\n\r\n");
 const QString kEveningShift = QStringLiteral("晚班：");
@@ -20,11 +23,6 @@ constexpr qint64 kLateNightCutOff = 10800; // 03:00:00
 constexpr qint64 kOneDay = 86400;
 constexpr int kLastMinuteOfDay = 1439;
 
-int setting(const RunState &s, const char *name)
-{
-    return s.settings.value(QString::fromUtf8(name));
-}
-
 // Members of overnight departments (either list, plain substring search)
 // earn their nights only by check-in, confirmation and check-out.
 bool isOvernightMember(const RunState &s, const CheckIn &in)
@@ -32,11 +30,6 @@ bool isOvernightMember(const RunState &s, const CheckIn &in)
     return !in.department.isEmpty()
            && (s.settings.text(QStringLiteral("通宵班编辑框")).contains(in.department)
                || s.settings.text(QStringLiteral("通宵班编辑框1")).contains(in.department));
-}
-
-QString stamp(const CheckIn &in)
-{
-    return in.date + QLatin1Char('-') + in.time + QLatin1Char(',');
 }
 
 // Appends a shift's visible and detail entry; the detail takes the entry
