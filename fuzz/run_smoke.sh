@@ -25,6 +25,8 @@ fi
 
 rm -rf "$runs"
 mkdir -p "$runs"
+# Leaks inside Debian's libraries that the program cannot avoid; see the file.
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # seed HARNESS: fills $runs/HARNESS/corpus
 seed() {
@@ -69,8 +71,11 @@ for h in "${harnesses[@]}"; do
     seed "$h"
     echo "== $h: $(ls "$runs/$h/corpus" | wc -l) seeds, ${seconds}s"
     # -rss_limit_mb and -timeout turn out-of-memory and hangs into findings;
-    # the leak check is on by default.
-    if nice -n 19 "$build/fuzz/$h" "$runs/$h/corpus" \
+    # the leak check is on by default. libgsf and glib have no frame pointers:
+    # the slow unwinder lets lsan.supp name the libgsf leak precisely.
+    asan=${ASAN_OPTIONS:-}
+    [[ $h == fuzz_xls_sheet ]] && asan="fast_unwind_on_malloc=0${asan:+:$asan}"
+    if ASAN_OPTIONS=$asan nice -n 19 "$build/fuzz/$h" "$runs/$h/corpus" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$runs/$h/artifacts/" \
         >"$runs/$h/log" 2>&1; then

@@ -174,9 +174,11 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // A worker still running reports through this window's feedback.
-    m_results->finishWorker();
     m_grid->model()->setTable(nullptr);
+    // Its worker, pop-up and viewer report through this window's feedback,
+    // so they end before it does.
+    delete m_results;
+    m_results = nullptr;
 }
 
 QString MainWindow::baseCaption()

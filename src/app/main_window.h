@@ -76,7 +76,7 @@ public Q_SLOTS:
     // The close procedure (close box, "退出", leaving the settings page).
     void requestClose();
 
-    // Button rules of an export run (a later command calls these).
+    // Button rules of an export run or a write back (ResultCommands calls these).
     void beginExport();
     void finishExport(bool completed);
     // After an edit of a reopened statistics file the export button offers

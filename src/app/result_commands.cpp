@@ -130,6 +130,8 @@ ResultCommands::ResultCommands(MainWindow &window, const WindowServices &service
 ResultCommands::~ResultCommands()
 {
     finishWorker();
+    delete m_popup;
+    delete m_viewer;
 }
 
 void ResultCommands::createWindows()

@@ -278,7 +278,7 @@ void TestResultCommands::searchMovesTheCursorOrSaysWhy()
     bool searched = false;
     whenShown<SearchWindow>([&](SearchWindow *window) {
         auto *field = window->findChild<QLineEdit *>(QStringLiteral("nameField"));
-        QTest::keyClicks(field, typed);
+        field->setText(typed);
         QTest::keyClick(field, Qt::Key_Return); // Enter presses "搜索"
         searched = true;
     });
@@ -318,7 +318,14 @@ void TestResultCommands::exportWritesWhatTheCommandLineWrites()
 
     // Only the second department is ticked in the real selection window.
     QStringList offered;
+    bool busyMeanwhile = false;
     whenShown<DepartmentSelectionWindow>([&](DepartmentSelectionWindow *window) {
+        // The choice is asked for by the worker; the commands wait and the
+        // counts cannot be edited meanwhile.
+        busyMeanwhile = w.resultCommands()->workerRunning()
+            && !m_fixture->find<QPushButton>(QStringLiteral("按钮_导入"))->isEnabled()
+            && !m_fixture->find<QPushButton>(QStringLiteral("设置按钮"))->isEnabled()
+            && !(w.grid()->model()->flags(w.grid()->model()->index(2, 2)) & Qt::ItemIsEditable);
         for (int i = 0; i < window->list()->count(); ++i)
             offered.append(window->list()->item(i)->text());
         window->list()->item(1)->setCheckState(Qt::Checked);
@@ -326,11 +333,13 @@ void TestResultCommands::exportWritesWhatTheCommandLineWrites()
     });
     auto *exportButton = m_fixture->find<QPushButton>(QStringLiteral("按钮_导出"));
     QVERIFY(exportButton->isEnabled());
+    QVERIFY(w.grid()->model()->flags(w.grid()->model()->index(2, 2)) & Qt::ItemIsEditable);
     QTest::mouseClick(exportButton, Qt::LeftButton);
     QCOMPARE(m_fixture->dialogs.prompts, QStringList{QStringLiteral("您希望考勤表保存在什么地方？")});
     waitForWorker();
 
     QCOMPARE(offered, (QStringList{QStringLiteral("生产部"), QStringLiteral("销售部")}));
+    QVERIFY(busyMeanwhile);
     QVERIFY(m_fixture->messages.texts().contains(QStringLiteral("导出考勤表成功！")));
     const QString exportFolder = QDir(byWindow).filePath(w.lastRun()->records().monthLabel() + QStringLiteral("考勤统计"));
     QCOMPARE(m_fixture->shell.opened, QStringList{exportFolder});
@@ -338,6 +347,7 @@ void TestResultCommands::exportWritesWhatTheCommandLineWrites()
     QVERIFY(m_fixture->find<QPushButton>(QStringLiteral("设置按钮"))->isEnabled());
     QVERIFY(!exportButton->isEnabled());
     QCOMPARE(w.windowTitle(), MainWindow::baseCaption());
+    QVERIFY(w.grid()->model()->flags(w.grid()->model()->index(2, 2)) & Qt::ItemIsEditable);
 
     const QString byCli = m_files->filePath(QStringLiteral("cli"));
     QVERIFY(QDir().mkpath(byCli));
@@ -434,6 +444,8 @@ void TestResultCommands::reopenedStatisticsFileIsEditedAndSaved()
     if (dropped) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(w.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
         QDropEvent drop(w.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &drop);
     }
@@ -452,16 +464,19 @@ void TestResultCommands::reopenedStatisticsFileIsEditedAndSaved()
     auto *exportButton = m_fixture->find<QPushButton>(QStringLiteral("按钮_导出"));
     QCOMPARE(exportButton->text(), QStringLiteral("保存修改"));
     QVERIFY(!exportButton->isEnabled());
-    QTableView *body = w.grid()->bodyView();
-    for (int c = 3; c <= 14; ++c) {
-        if (!before->details.cell(row - 2, c - 2).details.isEmpty()) {
-            body->setCurrentIndex(body->model()->index(row - 1, c - 1));
-            QVERIFY(w.resultCommands()->detailsPopup()->isVisible());
-            QCOMPARE(w.resultCommands()->detailsPopup()->title(), QStringLiteral("王  五"));
-            QVERIFY(w.resultCommands()->detailsPopup()->text().endsWith(before->details.cell(row - 2, c - 2).summary));
-            break;
-        }
+    int column = 0;
+    for (int c = 3; c <= 14 && !column; ++c) {
+        if (!before->details.cell(row - 2, c - 2).details.isEmpty())
+            column = c;
     }
+    QVERIFY(column > 0);
+    QTableView *body = w.grid()->bodyView();
+    body->setCurrentIndex(body->model()->index(row - 1, column - 1));
+    PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->title(), QStringLiteral("王  五"));
+    QVERIFY(popup->text().endsWith(before->details.cell(row - 2, column - 2).summary));
+    QCOMPARE(popup->entries(), splitDetailList(before->details.cell(row - 2, column - 2).details));
 
     // An early-shift count corrected: the workbook beside the file takes it.
     m_fixture->messages.clear();

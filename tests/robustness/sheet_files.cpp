@@ -113,12 +113,17 @@ QByteArray worksheetXml(const QList<Row> &rows, const QByteArray &tail)
     return xml + (tail.isEmpty() ? kWorksheetEnd : tail);
 }
 
+QStringList manyPersonsSharedStrings()
+{
+    return {QStringLiteral("生产部"), QStringLiteral("2026-11-05"), QStringLiteral("08:30:00")};
+}
+
 QByteArray manyPersonsWorksheet(int count)
 {
     QByteArray xml = kWorksheetHead + rowXml(3, titles());
-    const QByteArray fixed = "<c t=\"inlineStr\"><is><t>" + xmlText(QStringLiteral("生产部")) +
-                             "</t></is></c><c t=\"inlineStr\"><is><t>2026-11-05</t></is></c>"
-                             "<c t=\"inlineStr\"><is><t>08:30:00</t></is></c></row>";
+    // Department, date and time from the shared strings: the sheet stays
+    // small enough to build and read in a moment.
+    const QByteArray fixed = "<c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row>";
     xml.reserve(xml.size() + qsizetype(count) * (fixed.size() + 40));
     for (int i = 0; i < count; ++i) {
         // The name is a number cell: its text is the number.
@@ -128,9 +133,14 @@ QByteArray manyPersonsWorksheet(int count)
     return xml + kWorksheetEnd;
 }
 
-QByteArray xlsxPackage(const QByteArray &worksheet, int level)
+QByteArray xlsxPackage(const QByteArray &worksheet, int level, const QStringList &sharedStrings)
 {
-    const QList<std::pair<const char *, QByteArray>> parts{
+    QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst "
+                         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (const QString &text : sharedStrings)
+        strings += "<si><t>" + xmlText(text) + "</t></si>";
+    strings += "</sst>";
+    QList<std::pair<const char *, QByteArray>> parts{
         {"[Content_Types].xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -154,8 +164,11 @@ QByteArray xlsxPackage(const QByteArray &worksheet, int level)
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+         "Target=\"sharedStrings.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml", worksheet},
+        {"xl/sharedStrings.xml", strings},
     };
 
     zip_error_t error;

@@ -24,12 +24,15 @@ using Row = QStringList;
 // when not empty (to cut the XML short).
 QByteArray worksheetXml(const QList<Row> &rows, const QByteArray &tail = QByteArray());
 
-// An .xlsx package around a worksheet. `level` is the deflate level (0 stores).
-QByteArray xlsxPackage(const QByteArray &worksheet, int level = 1);
+// An .xlsx package around a worksheet. `level` is the deflate level (0
+// stores); `sharedStrings` is the workbook's shared string table.
+QByteArray xlsxPackage(const QByteArray &worksheet, int level = 1, const QStringList &sharedStrings = {});
 
-// A sheet of `count` data rows, each with a person of its own, written as it
-// streams so that a million rows need no list of rows.
+// A sheet of `count` data rows, each with a person of its own (the name a
+// number), the other cells from manyPersonsSharedStrings(). Written as it
+// streams, so that a million rows need no list of rows.
 QByteArray manyPersonsWorksheet(int count);
+QStringList manyPersonsSharedStrings();
 
 // The BIFF8 Workbook stream of an .xls with `rows` from row 4 on; with
 // `cutAfterRows` >= 0, after that many data rows comes a record whose length

@@ -101,7 +101,7 @@ QString makeInput(const QString &kind, const QList<Row> &rows, const QString &fo
         bytes = compoundFile(xlsWorkbookStream(rows), "Contents");
         name = QStringLiteral("sheet.xls");
     } else if (kind == QLatin1String("a million rows")) {
-        bytes = xlsxPackage(manyPersonsWorksheet(1000000));
+        bytes = xlsxPackage(manyPersonsWorksheet(1000000), 1, manyPersonsSharedStrings());
     }
     const QString path = QDir(folder).filePath(name);
     if (!writeFile(path, bytes))
