@@ -2,6 +2,7 @@
 # Writes the reading benchmark's sheets into benchmarks/data/ (not versioned):
 #   large_90k.xlsx         500 persons, one month, shared string table
 #   large_90k_inline.xlsx  the same rows with inline strings
+#   large_498.xlsx         498 persons (the most one run holds), for bench_run
 #   large_65k.xls          the first 65,000 rows as a legacy workbook, saved by LibreOffice
 #
 # usage: make_bench_data.sh [PATH/TO/make_large_sheet]
@@ -18,6 +19,7 @@ mkdir -p "$data"
 
 "$tool" "$data/large_90k.xlsx" --persons 500
 "$tool" "$data/large_90k_inline.xlsx" --persons 500 --inline-strings
+"$tool" "$data/large_498.xlsx" --persons 498
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
