@@ -340,7 +340,10 @@ QGroupBox *SettingsPage::buildGroup(const QString &group)
     }
     if (perLine > 1)
         grid->setColumnMinimumWidth(2, 12);
-    if (!rows.isEmpty())
+    // Groups that hold only lists have no rows; their grid is not used.
+    if (rows.isEmpty())
+        delete grid;
+    else
         layout->addLayout(grid);
 
     if (!hint.isEmpty())
