@@ -134,13 +134,13 @@ QList<Part> unzip(const QByteArray &zipData)
     return parts;
 }
 
-QByteArray compoundFileWithWorkbook(const QByteArray &stream)
+QByteArray compoundFileWithWorkbook(const QByteArray &stream, const char *streamName)
 {
     GsfOutput *memory = gsf_output_memory_new();
     GsfOutfile *compound = gsf_outfile_msole_new(memory);
     QByteArray bytes;
     if (compound) {
-        GsfOutput *child = gsf_outfile_new_child(compound, "Workbook", FALSE);
+        GsfOutput *child = gsf_outfile_new_child(compound, streamName, FALSE);
         if (child) {
             gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
             gsf_output_close(child);

@@ -33,8 +33,8 @@ QByteArray storedZip(const QList<Part> &parts);
 // Every file of a zip; empty when it is none.
 QList<Part> unzip(const QByteArray &zip);
 
-// A compound file holding `stream` as its "Workbook" stream.
-QByteArray compoundFileWithWorkbook(const QByteArray &stream);
+// A compound file holding `stream` as its stream named `streamName`.
+QByteArray compoundFileWithWorkbook(const QByteArray &stream, const char *streamName = "Workbook");
 // The "Workbook" stream of a compound file; empty when there is none.
 QByteArray workbookStream(const QByteArray &compoundFile);
 

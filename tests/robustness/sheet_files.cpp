@@ -1,11 +1,10 @@
 #include "sheet_files.h"
 
+#include "fuzz_support.h"
+
 #include <QFile>
 #include <QtEndian>
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
 #include <zip.h>
 
 namespace SheetFiles {
@@ -247,25 +246,7 @@ QByteArray xlsWorkbookStream(const QList<Row> &rows, int cutAfterRows)
 
 QByteArray compoundFile(const QByteArray &stream, const char *streamName)
 {
-    GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *compound = gsf_outfile_msole_new(memory);
-    QByteArray bytes;
-    if (compound) {
-        GsfOutput *child = gsf_outfile_new_child(compound, streamName, FALSE);
-        if (child) {
-            gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
-            gsf_output_close(child);
-            g_object_unref(child);
-        }
-        gsf_output_close(GSF_OUTPUT(compound));
-        g_object_unref(compound);
-        const guint8 *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(gsf_output_size(memory)));
-    }
-    if (!gsf_output_is_closed(memory))
-        gsf_output_close(memory);
-    g_object_unref(memory);
-    return bytes;
+    return Fuzz::compoundFileWithWorkbook(stream, streamName);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
