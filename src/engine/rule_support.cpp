@@ -5,13 +5,31 @@
 #include "run_state.h"
 #include "shift_rules.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace RuleSupport {
 
 int setting(const RunState &s, const char *name)
 {
-    return s.settings.value(QString::fromUtf8(name));
+    // The rules read dozens of fields on every row, always by literal name.
+    // Each literal keeps its field name and last value here, looked up by
+    // the literal's address, until the settings change.
+    struct Cached
+    {
+        QString field;
+        quint64 revision = 0;
+        int value = 0;
+    };
+    thread_local QHash<const char *, Cached> cache;
+    Cached &c = cache[name];
+    if (c.field.isNull())
+        c.field = QString::fromUtf8(name);
+    if (c.revision != s.settings.revision()) {
+        c.value = s.settings.value(c.field);
+        c.revision = s.settings.revision();
+    }
+    return c.value;
 }
 
 int lateTolerance(const RunState &s)

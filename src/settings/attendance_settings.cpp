@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -126,9 +127,12 @@ int AttendanceSettings::value(const QString &name) const
 
 void AttendanceSettings::storeText(const QString &name, const QString &text)
 {
+    // Revisions are unique over all settings objects, so a revision names one
+    // state of the fields (a copy shares it, as it shares the texts).
+    static std::atomic<quint64> lastRevision{0};
     m_texts.insert(name, text);
     m_values.insert(name, settingTextToInt(text));
-    ++m_revision;
+    m_revision = ++lastRevision;
 }
 
 void AttendanceSettings::setText(const QString &name, const QString &text)

@@ -21,8 +21,9 @@ public:
     int value(const QString &name) const;
     void setText(const QString &name, const QString &text);
     bool hasField(const QString &name) const;
-    // Grows with every change of any field; readers that derive values from
-    // the settings (time windows, caps) recompute them only when it moved.
+    // Changes with every change of any field and is never the same for two
+    // different states of the fields; readers that derive values from the
+    // settings (time windows, caps, cached values) recompute them when it moved.
     quint64 revision() const { return m_revision; }
 
     // The rule a field applies when it loses the keyboard focus. Returns false
