@@ -187,7 +187,12 @@ bool StatisticsRun::processRow(const CheckInRow &row)
     RunState &s = *m_state;
     const QString comma = QStringLiteral("，");
 
-    s.personName = formatPersonName(row.name);
+    // Rows come person by person; the name is formatted once per person.
+    if (row.name != m_lastRawName || m_lastRawName.isNull()) {
+        m_lastRawName = row.name;
+        m_lastFormattedName = formatPersonName(row.name);
+    }
+    s.personName = m_lastFormattedName;
     const QString department = departmentOf(row);
     s.rowDepartment = department;
 

@@ -68,6 +68,8 @@ private:
     quint64 m_windowsRevision = 0;
     bool m_windowsBuilt = false;
     bool m_personsOverLimit = false;
+    QString m_lastRawName;       // the name cell of the previous row
+    QString m_lastFormattedName; // and its formatted form
     int m_previousRowNumber = 0; // the row processed before the current one
     QString m_previousRowDate;
 };
