@@ -237,6 +237,8 @@ void creditListedDay(RunState &s, const QString &date, const QString &links)
 
 bool creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShiftRemarks)
 {
+    if (first >= stop)
+        return true; // the usual case: the row is on the current day or the next
     const QString holidays = setting(state, "节假日编辑框");
     const QString weekends = setting(state, "周末编辑框");
     const int monthLength = state.settings.monthLength();
