@@ -56,7 +56,7 @@ QByteArray joinParts(const QList<Part> &parts)
     return packed;
 }
 
-QByteArray storedZip(const QList<Part> &parts)
+QByteArray storedZip(const QList<Part> &parts, int level)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -84,7 +84,8 @@ QByteArray storedZip(const QList<Part> &parts)
             zip_source_free(source);
             continue;
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 zip_uint32_t(level));
     }
     if (!ok || zip_close(archive) != 0) {
         zip_discard(archive);

@@ -28,8 +28,9 @@ QString memoryFilePath(const uint8_t *data, size_t size);
 QList<Part> splitParts(const QByteArray &packed);
 QByteArray joinParts(const QList<Part> &parts);
 
-// An uncompressed zip of the parts, or nothing when libzip refuses a name.
-QByteArray storedZip(const QList<Part> &parts);
+// A zip of the parts, stored uncompressed (level 0) or deflated at `level`,
+// or nothing when libzip refuses a name.
+QByteArray storedZip(const QList<Part> &parts, int level = 0);
 // Every file of a zip; empty when it is none.
 QList<Part> unzip(const QByteArray &zip);
 

@@ -13,6 +13,7 @@
 #include "summary_table.h"
 #include "summary_table_model.h"
 #include "workbook_cell_edit.h"
+#include "zip_entries.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,7 +31,6 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
-#include <zip.h>
 
 namespace {
 
@@ -49,26 +49,6 @@ QList<SheetRow> twoDepartments()
         {QStringLiteral("王五"), QStringLiteral("销售部"), QStringLiteral("2027-01-05"), QStringLiteral("08:40:00")},
         {QStringLiteral("王五"), QStringLiteral("销售部"), QStringLiteral("2027-01-05"), QStringLiteral("18:10:00")},
     };
-}
-
-QHash<QString, QByteArray> zipEntries(const QString &path)
-{
-    QHash<QString, QByteArray> entries;
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
-        zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        QByteArray bytes(qsizetype(stat.size), '\0');
-        zip_fread(file, bytes.data(), stat.size);
-        zip_fclose(file);
-        entries.insert(QString::fromUtf8(stat.name), bytes);
-    }
-    zip_discard(zip);
-    return entries;
 }
 
 QStringList filesUnder(const QString &folder)

@@ -9,6 +9,7 @@
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
 #include "workbook_cell_edit.h"
+#include "zip_entries.h"
 
 #include <QDir>
 #include <QProcess>
@@ -23,27 +24,6 @@ namespace {
 
 const QString kProduction = QStringLiteral("生产部");
 const QString kGuards = QStringLiteral("保安部"); // in overnight list 1
-
-// Every entry of a zip package by name.
-QHash<QString, QByteArray> zipEntries(const QString &path)
-{
-    QHash<QString, QByteArray> out;
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
-        zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        QByteArray bytes(qsizetype(stat.size), '\0');
-        zip_fread(file, bytes.data(), stat.size);
-        zip_fclose(file);
-        out.insert(QString::fromUtf8(stat.name), bytes);
-    }
-    zip_discard(zip);
-    return out;
-}
 
 bool writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)
 {

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <zip.h>
 
 namespace SheetFiles {
 
@@ -139,7 +138,7 @@ QByteArray xlsxPackage(const QByteArray &worksheet, int level, const QStringList
     for (const QString &text : sharedStrings)
         strings += "<si><t>" + xmlText(text) + "</t></si>";
     strings += "</sst>";
-    QList<std::pair<const char *, QByteArray>> parts{
+    const QList<Fuzz::Part> parts{
         {"[Content_Types].xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -169,48 +168,7 @@ QByteArray xlsxPackage(const QByteArray &worksheet, int level, const QStringList
         {"xl/worksheets/sheet1.xml", worksheet},
         {"xl/sharedStrings.xml", strings},
     };
-
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!target)
-        return {};
-    zip_source_keep(target);
-    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, nullptr);
-    if (!archive) {
-        zip_source_free(target);
-        zip_source_free(target);
-        return {};
-    }
-    for (const auto &[name, content] : parts) {
-        zip_source_t *source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
-        const zip_int64_t index = source ? zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (source)
-                zip_source_free(source);
-            zip_discard(archive);
-            zip_source_free(target);
-            return {};
-        }
-        zip_set_file_compression(archive, zip_uint64_t(index), level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 zip_uint32_t(level));
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        zip_source_free(target);
-        return {};
-    }
-    QByteArray bytes;
-    zip_stat_t stat;
-    if (zip_source_stat(target, &stat) == 0 && zip_source_open(target) == 0) {
-        bytes.resize(qsizetype(stat.size));
-        if (zip_source_read(target, bytes.data(), stat.size) != zip_int64_t(stat.size))
-            bytes.clear();
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    return bytes;
+    return Fuzz::storedZip(parts, level);
 }
 
 QByteArray xlsWorkbookStream(const QList<Row> &rows, int cutAfterRows)
