@@ -506,41 +506,36 @@ void SettingsPage::leaveField(QWidget *field, const QString &name)
     });
 }
 
-void SettingsPage::saveScheme()
+// What every scheme command does with its result: pass a reload on, and
+// leave `button` enabled only when the store failed and may be retried.
+void SettingsPage::finishSchemeCommand(const SchemeCommandResult &result, QPushButton *button)
 {
-    const SchemeCommandResult result =
-        m_schemes.save(m_selectedName->text(), m_settings, zoom(), QDate::currentDate());
     if (result.reloaded)
         Q_EMIT schemeLoaded(result.load);
     if (result.status == SchemeCommandResult::Stored)
-        m_saveButton->setEnabled(false);
+        button->setEnabled(false);
     else if (result.status == SchemeCommandResult::StoreFailed)
-        m_saveButton->setEnabled(true);
+        button->setEnabled(true);
+}
+
+void SettingsPage::saveScheme()
+{
+    finishSchemeCommand(m_schemes.save(m_selectedName->text(), m_settings, zoom(), QDate::currentDate()),
+                        m_saveButton);
 }
 
 void SettingsPage::addScheme()
 {
     const SchemeCommandResult result = m_schemes.add(m_newName->text(), m_settings, zoom(), QDate::currentDate());
-    if (result.reloaded)
-        Q_EMIT schemeLoaded(result.load);
-    if (result.status == SchemeCommandResult::Stored) {
-        m_addButton->setEnabled(false);
+    finishSchemeCommand(result, m_addButton);
+    if (result.status == SchemeCommandResult::Stored)
         m_newName->clear();
-    } else if (result.status == SchemeCommandResult::StoreFailed) {
-        m_addButton->setEnabled(true);
-    }
 }
 
 void SettingsPage::deleteScheme()
 {
-    const SchemeCommandResult result =
-        m_schemes.remove(m_schemeList->currentRow(), m_settings, zoom(), QDate::currentDate());
-    if (result.reloaded)
-        Q_EMIT schemeLoaded(result.load);
-    if (result.status == SchemeCommandResult::Stored)
-        m_saveButton->setEnabled(false);
-    else if (result.status == SchemeCommandResult::StoreFailed)
-        m_saveButton->setEnabled(true);
+    finishSchemeCommand(m_schemes.remove(m_schemeList->currentRow(), m_settings, zoom(), QDate::currentDate()),
+                        m_saveButton);
 }
 
 void SettingsPage::schemeChecked(QListWidgetItem *item)

@@ -22,6 +22,7 @@ class ShellIntegration;
 class UserFeedback;
 class WindowDialogs;
 struct SchemeLoad;
+struct SchemeCommandResult;
 
 class SettingsPage : public QTabWidget
 {
@@ -65,6 +66,7 @@ private:
     QLineEdit *makeLineEdit(const QString &name);
 
     void leaveField(QWidget *field, const QString &name);
+    void finishSchemeCommand(const SchemeCommandResult &result, QPushButton *button);
     void saveScheme();
     void addScheme();
     void deleteScheme();
