@@ -1,5 +1,6 @@
 // Times a whole statistics run (reading, rules, record files) on a large
-// check-in sheet, and a plain read of the same sheet for comparison.
+// check-in sheet, a plain read of the same sheet, and a run over the rows
+// already in memory (the rules and record files alone).
 //
 //   bench_run SHEET
 //
@@ -19,6 +20,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,26 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+template<typename Take>
+bool readRows(const QString &path, Take take)
+{
+    CheckInSheet sheet;
+    if (!sheet.open(path) || !sheet.checkHeader()) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(sheet.errorMessage()));
+        return false;
+    }
+    CheckInRow row;
+    while (sheet.nextRow(row))
+        take(row);
+    return true;
+}
+
+int failedRun(const QuietFeedback &feedback)
+{
+    std::fprintf(stderr, "run failed: %s\n", qUtf8Printable(feedback.messages.join(QLatin1Char('\n'))));
+    return 1;
+}
+
 void verdict(const char *what, bool pass)
 {
     std::printf("%s %s\n", pass ? "PASS" : "MISS", what);
@@ -57,20 +80,6 @@ int main(int argc, char *argv[])
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
 
-    QElapsedTimer timer;
-    timer.start();
-    CheckInSheet sheet;
-    if (!sheet.open(path) || !sheet.checkHeader()) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(sheet.errorMessage()));
-        return 1;
-    }
-    qint64 rows = 0;
-    CheckInRow row;
-    while (sheet.nextRow(row))
-        ++rows;
-    sheet.close();
-    const double readSeconds = double(timer.nsecsElapsed()) / 1e9;
-
     AttendanceSettings settings;
     settings.setText(QStringLiteral("签月1"), QStringLiteral("11"));
     settings.setText(QStringLiteral("签月2"), QStringLiteral("11"));
@@ -80,24 +89,45 @@ int main(int argc, char *argv[])
     QuietFeedback feedback;
     settings.updateMonthLength(feedback);
     QTemporaryDir data;
-    StatisticsRun run(settings, feedback, data.path());
 
+    // A plain read first, so that the whole run finds the file in the cache
+    // as the reading did.
+    QElapsedTimer timer;
+    timer.start();
+    qint64 rows = 0;
+    if (!readRows(path, [&rows](const CheckInRow &) { ++rows; }))
+        return 1;
+    const double readSeconds = double(timer.nsecsElapsed()) / 1e9;
+
+    // The whole run from the file; the peak memory is taken right after it.
+    StatisticsRun run(settings, feedback, data.path());
     timer.restart();
-    const bool ok = run.run(path);
+    if (!run.run(path))
+        return failedRun(feedback);
     const double runSeconds = double(timer.nsecsElapsed()) / 1e9;
     const double peak = peakMegabytes();
-    if (!ok) {
-        std::fprintf(stderr, "run failed: %s\n", qUtf8Printable(feedback.messages.join(QLatin1Char('\n'))));
+
+    // The rules and record files alone: the best of a few runs over the rows
+    // held in memory, each with a fresh run object.
+    std::vector<CheckInRow> sheetRows;
+    if (!readRows(path, [&sheetRows](const CheckInRow &row) { sheetRows.push_back(row); }))
         return 1;
+    double ruleSeconds = 0;
+    for (int round = 0; round < 5; ++round) {
+        StatisticsRun memoryRun(settings, feedback, data.path());
+        timer.restart();
+        if (!memoryRun.run(std::span<const CheckInRow>(sheetRows)))
+            return failedRun(feedback);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (round == 0 || seconds < ruleSeconds)
+            ruleSeconds = seconds;
     }
-    // The run reads the sheet once; what is left after a read is the rules
-    // and the record files.
-    const double ruleSeconds = runSeconds - readSeconds;
+
     std::printf("rows              %lld\n", rows);
     std::printf("persons           %d\n", run.summary().lastPersonRow() - 2);
     std::printf("read once         %.3f s\n", readSeconds);
     std::printf("whole run         %.3f s\n", runSeconds);
-    std::printf("rules and records %.3f s (%.0f rows/s)\n", ruleSeconds,
+    std::printf("rules and records %.3f s (%.0f rows/s, rows in memory)\n", ruleSeconds,
                 ruleSeconds > 0 ? double(rows) / ruleSeconds : 0.0);
     std::printf("peak memory       %.1f MB\n", peak);
     verdict("whole run at most 1.0 s", runSeconds <= 1.0);

@@ -91,34 +91,72 @@ void StatisticsRun::advanceProgress()
                           + QString::number(m_progressMaximum - m_progress) + QStringLiteral("条]"));
 }
 
-bool StatisticsRun::run(const QString &path)
+void StatisticsRun::startRun()
 {
     m_runState = importingState();
     m_state->remarks.clear();
     m_state->dayStaging.clear();
+}
 
-    CheckInSheet sheet;
-    if (!sheet.open(path)) {
-        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
-        return false;
-    }
+void StatisticsRun::resetResults(qint64 progressMaximum)
+{
     m_progress = 0;
-    m_progressMaximum = sheet.usedRowCount();
+    m_progressMaximum = progressMaximum;
     advanceProgress();
     m_summary.reset();
     m_summaryRow = 2;
     m_state->personNumber = 0;
     advanceProgress();
+}
+
+bool StatisticsRun::run(const QString &path)
+{
+    startRun();
+    CheckInSheet sheet;
+    if (!sheet.open(path)) {
+        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+        return false;
+    }
+    resetResults(sheet.usedRowCount());
     if (!sheet.checkHeader()) {
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
         return false;
     }
-    m_state->caps = OvertimeCaps::fromSettings(m_settings);
+    if (!runRows([&sheet](CheckInRow &row) { return sheet.nextRow(row); }))
+        return false;
+    // The rows up to the damage have been counted; their results stand, and
+    // the user learns that the rest of the sheet was not read.
+    if (sheet.damaged())
+        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+    completeRun();
+    sheet.close();
+    return true;
+}
 
+bool StatisticsRun::run(std::span<const CheckInRow> rows)
+{
+    startRun();
+    // The sheet's used range would hold the three title rows as well.
+    resetResults(qint64(rows.size()) + 3);
+    std::size_t next = 0;
+    if (!runRows([&rows, &next](CheckInRow &row) {
+            if (next == rows.size())
+                return false;
+            row = rows[next++];
+            return true;
+        }))
+        return false;
+    completeRun();
+    return true;
+}
+
+bool StatisticsRun::runRows(const std::function<bool(CheckInRow &)> &nextRow)
+{
+    m_state->caps = OvertimeCaps::fromSettings(m_settings);
     m_unwalkedDatesReported = false;
     m_personsOverLimit = false;
     CheckInRow row;
-    while (sheet.nextRow(row)) {
+    while (nextRow(row)) {
         const bool goOn = processRow(row);
         m_previousRowNumber = row.sheetRow;
         m_previousRowDate = row.date;
@@ -128,14 +166,9 @@ bool StatisticsRun::run(const QString &path)
         m_feedback.keepResponsive();
     }
     if (m_personsOverLimit) {
-        refuseTooManyPersons(sheet, row);
+        refuseTooManyPersons(nextRow, row);
         return false;
     }
-    // The rows up to the damage have been counted; their results stand, and
-    // the user learns that the rest of the sheet was not read.
-    if (sheet.damaged())
-        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
-    completeRun(sheet);
     return true;
 }
 
@@ -145,12 +178,12 @@ bool StatisticsRun::run(const QString &path)
 // removes every record file it wrote, so that a refused sheet leaves nothing
 // behind. (The output folder was emptied for this run when its first row was
 // read, so nothing of an earlier run is lost either.)
-void StatisticsRun::refuseTooManyPersons(CheckInSheet &sheet, CheckInRow &row)
+void StatisticsRun::refuseTooManyPersons(const std::function<bool(CheckInRow &)> &nextRow, CheckInRow &row)
 {
     int persons = SummaryTable::MaxPersons + 1;
     QString lastName = formatPersonName(row.name);
     QString lastDepartment = departmentOf(row);
-    while (sheet.nextRow(row)) {
+    while (nextRow(row)) {
         const QString name = formatPersonName(row.name);
         const QString department = departmentOf(row);
         if (name != lastName || department != lastDepartment)
@@ -158,7 +191,6 @@ void StatisticsRun::refuseTooManyPersons(CheckInSheet &sheet, CheckInRow &row)
         lastName = name;
         lastDepartment = department;
     }
-    sheet.close();
     if (!m_records.folder().isEmpty())
         QDir(m_records.folder()).removeRecursively();
     m_summary.reset();
@@ -314,7 +346,7 @@ void StatisticsRun::reportUnwalkedDates(int sheetRow, const QString &date)
                            MessageIcon::Error);
 }
 
-void StatisticsRun::completeRun(CheckInSheet &sheet)
+void StatisticsRun::completeRun()
 {
     RunState &s = *m_state;
     // After a department's files failed to be written the loop stopped on that
@@ -331,7 +363,6 @@ void StatisticsRun::completeRun(CheckInSheet &sheet)
     m_feedback.setCaption(baseCaption());
     m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("签到数据导入成功！"), MessageIcon::Information);
     m_feedback.setProgress(0, m_progressMaximum);
-    sheet.close();
     m_editBound = m_summaryRow;
     m_runState = finishedState();
 }

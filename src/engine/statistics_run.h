@@ -11,10 +11,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <span>
 
 class AttendanceSettings;
-class CheckInSheet;
 struct CheckInRow;
 struct RunState;
 class UserFeedback;
@@ -30,6 +31,9 @@ public:
     // (the results are then valid); false when it ended on an error that was
     // reported through the feedback.
     bool run(const QString &path);
+    // The same over rows already read, in sheet order (for tools that hold a
+    // sheet's rows, and to time the rules apart from the reading).
+    bool run(std::span<const CheckInRow> rows);
 
     QString runState() const { return m_runState; }
     const SummaryTable &summary() const { return m_summary; }
@@ -44,12 +48,16 @@ public:
     static QString finishedState() { return QStringLiteral("导入完成"); }
 
 private:
-    void refuseTooManyPersons(CheckInSheet &sheet, CheckInRow &row);
+    void startRun();
+    void resetResults(qint64 progressMaximum);
+    // Walks the rows; false when the run was refused on its way.
+    bool runRows(const std::function<bool(CheckInRow &)> &nextRow);
+    void refuseTooManyPersons(const std::function<bool(CheckInRow &)> &nextRow, CheckInRow &row);
     bool processRow(const CheckInRow &row);
     void startPerson();
     bool fillDaysWithoutRows(const QString &rowDate);
     void reportUnwalkedDates(int sheetRow, const QString &date);
-    void completeRun(CheckInSheet &sheet);
+    void completeRun();
     void advanceProgress();
 
     const AttendanceSettings &m_settings;
