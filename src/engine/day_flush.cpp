@@ -2,6 +2,7 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "rule_support.h"
 #include "run_state.h"
 
 #include <algorithm>
@@ -11,14 +12,14 @@ namespace {
 const QString kComma = QStringLiteral("，");
 const QString kVisibleEnd = QStringLiteral("，\r\n\r\n");
 
-QString setting(const RunState &s, const char *name)
+QString settingText(const RunState &s, const char *name)
 {
     return s.settings.text(QString::fromUtf8(name));
 }
 
 Calendar::DayKind kindOf(const RunState &s, const QString &date)
 {
-    return Calendar::dayKind(date, setting(s, "节假日编辑框"), setting(s, "周末编辑框"));
+    return RuleSupport::dayKind(s, date);
 }
 
 // An event of the day: visible and detail entry of its category, optionally
@@ -163,7 +164,7 @@ void flushOvernightDay(RunState &s, const QString &rowDate, DayEnd end)
 // Workdays after the current day up to and including the period end.
 bool fillToPeriodEnd(RunState &s, const QString &rowDate, bool withDayShiftRemarks)
 {
-    const QString end = Calendar::periodDate(rowDate, setting(s, "签月2"), setting(s, "签日2"));
+    const QString end = Calendar::periodDate(rowDate, settingText(s, "签月2"), settingText(s, "签日2"));
     const int monthLength = s.settings.monthLength();
     return creditDaysWithoutRows(s, Calendar::nextDate(Calendar::dateNumber(s.currentDay), monthLength),
                                  Calendar::dateNumber(end) + 1, withDayShiftRemarks);
@@ -173,13 +174,13 @@ bool fillToPeriodEnd(RunState &s, const QString &rowDate, bool withDayShiftRemar
 // to the end of the end window (both less the late tolerance).
 qint64 morningDuration(const RunState &s)
 {
-    const qint64 t = s.settings.value(QStringLiteral("迟范围"));
+    const qint64 t = RuleSupport::lateTolerance(s);
     return (qint64(s.windows.morningEnd.end()) * 60 - (t - 1) * 60) - (qint64(s.windows.morningStart.end()) * 60 - t * 60);
 }
 
 qint64 afternoonDuration(const RunState &s)
 {
-    const qint64 t = s.settings.value(QStringLiteral("迟范围"));
+    const qint64 t = RuleSupport::lateTolerance(s);
     return (qint64(s.windows.afternoonEnd.end()) * 60 - t * 60)
            - (qint64(s.windows.afternoonStart.end()) * 60 - t * 60);
 }
@@ -239,8 +240,8 @@ bool creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShi
 {
     if (first >= stop)
         return true; // the usual case: the row is on the current day or the next
-    const QString holidays = setting(state, "节假日编辑框");
-    const QString weekends = setting(state, "周末编辑框");
+    const QString holidays = settingText(state, "节假日编辑框");
+    const QString weekends = settingText(state, "周末编辑框");
     const int monthLength = state.settings.monthLength();
     // Stepping always moves forward, so comparing the numbers ends the walk
     // even when `stop` is a date the month length never reaches. A date typed
@@ -308,8 +309,8 @@ bool flushDay(RunState &s, const QString &rowDate, DayEnd end)
 {
     if (s.personAllowance <= 0) {
         const QString department = s.previousDepartment;
-        const bool overnight1 = department.isEmpty() || setting(s, "通宵班编辑框").contains(department);
-        const bool overnight2 = !department.isEmpty() && setting(s, "通宵班编辑框1").contains(department);
+        const bool overnight1 = department.isEmpty() || settingText(s, "通宵班编辑框").contains(department);
+        const bool overnight2 = !department.isEmpty() && settingText(s, "通宵班编辑框1").contains(department);
         if (overnight1)
             flushOvernightDay(s, rowDate, end);
         else

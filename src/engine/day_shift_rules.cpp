@@ -51,20 +51,16 @@ Half afternoonHalf(RunState &s)
 }
 
 // The row time in seconds; a time without seconds keeps the last value.
-qint64 rowSecond(RunState &s, const QString &time)
+qint64 rowSecond(RunState &s, const CheckIn &in)
 {
-    const QStringList parts = time.split(QLatin1Char(':'));
-    if (parts.size() >= 3)
-        s.rowSecond = qint64(Calendar::textToInt(parts.at(0))) * 3600 + Calendar::textToInt(parts.at(1)) * 60
-                      + Calendar::textToInt(parts.at(2));
+    if (in.second)
+        s.rowSecond = *in.second;
     return s.rowSecond;
 }
 
 bool isNormalDay(const RunState &s, const QString &date)
 {
-    return Calendar::dayKind(date, s.settings.text(QStringLiteral("节假日编辑框")),
-                             s.settings.text(QStringLiteral("周末编辑框")))
-           == Calendar::DayKind::Workday;
+    return dayKind(s, date) == Calendar::DayKind::Workday;
 }
 
 // Inside a window widened by the allowance on both sides.
@@ -95,7 +91,7 @@ struct EventStore
 
 EventStore eventStore(RunState &s, const CheckIn &in)
 {
-    if (s.settings.text(QStringLiteral("通宵班编辑框")).contains(in.department))
+    if (in.inOvernightList1)
         return {s.day.stagedLateCount, s.day.stagedEarlyLeaveCount, s.day.stagedRemarkList, s.dayStaging};
     PersonTally &t = s.tally();
     return {t.lateCount, t.earlyLeaveCount, t.remarkList, s.remarks};
@@ -175,8 +171,7 @@ void creditHalfDayHours(RunState &s, const CheckIn &in, Half &half)
     const qint64 endLimit = qint64(half.endWindow.end()) * 60 - qint64(half.morning ? t - 1 : t) * 60;
     const qint64 startLimit = qint64(half.startWindow.end()) * 60 - qint64(t) * 60;
     const qint64 endWindowStart = qint64(half.endWindow.start) * 60;
-    const Calendar::DayKind kind = Calendar::dayKind(in.date, s.settings.text(QStringLiteral("节假日编辑框")),
-                                                     s.settings.text(QStringLiteral("周末编辑框")));
+    const Calendar::DayKind kind = dayKind(s, in.date);
     const bool listed = s.personAllowance >= 1;
     PersonTally &tally = s.tally();
     qint64 &segment = s.day.segmentStart;
@@ -188,7 +183,7 @@ void creditHalfDayHours(RunState &s, const CheckIn &in, Half &half)
             tally.overtimeSeconds += qint64(std::min(double(worked), double(s.caps.weekend) / 2.0));
     };
 
-    const qint64 c = rowSecond(s, in.time);
+    const qint64 c = rowSecond(s, in);
     if (segment <= 0) {
         if (!listed) {
             segment = c - 3600;
@@ -290,7 +285,7 @@ void startAfternoonSegment(RunState &s, const CheckIn &in)
         s.day.segmentStart = 0;
     if (s.day.segmentStart > 0)
         return;
-    s.day.segmentStart = rowSecond(s, in.time);
+    s.day.segmentStart = rowSecond(s, in);
     if (s.personAllowance < 1) {
         addMiddleShiftOvertime(s);
         creditFirstHour(s, in);
@@ -330,7 +325,7 @@ void morningStart(RunState &s, const CheckIn &in)
         return;
     Half half = morningHalf(s);
     settleEarlyShift(s, in);
-    s.day.segmentStart = rowSecond(s, in.time);
+    s.day.segmentStart = rowSecond(s, in);
     if (s.personAllowance < 1) {
         addEarlyShiftOvertime(s, in);
         creditFirstHour(s, in);
@@ -345,7 +340,7 @@ void lateMorningStart(RunState &s, const CheckIn &in)
     Half half = morningHalf(s);
     settleEarlyShift(s, in);
     recordLateness(s, in, half);
-    const qint64 c = rowSecond(s, in.time);
+    const qint64 c = rowSecond(s, in);
     if (c > s.day.segmentStart)
         s.day.segmentStart = c;
     if (s.personAllowance < 1) {

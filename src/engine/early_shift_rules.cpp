@@ -22,14 +22,14 @@ const QString kFullWidthComma = QStringLiteral("，");
 // Where a named person's early shift is taken to start at the latest.
 qint64 earlyLimit(const RunState &s)
 {
-    return qint64(setting(s, "早时2")) * 3600 + qint64(setting(s, "早分2")) * 60 - qint64(lateTolerance(s)) * 60;
+    return qint64(setting<"早时2">(s)) * 3600 + qint64(setting<"早分2">(s)) * 60 - qint64(lateTolerance(s)) * 60;
 }
 
 // Where the early shift's overtime ends: the morning-start window's end less
 // the late tolerance.
 qint64 morningLimit(const RunState &s)
 {
-    return qint64(setting(s, "上上时2")) * 3600 + qint64(setting(s, "上上分2")) * 60 - qint64(lateTolerance(s)) * 60;
+    return qint64(setting<"上上时2">(s)) * 3600 + qint64(setting<"上上分2">(s)) * 60 - qint64(lateTolerance(s)) * 60;
 }
 
 // Overnight departments, and persons whose late-night or overnight shift is
@@ -38,8 +38,7 @@ bool eligibleForEarlyShift(const RunState &s, const CheckIn &in)
 {
     if (in.department.isEmpty())
         return false;
-    if (s.settings.text(QStringLiteral("通宵班编辑框")).contains(in.department)
-        || s.settings.text(QStringLiteral("通宵班编辑框1")).contains(in.department))
+    if (in.inOvernightList1 || in.inOvernightList2)
         return false;
     return s.day.lateNightOnce == 1 && s.day.overnightOnce == 1;
 }
@@ -91,7 +90,7 @@ void earlyCheckIn(RunState &s, const CheckIn &in)
         return;
     DayState &d = s.day;
     if (d.shiftStartSecond <= 0) {
-        if (const std::optional<qint64> second = secondOfDay(in.time))
+        if (const std::optional<qint64> second = in.second)
             d.shiftStartSecond = *second;
         if (a < 1) {
             d.earlyShiftState = 1;
@@ -126,7 +125,7 @@ void lateEarlyCheckIn(RunState &s, const CheckIn &in)
     if (a < 1) {
         d.earlyShiftState = 1;
         d.earlyLateMark = true;
-        if (const std::optional<qint64> second = secondOfDay(in.time))
+        if (const std::optional<qint64> second = in.second)
             d.shiftStartSecond = *second;
         return;
     }
@@ -141,8 +140,8 @@ void lateEarlyCheckIn(RunState &s, const CheckIn &in)
 void earlyConfirmation(RunState &s, const CheckIn &in)
 {
     const int a = s.personAllowance;
-    const int from = setting(s, "早时中1") * 60 + setting(s, "早分中1");
-    const int to = setting(s, "早时中2") * 60 + setting(s, "早分中2");
+    const int from = setting<"早时中1">(s) * 60 + setting<"早分中1">(s);
+    const int to = setting<"早时中2">(s) * 60 + setting<"早分中2">(s);
     if (in.minute < from - a || in.minute > to + a)
         return;
     DayState &d = s.day;

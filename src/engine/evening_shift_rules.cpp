@@ -20,22 +20,22 @@ const QString kFullWidthComma = QStringLiteral("，");
 // Bounds of the evening start and confirmation windows, in minutes.
 int eveningStartFrom(const RunState &s)
 {
-    return setting(s, "晚时上1") * 60 + setting(s, "晚分上1");
+    return setting<"晚时上1">(s) * 60 + setting<"晚分上1">(s);
 }
 
 int eveningStartTo(const RunState &s)
 {
-    return setting(s, "晚时上2") * 60 + setting(s, "晚分上2");
+    return setting<"晚时上2">(s) * 60 + setting<"晚分上2">(s);
 }
 
 int confirmationFrom(const RunState &s)
 {
-    return setting(s, "晚时中1") * 60 + setting(s, "晚分中1");
+    return setting<"晚时中1">(s) * 60 + setting<"晚分中1">(s);
 }
 
 int confirmationTo(const RunState &s)
 {
-    return setting(s, "晚时中2") * 60 + setting(s, "晚分中2");
+    return setting<"晚时中2">(s) * 60 + setting<"晚分中2">(s);
 }
 
 // A shift start from before the evening start window belongs to an earlier
@@ -78,9 +78,9 @@ void recordShiftStart(RunState &s, const CheckIn &in)
     DayState &d = s.day;
     if (eveningStartSecond(s) > d.shiftStartSecond)
         d.shiftStartSecond = 0;
-    if (d.shiftStartSecond > 0 || in.time.split(QLatin1Char(':')).size() < 3)
+    if (d.shiftStartSecond > 0 || !in.second)
         return;
-    d.shiftStartSecond = currentSecond(s, in.time);
+    d.shiftStartSecond = currentSecond(s, in);
     s.person.lastBoundarySecond = d.shiftStartSecond;
     s.person.boundaryAge = 0;
 }
@@ -177,10 +177,9 @@ void creditEveningCheckOut(RunState &s, const CheckIn &in, bool confirmationMiss
 
 } // namespace
 
-bool passesEveningEligibility(const RunState &s, const CheckIn &in)
+bool passesEveningEligibility(const CheckIn &in)
 {
-    return !in.department.isEmpty() && !s.settings.text(QStringLiteral("通宵班编辑框")).contains(in.department)
-           && !s.settings.text(QStringLiteral("通宵班编辑框1")).contains(in.department);
+    return !in.department.isEmpty() && !in.inOvernightList1 && !in.inOvernightList2;
 }
 
 qint64 eveningStartLimit(const RunState &s)
@@ -188,12 +187,10 @@ qint64 eveningStartLimit(const RunState &s)
     return qint64(eveningStartTo(s)) * 60 - qint64(lateTolerance(s)) * 60;
 }
 
-qint64 currentSecond(RunState &s, const QString &time)
+qint64 currentSecond(RunState &s, const CheckIn &in)
 {
-    const QStringList parts = time.split(QLatin1Char(':'));
-    if (parts.size() >= 3)
-        s.rowSecond = qint64(Calendar::textToInt(parts.at(0))) * 3600 + qint64(Calendar::textToInt(parts.at(1))) * 60
-                      + Calendar::textToInt(parts.at(2));
+    if (in.second)
+        s.rowSecond = *in.second;
     return s.rowSecond;
 }
 
@@ -235,13 +232,13 @@ void recordEveningLateness(RunState &s, const CheckIn &in)
 
 void addEveningOvertime(RunState &s, const CheckIn &in, qint64 cap)
 {
-    if (!passesEveningEligibility(s, in))
+    if (!passesEveningEligibility(in))
         return;
     DayState &d = s.day;
     PersonTally &t = s.tally();
     if (eveningStartSecond(s) > d.shiftStartSecond)
         d.shiftStartSecond = 0;
-    qint64 now = currentSecond(s, in.time);
+    qint64 now = currentSecond(s, in);
     if (s.personAllowance < 1) {
         if (d.shiftStartSecond <= 0)
             return;
@@ -334,7 +331,7 @@ void earlyEveningCheckOut(RunState &s, const CheckIn &in)
     DayState &d = s.day;
     confirmEveningOfNamedPerson(s);
     s.entryPhotoLinks = s.pendingPhotoLinks;
-    if (d.eveningShiftState >= 1 && passesEveningEligibility(s, in))
+    if (d.eveningShiftState >= 1 && passesEveningEligibility(in))
         creditEveningWithEarlyLeave(s, in, d.eveningShiftState == 1);
     addEveningOvertime(s, in, s.caps.evening);
     d.dayPhotoLinks += s.pendingPhotoLinks;
@@ -353,7 +350,7 @@ void eveningCheckOut(RunState &s, const CheckIn &in)
     confirmEveningOfNamedPerson(s);
     s.entryPhotoLinks = s.pendingPhotoLinks;
     if (d.eveningShiftState >= 1) {
-        if (passesEveningEligibility(s, in))
+        if (passesEveningEligibility(in))
             creditEveningCheckOut(s, in, d.eveningShiftState == 1);
         d.eveningShiftState = 0;
     }

@@ -18,7 +18,7 @@ void eveningCheckOut(RunState &state, const CheckIn &checkIn);      // V5
 
 // Persons of the overnight departments (both lists, plain substring search)
 // never earn evening, late-night or personal overnight shifts.
-bool passesEveningEligibility(const RunState &state, const CheckIn &checkIn);
+bool passesEveningEligibility(const CheckIn &checkIn);
 
 // Where a named person's evening shift is taken to start: the end of the
 // evening start window less the late tolerance, in seconds.
@@ -26,7 +26,7 @@ qint64 eveningStartLimit(const RunState &state);
 
 // The row time as a second of the day; a time without seconds keeps the
 // value of the last row that had them.
-qint64 currentSecond(RunState &state, const QString &time);
+qint64 currentSecond(RunState &state, const CheckIn &checkIn);
 
 // A later shift shows that the afternoon's recorded early leave was only the
 // change to that shift: takes it back while it may still be withdrawn.

@@ -21,15 +21,15 @@ const QString kFullWidthComma = QStringLiteral("，");
 
 qint64 middleStartSecond(const RunState &s)
 {
-    return qint64(setting(s, "中时1")) * 3600 + qint64(setting(s, "中分1")) * 60;
+    return qint64(setting<"中时1">(s)) * 3600 + qint64(setting<"中分1">(s)) * 60;
 }
 
 // Where the middle shift's overtime ends at the latest: the afternoon-start
 // window's end less the late tolerance.
 qint64 afternoonLimit(const RunState &s)
 {
-    return qint64(setting(s, "下上时2")) * 3600 + qint64(setting(s, "下上分2")) * 60
-           - qint64(setting(s, "迟范围")) * 60;
+    return qint64(setting<"下上时2">(s)) * 3600 + qint64(setting<"下上分2">(s)) * 60
+           - qint64(setting<"迟范围">(s)) * 60;
 }
 
 void addCappedOvertime(RunState &s, qint64 worked)
@@ -74,7 +74,7 @@ void middleCheckIn(RunState &s, const CheckIn &in)
     DayState &d = s.day;
     dropEarlierShiftStart(s);
     if (d.shiftStartSecond <= 0) {
-        if (const std::optional<qint64> second = secondOfDay(in.time))
+        if (const std::optional<qint64> second = in.second)
             d.shiftStartSecond = *second;
         // A named person needs no confirmation: the overtime is earned now.
         if (a > 0)
@@ -91,14 +91,14 @@ void middleCheckIn(RunState &s, const CheckIn &in)
 void middleConfirmation(RunState &s, const CheckIn &in)
 {
     const int a = s.personAllowance;
-    const int from = setting(s, "中时中1") * 60 + setting(s, "中分中1");
-    const int to = setting(s, "中时中2") * 60 + setting(s, "中分中2");
+    const int from = setting<"中时中1">(s) * 60 + setting<"中分中1">(s);
+    const int to = setting<"中时中2">(s) * 60 + setting<"中分中2">(s);
     if (in.minute < from - a || in.minute > to + a)
         return;
     DayState &d = s.day;
     dropEarlierShiftStart(s);
     if (d.shiftStartSecond <= 0) {
-        if (const std::optional<qint64> second = secondOfDay(in.time))
+        if (const std::optional<qint64> second = in.second)
             d.shiftStartSecond = *second;
         if (a > 0) {
             d.shiftStartSecond = middleStartSecond(s);

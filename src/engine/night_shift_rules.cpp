@@ -25,11 +25,9 @@ constexpr int kLastMinuteOfDay = 1439;
 
 // Members of overnight departments (either list, plain substring search)
 // earn their nights only by check-in, confirmation and check-out.
-bool isOvernightMember(const RunState &s, const CheckIn &in)
+bool isOvernightMember(const CheckIn &in)
 {
-    return !in.department.isEmpty()
-           && (s.settings.text(QStringLiteral("通宵班编辑框")).contains(in.department)
-               || s.settings.text(QStringLiteral("通宵班编辑框1")).contains(in.department));
+    return !in.department.isEmpty() && (in.inOvernightList1 || in.inOvernightList2);
 }
 
 // Appends a shift's visible and detail entry; the detail takes the entry
@@ -131,7 +129,7 @@ void addLateNightOvertime(RunState &s, const CheckIn &in)
 {
     DayState &d = s.day;
     PersonTally &t = s.tally();
-    const qint64 now = currentSecond(s, in.time);
+    const qint64 now = currentSecond(s, in);
     dropStaleBoundary(s);
     if (now <= kLateNightCutOff) {
         std::optional<qint64> worked;
@@ -147,8 +145,8 @@ void addLateNightOvertime(RunState &s, const CheckIn &in)
     d.shiftStartSecond = now;
     d.earlyShiftState = 1;
     if (s.personAllowance > 0) {
-        const qint64 morningLimit = qint64(setting(s, "上上时2")) * 3600 + qint64(setting(s, "上上分2")) * 60
-                                    - qint64(setting(s, "迟范围")) * 60;
+        const qint64 morningLimit = qint64(setting<"上上时2">(s)) * 3600 + qint64(setting<"上上分2">(s)) * 60
+                                    - qint64(setting<"迟范围">(s)) * 60;
         t.overtimeSeconds += morningLimit - d.shiftStartSecond;
         d.shiftStartSecond = 0;
     }
@@ -159,7 +157,7 @@ void addLateNightOvertime(RunState &s, const CheckIn &in)
 void addOvernightOvertime(RunState &s, const CheckIn &in)
 {
     DayState &d = s.day;
-    const qint64 now = currentSecond(s, in.time);
+    const qint64 now = currentSecond(s, in);
     dropStaleBoundary(s);
     if (d.shiftStartSecond > 0 || !startAtPreviousEvening(s))
         return;
@@ -187,11 +185,6 @@ void markAfternoonEarlyLeaveForWithdrawal(RunState &s)
     }
 }
 
-int minuteOf(const RunState &s, const char *hour, const char *minute)
-{
-    return setting(s, hour) * 60 + setting(s, minute);
-}
-
 } // namespace
 
 void eveningOverflow(RunState &s, const CheckIn &in)
@@ -205,7 +198,7 @@ void eveningOverflow(RunState &s, const CheckIn &in)
     s.entryPhotoLinks = s.person.shiftPhotoLinks + s.pendingPhotoLinks;
     // 2: the evening was credited; 1: confirmed but never checked out.
     if (d.eveningCompletionState == 1 || d.eveningCompletionState == 2) {
-        if (passesEveningEligibility(s, in))
+        if (passesEveningEligibility(in))
             creditEveningOverflow(s, in);
         d.eveningCompletionState = 0;
     }
@@ -223,7 +216,7 @@ void personalLateNight(RunState &s, const CheckIn &in)
     if (in.minute < w.start || in.minute - s.personAllowance > w.end())
         return;
     DayState &d = s.day;
-    if (passesEveningEligibility(s, in) && d.overnightOnce > 0) {
+    if (passesEveningEligibility(in) && d.overnightOnce > 0) {
         PersonTally &t = s.tally();
         t.lateNightShifts += d.lateNightOnce;
         t.attendanceLateNightShifts += d.lateNightOnce;
@@ -243,7 +236,7 @@ void personalOvernight(RunState &s, const CheckIn &in)
     // The window's last minute is outside it.
     if (in.minute + a < w.start || in.minute - a > w.end() - 1)
         return;
-    if (passesEveningEligibility(s, in)) {
+    if (passesEveningEligibility(in)) {
         DayState &d = s.day;
         s.entryPhotoLinks = s.person.shiftPhotoLinks + s.pendingPhotoLinks;
         withdrawAfternoonEarlyLeave(s);
@@ -268,7 +261,7 @@ void overnightDepartmentReset(RunState &s, const CheckIn &in)
     const int rowDay = Calendar::textToInt(in.date.right(2));
     const int currentDay = Calendar::textToInt(s.currentDay.right(2));
     if (rowDay - currentDay > 1 || rowDay < currentDay) {
-        if (isOvernightMember(s, in))
+        if (isOvernightMember(in))
             s.person.overnightDepartmentProgress = 0;
         s.person.shiftPhotoLinks.clear();
     }
@@ -278,9 +271,9 @@ void overnightDepartmentCheckIn(RunState &s, const CheckIn &in)
 {
     const TimeWindow &w = s.windows.afternoonEnd;
     const int a = s.personAllowance;
-    if (!(in.minute > w.start - a && in.minute <= w.end() + setting(s, "通上") + a))
+    if (!(in.minute > w.start - a && in.minute <= w.end() + setting<"通上">(s) + a))
         return;
-    if (!isOvernightMember(s, in))
+    if (!isOvernightMember(in))
         return;
     s.person.overnightDepartmentProgress = 1;
     s.person.overnightDepartmentDate = in.date;
@@ -291,10 +284,10 @@ void overnightDepartmentCheckIn(RunState &s, const CheckIn &in)
 void overnightDepartmentConfirmation(RunState &s, const CheckIn &in)
 {
     const int a = s.personAllowance;
-    if (!(in.minute > s.windows.afternoonEnd.end() + setting(s, "通中") - a
+    if (!(in.minute > s.windows.afternoonEnd.end() + setting<"通中">(s) - a
           && in.minute <= s.windows.eveningEnd.end() + a + 15))
         return;
-    if (isOvernightMember(s, in)) {
+    if (isOvernightMember(in)) {
         s.person.overnightDepartmentProgress += 1;
         s.person.overnightDepartmentDate = in.date;
         markAfternoonEarlyLeaveForWithdrawal(s);
@@ -306,11 +299,11 @@ void overnightDepartmentConfirmation(RunState &s, const CheckIn &in)
 void overnightDepartmentCheckOut(RunState &s, const CheckIn &in)
 {
     const int a = s.personAllowance;
-    if (!(in.minute >= minuteOf(s, "早时1", "早分1") - a
-          && in.minute <= s.windows.morningStart.end() - setting(s, "通下") + a))
+    if (!(in.minute >= (setting<"早时1">(s) * 60 + setting<"早分1">(s)) - a
+          && in.minute <= s.windows.morningStart.end() - setting<"通下">(s) + a))
         return;
     PersonRunState &p = s.person;
-    if (isOvernightMember(s, in) && p.overnightDepartmentProgress >= 2) {
+    if (isOvernightMember(in) && p.overnightDepartmentProgress >= 2) {
         s.entryPhotoLinks = p.shiftPhotoLinks + s.day.photoLinkSnapshot + s.pendingPhotoLinks;
         if (p.overnightWithdrawalMark > 0) {
             takeBackAfternoonEarlyLeave(s);

@@ -5,50 +5,43 @@
 #include "run_state.h"
 #include "shift_rules.h"
 
-#include <QHash>
-#include <QStringList>
 
 namespace RuleSupport {
 
-int setting(const RunState &s, const char *name)
+int settingValue(const RunState &s, const char *name)
 {
-    // The rules read dozens of fields on every row, always by literal name.
-    // Each literal keeps its field name and last value here, looked up by
-    // the literal's address, until the settings change.
-    struct Cached
-    {
-        QString field;
-        quint64 revision = 0;
-        int value = 0;
-    };
-    thread_local QHash<const char *, Cached> cache;
-    Cached &c = cache[name];
-    if (c.field.isNull())
-        c.field = QString::fromUtf8(name);
-    if (c.revision != s.settings.revision()) {
-        c.value = s.settings.value(c.field);
-        c.revision = s.settings.revision();
-    }
-    return c.value;
+    return s.settings.value(QString::fromUtf8(name));
 }
 
-int lateTolerance(const RunState &s)
+std::optional<qint64> secondOfDay(QStringView time)
 {
-    return setting(s, "迟范围");
-}
-
-int earlyLeaveTolerance(const RunState &s)
-{
-    return setting(s, "早范围");
-}
-
-std::optional<qint64> secondOfDay(const QString &time)
-{
-    const QStringList parts = time.split(QLatin1Char(':'));
-    if (parts.size() < 3)
+    // "H:M:S" and longer; the parts convert as setting texts do.
+    const qsizetype first = time.indexOf(QLatin1Char(':'));
+    if (first < 0)
         return std::nullopt;
-    return qint64(Calendar::textToInt(parts.at(0))) * 3600 + qint64(Calendar::textToInt(parts.at(1))) * 60
-           + Calendar::textToInt(parts.at(2));
+    const qsizetype second = time.indexOf(QLatin1Char(':'), first + 1);
+    if (second < 0)
+        return std::nullopt;
+    qsizetype third = time.indexOf(QLatin1Char(':'), second + 1);
+    if (third < 0)
+        third = time.size();
+    return qint64(Calendar::textToInt(time.left(first))) * 3600
+           + qint64(Calendar::textToInt(time.mid(first + 1, second - first - 1))) * 60
+           + Calendar::textToInt(time.mid(second + 1, third - second - 1));
+}
+
+Calendar::DayKind dayKind(const RunState &s, const QString &date)
+{
+    // Asked several times for the same date on every row; the last answer
+    // stands until the date or the settings change.
+    RunState::DayKindMemo &memo = s.dayKindMemo;
+    if (memo.revision != s.settings.revision() || memo.date != date) {
+        memo.kind = Calendar::dayKind(date, s.settings.text(QStringLiteral("节假日编辑框")),
+                                      s.settings.text(QStringLiteral("周末编辑框")));
+        memo.date = date;
+        memo.revision = s.settings.revision();
+    }
+    return memo.kind;
 }
 
 QString stamp(const CheckIn &in)

@@ -2,23 +2,66 @@
 // tolerances, the second of a row time, and the editing of remark texts.
 #pragma once
 
+#include "attendance_settings.h"
+#include "calendar.h"
+#include "run_state.h"
+
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 
 struct CheckIn;
-struct RunState;
 
 namespace RuleSupport {
 
-// The integer value of a settings field at the moment of use.
-int setting(const RunState &s, const char *name);
-int lateTolerance(const RunState &s);      // 迟范围, minutes
-int earlyLeaveTolerance(const RunState &s); // 早范围, minutes
+// A field name given as a literal, usable as a template argument.
+template<std::size_t N>
+struct FieldName
+{
+    constexpr FieldName(const char (&text)[N]) { std::copy_n(text, N, name); }
+    char name[N];
+};
+
+int settingValue(const RunState &s, const char *name);
+
+// The integer value of a settings field at the moment of use:
+// setting<"迟范围">(s). The rules read dozens of fields on every row; each
+// field keeps its last value until the settings change.
+template<FieldName Name>
+int setting(const RunState &s)
+{
+    struct Cached
+    {
+        quint64 revision = 0;
+        int value = 0;
+    };
+    thread_local Cached cached;
+    const quint64 revision = s.settings.revision();
+    if (cached.revision != revision) {
+        cached.value = settingValue(s, Name.name);
+        cached.revision = revision;
+    }
+    return cached.value;
+}
+
+inline int lateTolerance(const RunState &s) // 迟范围, minutes
+{
+    return setting<"迟范围">(s);
+}
+
+inline int earlyLeaveTolerance(const RunState &s) // 早范围, minutes
+{
+    return setting<"早范围">(s);
+}
 
 // The second of the day of a row time; only a time with hours, minutes and
 // seconds gives one.
-std::optional<qint64> secondOfDay(const QString &time);
+std::optional<qint64> secondOfDay(QStringView time);
+
+// The kind of a date (workday, weekend day, holiday) under the current lists.
+Calendar::DayKind dayKind(const RunState &s, const QString &date);
 
 // "date-time," as the visible texts list check-ins.
 QString stamp(const CheckIn &in);

@@ -2,6 +2,7 @@
 // loop, the rule tests, the day flush and the record files.
 #pragma once
 
+#include "calendar.h"
 #include "day_state.h"
 #include "person_tallies.h"
 #include "remark_texts.h"
@@ -82,6 +83,15 @@ struct RunState
     PersonRunState person;
     RemarkTexts remarks;
     RemarkTexts dayStaging; // late and early-leave texts of overnight departments, per day
+
+    // The last date whose kind was looked up, and its kind.
+    struct DayKindMemo
+    {
+        QString date;
+        quint64 revision = 0;
+        Calendar::DayKind kind = Calendar::DayKind::Workday;
+    };
+    mutable DayKindMemo dayKindMemo;
 
     PersonTally &tally() { return tallies[personIndex - 1]; }
 };

@@ -4,6 +4,7 @@
 #include "calendar.h"
 #include "check_in_sheet.h"
 #include "day_flush.h"
+#include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
 #include "user_feedback.h"
@@ -308,9 +309,11 @@ bool StatisticsRun::processRow(const CheckInRow &row)
     if (!fillDaysWithoutRows(row.date))
         reportUnwalkedDates(row.sheetRow, row.date);
 
-    applyShiftRules(s, CheckIn{checkInMinute(row.time), row.date, row.time, department});
+    CheckIn checkIn{checkInMinute(row.time), row.date, row.time, department, RuleSupport::secondOfDay(row.time)};
+    markOvernightLists(checkIn);
+    applyShiftRules(s, checkIn);
 
-    if (!m_settings.text(QStringLiteral("通宵班编辑框")).contains(department) && s.day.workDatePending) {
+    if (!checkIn.inOvernightList1 && s.day.workDatePending) {
         s.tally().workDates += row.date + comma;
         s.day.workDatePending = false;
     }
@@ -318,10 +321,28 @@ bool StatisticsRun::processRow(const CheckInRow &row)
     return true;
 }
 
+// Whether the row's department is named in the two overnight lists; rows
+// come department by department, so the answer is kept until the department
+// or the settings change.
+void StatisticsRun::markOvernightLists(CheckIn &checkIn)
+{
+    if (m_overnightListsRevision != m_settings.revision() || m_overnightListsDepartment != checkIn.department
+        || m_overnightListsDepartment.isNull()) {
+        m_overnightListsDepartment = checkIn.department;
+        m_overnightListsRevision = m_settings.revision();
+        m_inOvernightList1 = m_settings.text(QStringLiteral("通宵班编辑框")).contains(checkIn.department);
+        m_inOvernightList2 = m_settings.text(QStringLiteral("通宵班编辑框1")).contains(checkIn.department);
+    }
+    checkIn.inOvernightList1 = m_inOvernightList1;
+    checkIn.inOvernightList2 = m_inOvernightList2;
+}
+
 // Workdays between the current day and the row's date have no rows.
 bool StatisticsRun::fillDaysWithoutRows(const QString &rowDate)
 {
     RunState &s = *m_state;
+    if (!s.gapIncludesCurrentDay && s.currentDay == rowDate)
+        return true; // another row of the same day: nothing between them
     const int monthLength = m_settings.monthLength();
     const int current = Calendar::dateNumber(s.currentDay);
     const int first = s.gapIncludesCurrentDay ? current : Calendar::nextDate(current, monthLength);

@@ -16,6 +16,7 @@
 #include <span>
 
 class AttendanceSettings;
+struct CheckIn;
 struct CheckInRow;
 struct RunState;
 class UserFeedback;
@@ -56,6 +57,7 @@ private:
     bool processRow(const CheckInRow &row);
     void startPerson();
     bool fillDaysWithoutRows(const QString &rowDate);
+    void markOvernightLists(CheckIn &checkIn);
     void reportUnwalkedDates(int sheetRow, const QString &date);
     void completeRun();
     void advanceProgress();
@@ -80,4 +82,8 @@ private:
     QString m_lastFormattedName; // and its formatted form
     int m_previousRowNumber = 0; // the row processed before the current one
     QString m_previousRowDate;
+    QString m_overnightListsDepartment; // the department the two flags below were found for
+    quint64 m_overnightListsRevision = 0;
+    bool m_inOvernightList1 = false;
+    bool m_inOvernightList2 = false;
 };
