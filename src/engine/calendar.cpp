@@ -48,7 +48,7 @@ bool isHoliday(const QString &date, const QString &holidayList)
 
 bool isWeekendDay(const QString &date, const QString &weekendList)
 {
-    return weekendList.contains(date.right(5));
+    return weekendList.contains(QStringView(date).right(5));
 }
 
 QString periodDate(const QString &rowDate, const QString &month, const QString &day)

@@ -279,9 +279,9 @@ void creditNamedPersonDay(RunState &s, const QString &rowDate, DayEnd end)
 {
     // When the person's rows end, the next row's date says nothing about
     // this person: the credit runs to the period end instead.
-    const int stopDay = end == DayEnd::NextDate ? Calendar::textToInt(rowDate.mid(8, 2))
+    const int stopDay = end == DayEnd::NextDate ? Calendar::textToInt(QStringView(rowDate).mid(8, 2))
                                                 : s.settings.value(QStringLiteral("签日2"));
-    int day = Calendar::textToInt(s.currentDay.mid(8, 2));
+    int day = Calendar::textToInt(QStringView(s.currentDay).mid(8, 2));
     if (stopDay < day)
         return; // the rows moved into a new month
     const QString links = s.day.dayPhotoLinks;

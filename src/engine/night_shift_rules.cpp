@@ -258,8 +258,8 @@ void personalOvernight(RunState &s, const CheckIn &in)
 void overnightDepartmentReset(RunState &s, const CheckIn &in)
 {
     // Only day numbers are compared: a month without rows goes unnoticed.
-    const int rowDay = Calendar::textToInt(in.date.right(2));
-    const int currentDay = Calendar::textToInt(s.currentDay.right(2));
+    const int rowDay = Calendar::textToInt(QStringView(in.date).right(2));
+    const int currentDay = Calendar::textToInt(QStringView(s.currentDay).right(2));
     if (rowDay - currentDay > 1 || rowDay < currentDay) {
         if (isOvernightMember(in))
             s.person.overnightDepartmentProgress = 0;

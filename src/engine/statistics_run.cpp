@@ -20,7 +20,7 @@ QString departmentOf(const CheckInRow &row)
     return row.department.isEmpty() ? kOtherDepartment : row.department;
 }
 
-int checkInMinute(const QString &time)
+int checkInMinute(QStringView time)
 {
     return Calendar::textToInt(time.left(2)) * 60 + Calendar::textToInt(time.mid(3, 2));
 }

@@ -85,7 +85,8 @@ int settingTextToInt(QStringView text)
     // Surrounding white space, an optional sign, then decimal digits only;
     // anything else, or a value outside int, is not a number. Written out
     // because the run converts several texts of every row.
-    text = text.trimmed();
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        text = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
