@@ -6,6 +6,18 @@ namespace Calendar {
 
 int textToInt(QStringView text)
 {
+    // Dates and times are plain digits nearly always; those need no checks
+    // for signs, spaces or overflow.
+    if (!text.isEmpty() && text.size() <= 9) {
+        int value = 0;
+        for (const QChar c : text) {
+            const unsigned digit = unsigned(c.unicode()) - u'0';
+            if (digit > 9)
+                return settingTextToInt(text);
+            value = value * 10 + int(digit);
+        }
+        return value;
+    }
     return settingTextToInt(text);
 }
 

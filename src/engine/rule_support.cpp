@@ -16,13 +16,20 @@ int settingValue(const RunState &s, const char *name)
 std::optional<qint64> secondOfDay(QStringView time)
 {
     // "H:M:S" and longer; the parts convert as setting texts do.
-    const qsizetype first = time.indexOf(QLatin1Char(':'));
+    const auto colonFrom = [time](qsizetype from) {
+        for (qsizetype i = from; i < time.size(); ++i) {
+            if (time[i] == u':')
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype first = colonFrom(0);
     if (first < 0)
         return std::nullopt;
-    const qsizetype second = time.indexOf(QLatin1Char(':'), first + 1);
+    const qsizetype second = colonFrom(first + 1);
     if (second < 0)
         return std::nullopt;
-    qsizetype third = time.indexOf(QLatin1Char(':'), second + 1);
+    qsizetype third = colonFrom(second + 1);
     if (third < 0)
         third = time.size();
     return qint64(Calendar::textToInt(time.left(first))) * 3600

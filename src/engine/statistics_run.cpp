@@ -123,7 +123,8 @@ bool StatisticsRun::run(const QString &path)
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
         return false;
     }
-    if (!runRows([&sheet](CheckInRow &row) { return sheet.nextRow(row); }))
+    CheckInRow row;
+    if (!runRows([&sheet, &row]() { return sheet.nextRow(row) ? &row : nullptr; }))
         return false;
     // The rows up to the damage have been counted; their results stand, and
     // the user learns that the rest of the sheet was not read.
@@ -140,35 +141,30 @@ bool StatisticsRun::run(std::span<const CheckInRow> rows)
     // The sheet's used range would hold the three title rows as well.
     resetResults(qint64(rows.size()) + 3);
     std::size_t next = 0;
-    if (!runRows([&rows, &next](CheckInRow &row) {
-            if (next == rows.size())
-                return false;
-            row = rows[next++];
-            return true;
-        }))
+    if (!runRows([&rows, &next]() { return next == rows.size() ? nullptr : &rows[next++]; }))
         return false;
     completeRun();
     return true;
 }
 
-bool StatisticsRun::runRows(const std::function<bool(CheckInRow &)> &nextRow)
+bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
 {
     m_state->caps = OvertimeCaps::fromSettings(m_settings);
     m_unwalkedDatesReported = false;
     m_personsOverLimit = false;
-    CheckInRow row;
-    while (nextRow(row)) {
-        const bool goOn = processRow(row);
-        m_previousRowNumber = row.sheetRow;
-        m_previousRowDate = row.date;
-        if (!goOn)
+    while (const CheckInRow *row = nextRow()) {
+        const bool goOn = processRow(*row);
+        m_previousRowNumber = row->sheetRow;
+        m_previousRowDate = row->date;
+        if (!goOn) {
+            if (m_personsOverLimit) {
+                refuseTooManyPersons(nextRow, *row);
+                return false;
+            }
             break;
+        }
         advanceProgress();
         m_feedback.keepResponsive();
-    }
-    if (m_personsOverLimit) {
-        refuseTooManyPersons(nextRow, row);
-        return false;
     }
     return true;
 }
@@ -179,14 +175,15 @@ bool StatisticsRun::runRows(const std::function<bool(CheckInRow &)> &nextRow)
 // removes every record file it wrote, so that a refused sheet leaves nothing
 // behind. (The output folder was emptied for this run when its first row was
 // read, so nothing of an earlier run is lost either.)
-void StatisticsRun::refuseTooManyPersons(const std::function<bool(CheckInRow &)> &nextRow, CheckInRow &row)
+void StatisticsRun::refuseTooManyPersons(const std::function<const CheckInRow *()> &nextRow,
+                                         const CheckInRow &firstRefused)
 {
     int persons = SummaryTable::MaxPersons + 1;
-    QString lastName = formatPersonName(row.name);
-    QString lastDepartment = departmentOf(row);
-    while (nextRow(row)) {
-        const QString name = formatPersonName(row.name);
-        const QString department = departmentOf(row);
+    QString lastName = formatPersonName(firstRefused.name);
+    QString lastDepartment = departmentOf(firstRefused);
+    while (const CheckInRow *row = nextRow()) {
+        const QString name = formatPersonName(row->name);
+        const QString department = departmentOf(*row);
         if (name != lastName || department != lastDepartment)
             ++persons;
         lastName = name;

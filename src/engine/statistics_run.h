@@ -51,9 +51,10 @@ public:
 private:
     void startRun();
     void resetResults(qint64 progressMaximum);
-    // Walks the rows; false when the run was refused on its way.
-    bool runRows(const std::function<bool(CheckInRow &)> &nextRow);
-    void refuseTooManyPersons(const std::function<bool(CheckInRow &)> &nextRow, CheckInRow &row);
+    // Walks the rows `nextRow` hands out (null after the last one); false
+    // when the run was refused on its way.
+    bool runRows(const std::function<const CheckInRow *()> &nextRow);
+    void refuseTooManyPersons(const std::function<const CheckInRow *()> &nextRow, const CheckInRow &firstRefused);
     bool processRow(const CheckInRow &row);
     void startPerson();
     bool fillDaysWithoutRows(const QString &rowDate);
