@@ -1,5 +1,6 @@
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "check_in_sheet.h"
 #include "day_flush.h"
 #include "file_io.h"
 #include "named_persons.h"
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void departmentListMatchesWholeNames();
     void runWalksDepartmentsPersonsAndDays();
     void namedPersonGetsDayShiftsForDaysWithoutRows();
+    void rowsInMemoryGiveTheResultsOfTheFile();
     void runRefusesMoreThanTheSummaryHolds();
     void unreadableFileEndsTheRun();
     void outputFailureEndsTheRowLoop();
@@ -299,6 +301,72 @@ void TestStatisticsRun::namedPersonGetsDayShiftsForDaysWithoutRows()
     QVERIFY(!attendance.contains(QStringLiteral("旷工")));
 }
 
+// The run over rows already read must be the run over the file: the same
+// summary, record files and remark texts.
+void TestStatisticsRun::rowsInMemoryGiveTheResultsOfTheFile()
+{
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
+    const QStringList times = {QStringLiteral("06:20:00"), QStringLiteral("08:50:10"), QStringLiteral("11:55"),
+                               QStringLiteral("13:20:00"), QStringLiteral("17:40:30"), QStringLiteral("19:05:00"),
+                               QStringLiteral("22:10:00"), QStringLiteral("23:59:00")};
+    QList<SheetRow> rows;
+    const QStringList departments = {QStringLiteral("生产部"), QStringLiteral("保安部"), QString()};
+    for (int person = 0; person < 6; ++person) {
+        for (int day = 2; day <= 20; day += 1 + person % 3) {
+            for (int t = person % 2; t < times.size(); t += 1 + (day + person) % 3) {
+                SheetRow row{QStringLiteral("员工%1").arg(person), departments.at(person / 2),
+                             QStringLiteral("2026-11-%1").arg(day, 2, 10, QLatin1Char('0')), times.at(t)};
+                if ((day + t) % 4 == 0)
+                    row.photoLinks = {QStringLiteral("https://img.example.com/%1-%2-%3.jpg").arg(person).arg(day).arg(t)};
+                if ((day + t) % 7 == 0)
+                    row.remark = QStringLiteral("外勤");
+                rows.append(row);
+            }
+        }
+    }
+    QVERIFY(writeCheckInSheet(sheet, rows));
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    useNovember(settings, feedback);
+    settings.setText(QStringLiteral("通宵班编辑框"), QStringLiteral("保安部"));
+
+    const QString fileData = dir.filePath(QStringLiteral("file"));
+    const QString memoryData = dir.filePath(QStringLiteral("memory"));
+    QDir().mkpath(fileData);
+    QDir().mkpath(memoryData);
+    StatisticsRun fromFile(settings, feedback, fileData);
+    QVERIFY(fromFile.run(sheet));
+
+    CheckInSheet reader;
+    QVERIFY(reader.open(sheet) && reader.checkHeader());
+    std::vector<CheckInRow> read;
+    CheckInRow row;
+    while (reader.nextRow(row))
+        read.push_back(row);
+    QCOMPARE(qsizetype(read.size()), rows.size());
+    StatisticsRun fromMemory(settings, feedback, memoryData);
+    QVERIFY(fromMemory.run(std::span<const CheckInRow>(read)));
+
+    QCOMPARE(fromMemory.summary().lastPersonRow(), 8);
+    for (int r = SummaryTable::FirstPersonRow; r <= fromFile.summary().lastPersonRow(); ++r)
+        QCOMPARE(fromMemory.summary().personRow(r), fromFile.summary().personRow(r));
+    for (const QString &department : {QStringLiteral("生产部"), QStringLiteral("保安部"), QStringLiteral("其他部门")}) {
+        QCOMPARE(FileIo::readText(fromMemory.records().statisticsFilePath(department)),
+                 FileIo::readText(fromFile.records().statisticsFilePath(department)));
+        QCOMPARE(FileIo::readText(fromMemory.records().attendanceFilePath(department)),
+                 FileIo::readText(fromFile.records().attendanceFilePath(department)));
+    }
+    for (int person = 1; person <= 6; ++person) {
+        for (int category = 1; category <= kRemarkCategoryCount; ++category) {
+            const RemarkEntry &a = fromFile.remarks().entry(RemarkCategory(category), person);
+            const RemarkEntry &b = fromMemory.remarks().entry(RemarkCategory(category), person);
+            QCOMPARE(b.visible, a.visible);
+            QCOMPARE(b.detail, a.detail);
+        }
+    }
+}
+
 void TestStatisticsRun::runRefusesMoreThanTheSummaryHolds()
 {
     QTemporaryDir dir;
@@ -322,6 +390,16 @@ void TestStatisticsRun::runRefusesMoreThanTheSummaryHolds()
     // Nothing of the refused sheet is left behind, and the table is empty.
     QVERIFY(QDir(data).isEmpty());
     QCOMPARE(run.summary().lastPersonRow(), 2);
+
+    // The same rows in memory are refused the same way.
+    std::vector<CheckInRow> read;
+    for (const SheetRow &r : std::as_const(rows))
+        read.push_back(CheckInRow{0, r.name, r.department, r.date, r.time, QString(), {}});
+    RecordingFeedback memoryFeedback;
+    StatisticsRun memoryRun(settings, memoryFeedback, data);
+    QVERIFY(!memoryRun.run(std::span<const CheckInRow>(read)));
+    QCOMPARE(memoryFeedback.texts(), feedback.texts());
+    QVERIFY(QDir(data).isEmpty());
 }
 
 void TestStatisticsRun::unreadableFileEndsTheRun()
