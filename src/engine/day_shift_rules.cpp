@@ -50,14 +50,6 @@ Half afternoonHalf(RunState &s)
             s.windows.afternoonStart, s.windows.afternoonEnd};
 }
 
-// The row time in seconds; a time without seconds keeps the last value.
-qint64 rowSecond(RunState &s, const CheckIn &in)
-{
-    if (in.second)
-        s.rowSecond = *in.second;
-    return s.rowSecond;
-}
-
 bool isNormalDay(const RunState &s, const QString &date)
 {
     return dayKind(s, date) == Calendar::DayKind::Workday;

@@ -80,7 +80,7 @@ void recordShiftStart(RunState &s, const CheckIn &in)
         d.shiftStartSecond = 0;
     if (d.shiftStartSecond > 0 || !in.second)
         return;
-    d.shiftStartSecond = currentSecond(s, in);
+    d.shiftStartSecond = rowSecond(s, in);
     s.person.lastBoundarySecond = d.shiftStartSecond;
     s.person.boundaryAge = 0;
 }
@@ -187,13 +187,6 @@ qint64 eveningStartLimit(const RunState &s)
     return qint64(eveningStartTo(s)) * 60 - qint64(lateTolerance(s)) * 60;
 }
 
-qint64 currentSecond(RunState &s, const CheckIn &in)
-{
-    if (in.second)
-        s.rowSecond = *in.second;
-    return s.rowSecond;
-}
-
 void withdrawAfternoonEarlyLeave(RunState &s)
 {
     if (!s.day.afternoonWithdrawalOpen || s.day.afternoonEarlyLeaveOnce > 0)
@@ -238,7 +231,7 @@ void addEveningOvertime(RunState &s, const CheckIn &in, qint64 cap)
     PersonTally &t = s.tally();
     if (eveningStartSecond(s) > d.shiftStartSecond)
         d.shiftStartSecond = 0;
-    qint64 now = currentSecond(s, in);
+    qint64 now = rowSecond(s, in);
     if (s.personAllowance < 1) {
         if (d.shiftStartSecond <= 0)
             return;

@@ -24,10 +24,6 @@ bool passesEveningEligibility(const CheckIn &checkIn);
 // evening start window less the late tolerance, in seconds.
 qint64 eveningStartLimit(const RunState &state);
 
-// The row time as a second of the day; a time without seconds keeps the
-// value of the last row that had them.
-qint64 currentSecond(RunState &state, const CheckIn &checkIn);
-
 // A later shift shows that the afternoon's recorded early leave was only the
 // change to that shift: takes it back while it may still be withdrawn.
 void withdrawAfternoonEarlyLeave(RunState &state);

@@ -37,6 +37,13 @@ std::optional<qint64> secondOfDay(QStringView time)
            + Calendar::textToInt(time.mid(second + 1, third - second - 1));
 }
 
+qint64 rowSecond(RunState &s, const CheckIn &in)
+{
+    if (in.second)
+        s.rowSecond = *in.second;
+    return s.rowSecond;
+}
+
 Calendar::DayKind dayKind(const RunState &s, const QString &date)
 {
     // Asked several times for the same date on every row; the last answer
