@@ -299,7 +299,7 @@ void overnightDepartmentConfirmation(RunState &s, const CheckIn &in)
 void overnightDepartmentCheckOut(RunState &s, const CheckIn &in)
 {
     const int a = s.personAllowance;
-    if (!(in.minute >= (setting<"早时1">(s) * 60 + setting<"早分1">(s)) - a
+    if (!(in.minute >= s.windows.earlyStart.start - a
           && in.minute <= s.windows.morningStart.end() - setting<"通下">(s) + a))
         return;
     PersonRunState &p = s.person;

@@ -323,8 +323,7 @@ bool StatisticsRun::processRow(const CheckInRow &row)
 // or the settings change.
 void StatisticsRun::markOvernightLists(CheckIn &checkIn)
 {
-    if (m_overnightListsRevision != m_settings.revision() || m_overnightListsDepartment != checkIn.department
-        || m_overnightListsDepartment.isNull()) {
+    if (m_overnightListsRevision != m_settings.revision() || m_overnightListsDepartment != checkIn.department) {
         m_overnightListsDepartment = checkIn.department;
         m_overnightListsRevision = m_settings.revision();
         m_inOvernightList1 = m_settings.text(QStringLiteral("通宵班编辑框")).contains(checkIn.department);
