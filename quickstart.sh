@@ -15,7 +15,14 @@ example | test) ;;
     ;;
 esac
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgsf-1-dev)
+# Build tools and libraries, then what the programs need at run time: a CJK
+# font (without one every label is boxes) and Qt's own translations.
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgsf-1-dev
+    fonts-noto-cjk qt6-translations-l10n)
+# The tests also open our workbooks with LibreOffice and read printed PDFs.
+if [[ $mode == test ]]; then
+    packages+=(libreoffice-calc poppler-utils)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -32,7 +39,11 @@ if ((${#missing[@]})); then
 fi
 
 build=${PELVANTI_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 if [[ $mode == test ]]; then
