@@ -1,5 +1,7 @@
 // Measures how fast the check-in sheet reader walks a large sheet and how much
-// memory it needs, against the reading targets for .xlsx and legacy .xls.
+// memory it needs, against the reading targets for .xlsx and legacy .xls; for
+// an .xlsx also how long only inflating its worksheet part takes, the floor
+// that reading it cannot go below.
 //
 // bench_read_sheet FILE
 #include "check_in_sheet.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <sys/resource.h>
 #include <zip.h>
@@ -19,6 +22,8 @@ namespace {
 constexpr double XlsxRowsPerSecond = 150000;
 constexpr double XlsRowsPerSecond = 300000;
 constexpr double MaxMemoryRatio = 4.0;
+constexpr double MaxReadToInflate = 2.5;
+constexpr int Repeats = 3; // the best of these counts, against a busy machine
 
 qint64 peakRssBytes()
 {
@@ -31,6 +36,11 @@ bool isLegacyWorkbook(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1");
+}
+
+bool isWorksheetPart(const QByteArray &name)
+{
+    return name.startsWith("xl/worksheets/") && name.endsWith(".xml") && !name.contains("/_rels/");
 }
 
 // The uncompressed size of the largest worksheet part of an .xlsx package.
@@ -46,12 +56,58 @@ qint64 largestWorksheetSize(const QString &path)
         zip_stat_t stat;
         if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
             continue;
-        const QByteArray name(stat.name);
-        if (name.startsWith("xl/worksheets/") && name.endsWith(".xml") && !name.contains("/_rels/"))
+        if (isWorksheetPart(QByteArray(stat.name)))
             largest = std::max(largest, qint64(stat.size));
     }
     zip_close(archive);
     return largest;
+}
+
+// Seconds to only inflate the largest worksheet part, the file already in
+// memory; -1 when the package cannot be read.
+double inflateSeconds(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = file.readAll();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        return -1;
+    }
+    zip_int64_t largest = -1;
+    zip_uint64_t largestSize = 0;
+    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+            isWorksheetPart(QByteArray(stat.name)) && (largest < 0 || stat.size > largestSize)) {
+            largest = i;
+            largestSize = stat.size;
+        }
+    }
+    double seconds = -1;
+    if (largest >= 0) {
+        std::vector<char> buffer(256 * 1024);
+        QElapsedTimer timer;
+        timer.start();
+        if (zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(largest), 0)) {
+            zip_int64_t got = 0;
+            while ((got = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
+            }
+            zip_fclose(entry);
+            if (got == 0)
+                seconds = double(timer.nsecsElapsed()) / 1e9;
+        }
+    }
+    zip_discard(archive);
+    return seconds;
 }
 
 double megabytes(qint64 bytes)
@@ -62,6 +118,50 @@ double megabytes(qint64 bytes)
 void verdict(const char *what, bool pass, const QByteArray &detail)
 {
     std::printf("%-4s  %s: %s\n", pass ? "PASS" : "MISS", what, detail.constData());
+}
+
+struct ReadResult
+{
+    bool ok = false;
+    qint64 rows = 0;
+    qint64 characters = 0;
+    qint64 photoLinks = 0;
+    size_t checksum = 0;
+    double seconds = 0;
+};
+
+// Opening, the header check and every row to the end, as a run reads them.
+ReadResult readSheet(const QString &path)
+{
+    ReadResult result;
+    QElapsedTimer timer;
+    timer.start();
+    CheckInSheet sheet;
+    if (!sheet.open(path)) {
+        std::fprintf(stderr, "open failed: %s\n", qPrintable(sheet.errorMessage()));
+        return result;
+    }
+    if (!sheet.checkHeader()) {
+        std::fprintf(stderr, "header check failed: %s\n", qPrintable(sheet.errorMessage()));
+        return result;
+    }
+    CheckInRow row;
+    while (sheet.nextRow(row)) {
+        ++result.rows;
+        result.characters +=
+            row.name.size() + row.department.size() + row.date.size() + row.time.size() + row.remark.size();
+        result.checksum += qHash(row.time) ^ qHash(row.name);
+        for (const QString &link : row.photoLinks) {
+            if (!link.isEmpty()) {
+                ++result.photoLinks;
+                result.characters += link.size();
+            }
+        }
+    }
+    sheet.close();
+    result.seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.ok = true;
+    return result;
 }
 
 } // namespace
@@ -84,46 +184,36 @@ int main(int argc, char **argv)
     const qint64 sheetSize = legacy ? QFileInfo(path).size() : largestWorksheetSize(path);
     const qint64 baselineRss = peakRssBytes();
 
-    QElapsedTimer timer;
-    timer.start();
-    CheckInSheet sheet;
-    if (!sheet.open(path)) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(sheet.errorMessage()));
+    // The peak memory is that of the first reading; the time the best of all.
+    ReadResult read = readSheet(path);
+    if (!read.ok)
         return 1;
-    }
-    if (!sheet.checkHeader()) {
-        std::fprintf(stderr, "header check failed: %s\n", qPrintable(sheet.errorMessage()));
-        return 1;
-    }
-    qint64 rows = 0;
-    qint64 characters = 0;
-    qint64 photoLinks = 0;
-    size_t checksum = 0;
-    CheckInRow row;
-    while (sheet.nextRow(row)) {
-        ++rows;
-        characters +=
-            row.name.size() + row.department.size() + row.date.size() + row.time.size() + row.remark.size();
-        checksum += qHash(row.time) ^ qHash(row.name);
-        for (const QString &link : row.photoLinks) {
-            if (!link.isEmpty()) {
-                ++photoLinks;
-                characters += link.size();
-            }
-        }
-    }
-    sheet.close();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 peakRss = peakRssBytes();
+    for (int i = 1; i < Repeats; ++i) {
+        const ReadResult again = readSheet(path);
+        if (again.ok)
+            read.seconds = std::min(read.seconds, again.seconds);
+    }
+    double inflate = -1;
+    for (int i = 0; !legacy && i < Repeats; ++i) {
+        const double seconds = inflateSeconds(path);
+        if (seconds >= 0)
+            inflate = inflate < 0 ? seconds : std::min(inflate, seconds);
+    }
 
-    const double rowsPerSecond = seconds > 0 ? double(rows) / seconds : 0;
+    const double seconds = read.seconds;
+    const double rowsPerSecond = seconds > 0 ? double(read.rows) / seconds : 0;
     const double ratio = sheetSize > 0 ? double(peakRss) / double(sheetSize) : 0;
     std::printf("file           %s (%s)\n", argv[1], legacy ? "legacy .xls" : ".xlsx");
     std::printf("rows           %lld (photo links %lld, characters %lld, checksum %zx)\n",
-                static_cast<long long>(rows), static_cast<long long>(photoLinks),
-                static_cast<long long>(characters), checksum);
-    std::printf("seconds        %.3f\n", seconds);
+                static_cast<long long>(read.rows), static_cast<long long>(read.photoLinks),
+                static_cast<long long>(read.characters), read.checksum);
+    std::printf("seconds        %.3f (best of %d)\n", seconds, Repeats);
     std::printf("rows/s         %.0f\n", rowsPerSecond);
+    if (inflate > 0) {
+        std::printf("inflate only   %.3f s (the worksheet part, best of %d)\n", inflate, Repeats);
+        std::printf("read / inflate %.2f\n", seconds / inflate);
+    }
     std::printf("sheet size     %.1f MiB (%s)\n", megabytes(sheetSize),
                 legacy ? "file size" : "uncompressed worksheet part");
     std::printf("peak RSS       %.1f MiB (%.1f MiB before opening)\n", megabytes(peakRss),
@@ -131,9 +221,14 @@ int main(int argc, char **argv)
     std::printf("RSS / sheet    %.2f\n", ratio);
 
     const double speedTarget = legacy ? XlsRowsPerSecond : XlsxRowsPerSecond;
-    verdict("speed", rows > 0 && rowsPerSecond >= speedTarget,
+    verdict("speed", read.rows > 0 && rowsPerSecond >= speedTarget,
             QByteArray::number(rowsPerSecond, 'f', 0) +
                 " rows/s, target >= " + QByteArray::number(speedTarget, 'f', 0));
+    if (!legacy) {
+        verdict("read/inflate", inflate > 0 && seconds / inflate <= MaxReadToInflate,
+                "reading takes " + QByteArray::number(inflate > 0 ? seconds / inflate : 0, 'f', 2) +
+                    "x the inflating, target <= " + QByteArray::number(MaxReadToInflate, 'f', 1) + "x");
+    }
     verdict("memory", sheetSize > 0 && ratio < MaxMemoryRatio,
             "peak RSS " + QByteArray::number(ratio, 'f', 2) + "x the sheet, target < " +
                 QByteArray::number(MaxMemoryRatio, 'f', 0) + "x");

@@ -1,6 +1,7 @@
 #include "xlsx_source.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <expat.h>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -221,6 +223,47 @@ public:
         }
         XML_ParserFree(parser);
         zip_fclose(file);
+        return ok;
+    }
+
+    // The whole part, inflated and checked against its checksum.
+    bool inflate(const std::string &name, std::unique_ptr<char[]> &text, size_t &size) const
+    {
+        const zip_int64_t index = locate(name);
+        if (index < 0)
+            return false;
+        // The stated size is only a first guess: the data decides.
+        size_t capacity = 64 * 1024;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            capacity = size_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(256) << 20)) + 1;
+        zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file)
+            return false;
+        text.reset(new (std::nothrow) char[capacity]);
+        size = 0;
+        bool ok = text != nullptr;
+        while (ok) {
+            if (size == capacity) {
+                std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity * 2]);
+                ok = larger != nullptr;
+                if (!ok)
+                    break;
+                std::memcpy(larger.get(), text.get(), size);
+                text = std::move(larger);
+                capacity *= 2;
+            }
+            const zip_int64_t got = zip_fread(file, text.get() + size, capacity - size);
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            size += size_t(got);
+        }
+        zip_fclose(file);
+        if (!ok)
+            text.reset();
         return ok;
     }
 
@@ -490,187 +533,166 @@ void onHyperlinkElement(void *data, const char *element, const char **attributes
             {link, id ? id : "", location ? location : ""});
 }
 
-// End of the start tag of the document element: what a fragment of the
-// sheet needs in front of it to be parsed with the right namespaces.
-size_t rootStartTagEnd(std::string_view xml)
+// Converts a part written in UTF-16 or Latin-1 to UTF-8, the only encoding
+// the cell data scanner reads. Returns the encoding expat must then assume
+// in place of the declared one, or nullptr when the text stays as it is.
+const char *convertToUtf8(std::unique_ptr<char[]> &text, size_t &size)
 {
-    size_t at = 0;
-    for (;;) {
-        at = xml.find('<', at);
-        if (at == std::string::npos || at + 1 >= xml.size())
-            return std::string::npos;
-        if (xml.compare(at, 4, "<!--") == 0) {
-            at = xml.find("-->", at);
-        } else if (xml[at + 1] == '?' || xml[at + 1] == '!') {
-            at = xml.find('>', at);
-        } else {
-            char quote = 0;
-            for (size_t i = at + 1; i < xml.size(); ++i) {
-                const char c = xml[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    return i + 1;
-                }
-            }
-            return std::string::npos;
-        }
-        if (at == std::string::npos)
-            return std::string::npos;
-        ++at;
+    const auto *bytes = reinterpret_cast<const uchar *>(text.get());
+    const QByteArrayView whole(text.get(), qsizetype(size));
+    QByteArray utf8;
+    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == '<' && bytes[1] == 0))) {
+        utf8 = QStringDecoder(QStringConverter::Utf16LE)(whole).operator QString().toUtf8();
+    } else if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0 && bytes[1] == '<'))) {
+        utf8 = QStringDecoder(QStringConverter::Utf16BE)(whole).operator QString().toUtf8();
+    } else {
+        // Of the single-byte encodings expat knows, only Latin-1 differs
+        // from UTF-8.
+        const QByteArrayView head = whole.first(std::min<qsizetype>(whole.size(), 200));
+        const qsizetype declarationEnd = head.startsWith("<?xml") ? head.indexOf("?>") : -1;
+        if (declarationEnd < 0)
+            return nullptr;
+        const QByteArray declaration = head.first(declarationEnd).toByteArray().toLower();
+        if (!declaration.contains("iso-8859-1"))
+            return nullptr;
+        utf8 = QString::fromLatin1(whole).toUtf8();
     }
+    text.reset(new (std::nothrow) char[size_t(utf8.size()) + 1]);
+    size = text ? size_t(utf8.size()) : 0;
+    if (text)
+        std::memcpy(text.get(), utf8.constData(), size);
+    return "UTF-8";
 }
 
-bool isNameChar(char c)
+// Hands a text to expat in pieces, so that expat's buffer stays small.
+XML_Status feedParser(XML_Parser parser, const char *text, size_t size, bool last)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    constexpr size_t kPiece = 64 * 1024;
+    size_t at = 0;
+    do {
+        const size_t step = std::min(kPiece, size - at);
+        const bool final = last && at + step == size;
+        const XML_Status status = XML_Parse(parser, text + at, int(step), final);
+        if (status != XML_STATUS_OK)
+            return status;
+        at += step;
+    } while (at < size);
+    return XML_STATUS_OK;
 }
 
-// Goes through the inflated sheet once for what the file puts after the
-// cell data: the hyperlinks, which every row needs before it is handed out.
-// The part after the cell data is parsed behind a copy of the root start tag,
-// which declares the namespaces it uses.
-class SheetTailScanner
+// What the worksheet says before its cell data: the dimension, and where
+// the root start tag and the <sheetData> start tag end.
+class SheetHeadReader
 {
 public:
-    SheetTailScanner(std::vector<PendingHyperlink> &links, bool findLastRow)
-        : m_links(links)
-        , m_findLastRow(findLastRow)
-    {
-    }
+    static constexpr size_t kNone = std::string::npos;
 
-    ~SheetTailScanner()
-    {
-        if (m_tail)
-            XML_ParserFree(m_tail);
-    }
+    int dimensionLastRow = -1;
+    size_t rootEnd = kNone;
+    size_t sheetDataEnd = kNone; // just after the <sheetData> start tag
+    bool sheetDataEmpty = false;
+    std::string sheetDataName;
 
-    // false when the sheet is no XML document at all.
-    bool feed(const char *data, size_t size, bool last)
+    // false when the text is no well-formed XML up to the cell data.
+    bool read(const char *text, size_t size, const char *encoding)
     {
-        switch (m_stage) {
-        case Stage::Prolog: {
-            m_window.append(data, size);
-            const size_t end = rootStartTagEnd(m_window);
-            if (end == std::string::npos)
-                return !last && m_window.size() < kParseChunk;
-            m_prolog = m_window.substr(0, end);
-            m_window.erase(0, end);
-            m_stage = Stage::Cells;
-            return scanCells(last);
-        }
-        case Stage::Cells:
-            m_window.append(data, size);
-            return scanCells(last);
-        case Stage::Tail:
-            feedTail(data, size, last);
-            return true;
-        }
-        return true;
+        m_text = text;
+        m_parser = XML_ParserCreate(encoding);
+        if (!m_parser)
+            return false;
+        XML_SetUserData(m_parser, this);
+        XML_SetStartElementHandler(m_parser, onStartElement);
+        const XML_Status status = feedParser(m_parser, text, size, true);
+        XML_ParserFree(m_parser);
+        m_parser = nullptr;
+        if (m_unusable)
+            return false;
+        return sheetDataEnd != kNone || status == XML_STATUS_OK;
     }
-
-    int lastRow() const { return m_lastRow; }
 
 private:
-    enum class Stage { Prolog, Cells, Tail };
-
-    // Room for a tag cut in two by the end of a piece.
-    static constexpr size_t kCarry = 512;
-
-    bool scanCells(bool last)
+    static void onStartElement(void *data, const char *name, const char **attributes)
     {
-        const std::string_view window(m_window);
-        const size_t limit = last ? window.size() : window.size() > kCarry ? window.size() - kCarry : 0;
-        const std::string_view name("sheetData");
-        const std::boyer_moore_horspool_searcher searcher(name.begin(), name.end());
-        auto from = window.begin();
-        for (;;) {
-            const auto found = std::search(from, window.end(), searcher);
-            const size_t at = size_t(found - window.begin());
-            if (found == window.end() || at >= limit)
-                break;
-            from = found + 1;
-            size_t open = at;
-            if (open > 0 && window[open - 1] == ':') {
-                --open;
-                while (open > 0 && isNameChar(window[open - 1]))
-                    --open;
+        auto *self = static_cast<SheetHeadReader *>(data);
+        const XML_Index index = XML_GetCurrentByteIndex(self->m_parser);
+        const int count = XML_GetCurrentByteCount(self->m_parser);
+        const size_t end = index >= 0 ? size_t(index) + size_t(count) : kNone;
+        if (self->rootEnd == kNone)
+            self->rootEnd = end;
+        const char *local = localName(name);
+        if (std::strcmp(local, "dimension") == 0) {
+            if (const char *ref = attributeValue(attributes, "ref")) {
+                int column = 0;
+                int firstRow = 0;
+                int lastRow = -1;
+                const char *rest = parseCellReference(ref, column, firstRow);
+                if (rest && *rest == ':' && parseCellReference(rest + 1, column, lastRow) && lastRow >= 0)
+                    self->dimensionLastRow = lastRow + 1;
+                else if (rest)
+                    self->dimensionLastRow = firstRow + 1;
             }
-            const bool closing = open >= 2 && window[open - 1] == '/' && window[open - 2] == '<';
-            const bool opening = !closing && open >= 1 && window[open - 1] == '<';
-            const size_t close = window.find('>', at);
-            if (!(closing || opening) || close == std::string_view::npos ||
-                (opening && window[close - 1] != '/'))
-                continue;
-            if (m_findLastRow)
-                scanRows(window.substr(0, at));
-            const std::string rest(window.substr(close + 1));
-            m_window.clear();
-            m_stage = Stage::Tail;
-            feedTail(m_prolog.data(), m_prolog.size(), false);
-            feedTail(rest.data(), rest.size(), last);
-            return true;
-        }
-        if (m_findLastRow)
-            scanRows(window.substr(0, limit));
-        m_window.erase(0, limit);
-        return true;
-    }
-
-    // Only for a sheet without a dimension: the last row element's number.
-    void scanRows(std::string_view text)
-    {
-        for (size_t at = text.find("row"); at != std::string_view::npos; at = text.find("row", at + 3)) {
-            if (at == 0 || (text[at - 1] != '<' && text[at - 1] != ':'))
-                continue;
-            const size_t end = m_window.find('>', at);
-            if (at + 3 >= m_window.size() || isNameChar(m_window[at + 3]) || end == std::string::npos)
-                continue;
-            const std::string_view tag = std::string_view(m_window).substr(at, end - at);
-            const size_t number = tag.find(" r=\"");
-            m_lastRow = number == std::string_view::npos
-                            ? m_lastRow + 1
-                            : std::max(m_lastRow, parseRowNumber(tag.data() + number + 4));
+        } else if (std::strcmp(local, "sheetData") == 0) {
+            // Cell data that comes out of an entity's replacement text has no
+            // place in the part's own text for the scanner to start from.
+            if (index < 0 || count < 2 || self->rootEnd == kNone) {
+                self->m_unusable = true;
+            } else {
+                self->sheetDataEnd = end;
+                self->sheetDataName = name;
+                self->sheetDataEmpty = self->m_text[end - 2] == '/';
+            }
+            XML_StopParser(self->m_parser, XML_FALSE);
         }
     }
 
-    void feedTail(const char *data, size_t size, bool last)
-    {
-        if (!m_tail) {
-            m_tail = XML_ParserCreate(nullptr);
-            XML_SetUserData(m_tail, &m_links);
-            XML_SetStartElementHandler(m_tail, onHyperlinkElement);
-        }
-        // A damaged tail costs the links after the damage, not the sheet:
-        // the cell data may well be intact.
-        if (!m_tailFailed)
-            m_tailFailed = XML_Parse(m_tail, data, int(size), last) != XML_STATUS_OK;
-    }
-
-    std::vector<PendingHyperlink> &m_links;
-    bool m_findLastRow;
-    Stage m_stage = Stage::Prolog;
-    std::string m_window;
-    std::string m_prolog;
-    XML_Parser m_tail = nullptr;
-    bool m_tailFailed = false;
-    int m_lastRow = 0;
+    const char *m_text = nullptr;
+    XML_Parser m_parser = nullptr;
+    bool m_unusable = false;
 };
 
-} // namespace
-
-void XlsxSource::ParserDeleter::operator()(XML_ParserStruct *parser) const
+bool isXmlSpace(char c)
 {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Where the text after the </sheetData> end tag starts, found from the end
+// of the part: the schema puts the hyperlinks and everything else that
+// follows the cell data after it, and the cell data itself is far longer.
+// npos when the cell data is not closed.
+size_t afterSheetData(std::string_view text, size_t from, std::string_view name)
+{
+    const std::string closing = "</" + std::string(name);
+    size_t at = text.size();
+    while (at > from) {
+        at = text.rfind(closing, at - 1);
+        if (at == std::string_view::npos || at < from)
+            break;
+        size_t i = at + closing.size();
+        while (i < text.size() && isXmlSpace(text[i]))
+            ++i;
+        if (i < text.size() && text[i] == '>')
+            return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The hyperlinks after the cell data, parsed behind a copy of the root
+// start tag. A damaged tail costs the links after the damage, not the
+// sheet: the cell data may well be intact.
+void readSheetTail(const char *text, size_t rootEnd, size_t tailStart, size_t size, const char *encoding,
+                   std::vector<PendingHyperlink> &links)
+{
+    XML_Parser parser = XML_ParserCreate(encoding);
+    if (!parser)
+        return;
+    XML_SetUserData(parser, &links);
+    XML_SetStartElementHandler(parser, onHyperlinkElement);
+    if (feedParser(parser, text, rootEnd, false) == XML_STATUS_OK && tailStart < size)
+        feedParser(parser, text + tailStart, size - tailStart, true);
     XML_ParserFree(parser);
 }
 
-void XlsxSource::FileDeleter::operator()(zip_file *file) const
-{
-    zip_fclose(file);
-}
+} // namespace
 
 XlsxSource::XlsxSource() = default;
 XlsxSource::~XlsxSource() = default;
@@ -705,6 +727,28 @@ bool XlsxSource::open(QByteArray fileData)
         return false;
     const std::string sheetPart = resolvePartName(workbookPart, sheetRelationship->target);
 
+    // A sheet with a photo link in every row has about as much relationship
+    // data as cell data; reading it beside the rest shortens the wait. The
+    // second thread needs its own handle on the package.
+    SheetRelationshipsReader relationships(m_addressText);
+    XlsxPackage relationshipsPackage;
+    bool relationshipsOk = true;
+    std::jthread relationshipsReader; // joins however this function is left
+    if (const std::string part = relationshipsPartOf(sheetPart); package.contains(part)) {
+        const auto read = [&relationshipsOk, &relationshipsPackage, &relationships, part] {
+            relationshipsOk = relationshipsPackage.parse(part, relationships);
+        };
+        if (relationshipsPackage.open(m_fileData)) {
+            try {
+                relationshipsReader = std::jthread(read);
+            } catch (const std::system_error &) {
+                read();
+            }
+        } else {
+            relationshipsOk = false;
+        }
+    }
+
     if (const Relationship *styles = workbookRelationships.byType("/styles")) {
         StylesReader reader;
         if (package.parse(resolvePartName(workbookPart, styles->target), reader)) {
@@ -724,72 +768,45 @@ bool XlsxSource::open(QByteArray fileData)
         m_sharedStrings = std::move(reader.strings);
     }
 
-    // Up to the cell data, which gives the dimension on the way.
-    m_sheetFile.reset(package.openFile(sheetPart));
-    if (!m_sheetFile)
+    // The sheet is inflated whole, once: the hyperlinks that every row needs
+    // come after the cell data, and the rows are then scanned in place.
+    if (!package.inflate(sheetPart, m_sheetText, m_sheetSize))
         return false;
-    m_parser.reset(XML_ParserCreate(nullptr));
-    XML_SetUserData(m_parser.get(), this);
-    XML_SetElementHandler(m_parser.get(), onStartElement, onEndElement);
-    XML_SetCharacterDataHandler(m_parser.get(), onCharacters);
-    if (!runSheetParser()) {
-        if (m_damaged)
-            return false;
-        m_finished = true; // a sheet without cell data
-    }
-
-    const bool findLastRow = m_dimensionLastRow < 0;
-    if (!readHyperlinks(sheetPart, relationshipsPartOf(sheetPart), findLastRow))
+    const char *encoding = convertToUtf8(m_sheetText, m_sheetSize);
+    if (!m_sheetText)
         return false;
-    if (!findLastRow)
-        m_usedRowCount = m_dimensionLastRow;
-    if (m_finished)
-        finish();
-    return true;
-}
+    const char *text = m_sheetText.get();
 
-bool XlsxSource::readHyperlinks(const std::string &sheetPart, const std::string &relationshipsPart,
-                                bool findLastRow)
-{
-    // A sheet with a photo link in every row has about as much relationship
-    // data as cell data; reading it beside the sheet halves the wait. The
-    // second thread needs its own handle on the package.
-    SheetRelationshipsReader relationships(m_addressText);
-    XlsxPackage relationshipsPackage;
-    bool relationshipsOk = true;
-    std::jthread relationshipsReader; // joins however this function is left
-    if (m_package->contains(relationshipsPart)) {
-        const auto read = [&] {
-            relationshipsOk = relationshipsPackage.parse(relationshipsPart, relationships);
-        };
-        if (relationshipsPackage.open(m_fileData)) {
-            try {
-                relationshipsReader = std::jthread(read);
-            } catch (const std::system_error &) {
-                read();
-            }
-        } else {
-            relationshipsOk = false;
-        }
-    }
-
+    SheetHeadReader head;
+    if (!head.read(text, m_sheetSize, encoding))
+        return false;
     std::vector<PendingHyperlink> pending;
-    SheetTailScanner scanner(pending, findLastRow);
-    bool sheetOk = false;
-    if (std::unique_ptr<zip_file, FileDeleter> file(m_package->openFile(sheetPart)); file) {
-        std::unique_ptr<char[]> buffer(new char[kParseChunk]);
-        sheetOk = true;
-        for (bool last = false; sheetOk && !last;) {
-            const zip_int64_t got = zip_fread(file.get(), buffer.get(), kParseChunk);
-            last = got == 0;
-            sheetOk = got >= 0 && scanner.feed(buffer.get(), size_t(got), last);
+    int lastRow = 0;
+    if (head.sheetDataEnd != SheetHeadReader::kNone) {
+        m_sheetDataName = head.sheetDataName;
+        const size_t tailStart =
+            head.sheetDataEmpty ? head.sheetDataEnd
+                                : afterSheetData(std::string_view(text, m_sheetSize), head.sheetDataEnd,
+                                                 m_sheetDataName);
+        if (tailStart != std::string_view::npos)
+            readSheetTail(text, head.rootEnd, tailStart, m_sheetSize, encoding, pending);
+        if (!head.sheetDataEmpty) {
+            m_scanner = std::make_unique<WorksheetScanner>(text + head.sheetDataEnd, text + m_sheetSize,
+                                                           m_sheetDataName);
+            // Only a sheet without a dimension is walked for its last row.
+            if (head.dimensionLastRow < 0) {
+                WorksheetScanner counter(text + head.sheetDataEnd, text + m_sheetSize, m_sheetDataName);
+                while (counter.nextRow(0))
+                    lastRow = std::max(lastRow, counter.rowIndex() + 1);
+            }
         }
     }
+    m_usedRowCount = head.dimensionLastRow >= 0 ? head.dimensionLastRow : lastRow;
+
     if (relationshipsReader.joinable())
         relationshipsReader.join();
-    if (!sheetOk || !relationshipsOk)
+    if (!relationshipsOk)
         return false;
-
     m_hyperlinks.reserve(pending.size());
     for (PendingHyperlink &link : pending) {
         const SheetRelationshipsReader::Span span =
@@ -804,230 +821,88 @@ bool XlsxSource::readHyperlinks(const std::string &sheetPart, const std::string 
         }
         m_hyperlinks.push_back(link.range);
     }
-    if (findLastRow)
-        m_usedRowCount = scanner.lastRow();
-    return true;
-}
 
-bool XlsxSource::runSheetParser()
-{
-    XML_Parser parser = m_parser.get();
-    for (;;) {
-        XML_Status status;
-        if (m_suspended) {
-            m_suspended = false;
-            status = XML_ResumeParser(parser);
-        } else {
-            if (m_inputEnded)
-                return false;
-            void *buffer = XML_GetBuffer(parser, int(kParseChunk));
-            const zip_int64_t got = buffer ? zip_fread(m_sheetFile.get(), buffer, kParseChunk) : -1;
-            if (got < 0) {
-                m_damaged = true;
-                return false;
-            }
-            m_inputEnded = got == 0;
-            status = XML_ParseBuffer(parser, int(got), m_inputEnded);
-        }
-        if (status == XML_STATUS_SUSPENDED) {
-            m_suspended = true;
-            return true;
-        }
-        if (status == XML_STATUS_ERROR) {
-            m_damaged = true;
-            return false;
-        }
-    }
+    // The sheet's text is all that is read from here on.
+    m_package.reset();
+    m_fileData = QByteArray();
+    if (!m_scanner)
+        finish();
+    return true;
 }
 
 bool XlsxSource::readRow(SheetRow &row)
 {
     if (m_finished)
         return false;
-    m_row = &row;
-    m_rowComplete = false;
-    while (!m_rowComplete && !m_finished) {
-        if (!runSheetParser())
-            m_finished = true;
-    }
-    m_row = nullptr;
-    if (m_finished)
+    if (!m_scanner->nextRow(m_wantedColumns)) {
+        m_damaged = m_scanner->damaged();
         finish();
-    return m_rowComplete;
+        return false;
+    }
+    clearWanted(row);
+    row.index = m_scanner->rowIndex();
+    while (m_scanner->nextCell()) {
+        const int column = m_scanner->column();
+        if (isWanted(column))
+            row.texts[column] = cellText(m_scanner->cellType(), m_scanner->style(), m_scanner->value());
+    }
+    if (m_scanner->damaged()) {
+        // A row cut short by the damage is not handed out.
+        m_damaged = true;
+        finish();
+        return false;
+    }
+    return true;
 }
 
 void XlsxSource::finish()
 {
     m_finished = true;
-    m_parser.reset();
-    m_sheetFile.reset();
+    m_scanner.reset();
+    m_sheetText.reset();
+    m_sheetSize = 0;
     m_package.reset();
     m_fileData = QByteArray();
 }
 
-void XlsxSource::onStartElement(void *self, const char *name, const char **attributes)
+QString XlsxSource::cellText(CellType type, int style, std::string_view value) const
 {
-    auto *source = static_cast<XlsxSource *>(self);
-    const char *local = localName(name);
-
-    if (!source->m_inSheetData) {
-        if (std::strcmp(local, "dimension") == 0) {
-            if (const char *ref = attributeValue(attributes, "ref")) {
-                int column = 0;
-                int firstRow = 0;
-                int lastRow = -1;
-                const char *rest = parseCellReference(ref, column, firstRow);
-                if (rest && *rest == ':' && parseCellReference(rest + 1, column, lastRow) && lastRow >= 0)
-                    source->m_dimensionLastRow = lastRow + 1;
-                else if (rest)
-                    source->m_dimensionLastRow = firstRow + 1;
-            }
-        } else if (std::strcmp(local, "sheetData") == 0) {
-            source->m_inSheetData = true;
-            XML_StopParser(source->m_parser.get(), XML_TRUE);
-        }
-        return;
-    }
-
-    if (local[0] == 'c' && local[1] == '\0') {
-        const char *reference = nullptr;
-        const char *type = nullptr;
-        const char *style = nullptr;
-        for (const char **a = attributes; *a; a += 2) {
-            if (a[0][1] != '\0')
-                continue;
-            switch (a[0][0]) {
-            case 'r':
-                reference = a[1];
-                break;
-            case 't':
-                type = a[1];
-                break;
-            case 's':
-                style = a[1];
-                break;
-            default:
-                break;
-            }
-        }
-        int column = source->m_columnIndex + 1;
-        if (reference) {
-            int row = 0;
-            if (!parseCellReference(reference, column, row))
-                column = source->m_columnIndex + 1;
-        }
-        source->m_columnIndex = column;
-        source->m_cellWanted = source->isWanted(column);
-        if (!source->m_cellWanted)
-            return;
-
-        source->m_value.clear();
-        source->m_cellType = CellType::Number;
-        if (type) {
-            if (std::strcmp(type, "s") == 0)
-                source->m_cellType = CellType::SharedString;
-            else if (std::strcmp(type, "str") == 0)
-                source->m_cellType = CellType::FormulaString;
-            else if (std::strcmp(type, "inlineStr") == 0)
-                source->m_cellType = CellType::InlineString;
-            else if (std::strcmp(type, "b") == 0)
-                source->m_cellType = CellType::Boolean;
-            else if (std::strcmp(type, "e") == 0)
-                source->m_cellType = CellType::Error;
-            else if (std::strcmp(type, "d") == 0)
-                source->m_cellType = CellType::IsoDate;
-        }
-        const size_t styleIndex = style ? size_t(parseRowNumber(style)) : 0;
-        source->m_cellKind = styleIndex < source->m_styleKinds.size() ? source->m_styleKinds[styleIndex]
-                                                                      : NumberFormatKind::General;
-    } else if (local[0] == 'v' && local[1] == '\0') {
-        source->m_collecting = source->m_cellWanted && !source->m_inInlineString;
-    } else if (std::strcmp(local, "row") == 0) {
-        const char *number = attributeValue(attributes, "r");
-        const int rowNumber = number ? parseRowNumber(number) : 0;
-        source->m_rowIndex = rowNumber > 0 ? rowNumber - 1 : source->m_rowIndex + 1;
-        source->m_columnIndex = -1;
-        source->clearWanted(*source->m_row);
-        source->m_row->index = source->m_rowIndex;
-    } else if (std::strcmp(local, "is") == 0) {
-        source->m_inInlineString = true;
-    } else if (local[0] == 't' && local[1] == '\0') {
-        source->m_collecting =
-            source->m_cellWanted && source->m_inInlineString && source->m_phoneticDepth == 0;
-    } else if (std::strcmp(local, "rPh") == 0) {
-        ++source->m_phoneticDepth;
-    }
-}
-
-void XlsxSource::onEndElement(void *self, const char *name)
-{
-    auto *source = static_cast<XlsxSource *>(self);
-    const char *local = localName(name);
-    if (local[0] == 'c' && local[1] == '\0') {
-        if (source->m_cellWanted) {
-            source->m_row->texts[source->m_columnIndex] = source->cellText();
-            source->m_cellWanted = false;
-        }
-        source->m_inInlineString = false;
-    } else if ((local[0] == 'v' || local[0] == 't') && local[1] == '\0') {
-        source->m_collecting = false;
-    } else if (std::strcmp(local, "row") == 0) {
-        source->m_rowComplete = true;
-        XML_StopParser(source->m_parser.get(), XML_TRUE);
-    } else if (std::strcmp(local, "is") == 0) {
-        source->m_inInlineString = false;
-    } else if (std::strcmp(local, "rPh") == 0) {
-        --source->m_phoneticDepth;
-    } else if (std::strcmp(local, "sheetData") == 0) {
-        source->m_inSheetData = false;
-        source->m_finished = true;
-        XML_StopParser(source->m_parser.get(), XML_TRUE);
-    }
-}
-
-void XlsxSource::onCharacters(void *self, const char *text, int length)
-{
-    auto *source = static_cast<XlsxSource *>(self);
-    if (source->m_collecting)
-        source->m_value.append(text, size_t(length));
-}
-
-QString XlsxSource::cellText() const
-{
-    switch (m_cellType) {
+    const NumberFormatKind kind =
+        size_t(style) < m_styleKinds.size() ? m_styleKinds[size_t(style)] : NumberFormatKind::General;
+    switch (type) {
     case CellType::SharedString: {
         size_t index = 0;
-        const auto result = std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
+        const auto result = std::from_chars(value.data(), value.data() + value.size(), index);
         if (result.ec != std::errc() || index >= m_sharedStrings.size())
             return QString();
         return m_sharedStrings[index];
     }
     case CellType::Number:
-        if (m_value.empty())
+        if (value.empty())
             return QString();
-        return numberText(m_value, m_cellKind, m_date1904);
+        return numberText(value, kind, m_date1904);
     case CellType::Boolean:
-        if (m_value.empty())
+        if (value.empty())
             return QString();
-        return m_value == "1" || m_value == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return value == "1" || value == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellType::IsoDate: {
-        const QString text = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
-        if (m_cellKind == NumberFormatKind::General || text.size() < 10)
+        const QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        if (kind == NumberFormatKind::General || text.size() < 10)
             return text;
         const QString date = text.left(10);
         const qsizetype t = text.indexOf(u'T');
         const QString time = t >= 0 ? text.mid(t + 1, 8) : QStringLiteral("00:00:00");
-        if (m_cellKind == NumberFormatKind::Date)
+        if (kind == NumberFormatKind::Date)
             return date;
-        if (m_cellKind == NumberFormatKind::Time)
+        if (kind == NumberFormatKind::Time)
             return time;
         return date + u' ' + time;
     }
     case CellType::InlineString:
     case CellType::FormulaString:
-        return decodeEscapes(QString::fromUtf8(m_value.data(), qsizetype(m_value.size())));
+        return decodeEscapes(QString::fromUtf8(value.data(), qsizetype(value.size())));
     case CellType::Error:
-        return QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
+        return QString::fromUtf8(value.data(), qsizetype(value.size()));
     }
     return QString();
 }
