@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <zip.h>
 
@@ -36,6 +37,15 @@ bool isLegacyWorkbook(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1");
+}
+
+// Processor time of the whole process, all threads: less disturbed by other
+// work on a busy machine than the elapsed time.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 bool isWorksheetPart(const QByteArray &name)
@@ -64,8 +74,9 @@ qint64 largestWorksheetSize(const QString &path)
 }
 
 // Seconds to only inflate the largest worksheet part, the file already in
-// memory; -1 when the package cannot be read.
-double inflateSeconds(const QString &path)
+// memory, and the processor seconds in `cpu`; -1 when the package cannot be
+// read.
+double inflateSeconds(const QString &path, double *cpu)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -97,13 +108,16 @@ double inflateSeconds(const QString &path)
         std::vector<char> buffer(256 * 1024);
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuSeconds();
         if (zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(largest), 0)) {
             zip_int64_t got = 0;
             while ((got = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
             }
             zip_fclose(entry);
-            if (got == 0)
+            if (got == 0) {
                 seconds = double(timer.nsecsElapsed()) / 1e9;
+                *cpu = cpuSeconds() - cpuStart;
+            }
         }
     }
     zip_discard(archive);
@@ -128,6 +142,7 @@ struct ReadResult
     qint64 photoLinks = 0;
     size_t checksum = 0;
     double seconds = 0;
+    double cpu = 0;
 };
 
 // Opening, the header check and every row to the end, as a run reads them.
@@ -136,6 +151,7 @@ ReadResult readSheet(const QString &path)
     ReadResult result;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     CheckInSheet sheet;
     if (!sheet.open(path)) {
         std::fprintf(stderr, "open failed: %s\n", qPrintable(sheet.errorMessage()));
@@ -160,6 +176,7 @@ ReadResult readSheet(const QString &path)
     }
     sheet.close();
     result.seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.cpu = cpuSeconds() - cpuStart;
     result.ok = true;
     return result;
 }
@@ -191,14 +208,20 @@ int main(int argc, char **argv)
     const qint64 peakRss = peakRssBytes();
     for (int i = 1; i < Repeats; ++i) {
         const ReadResult again = readSheet(path);
-        if (again.ok)
+        if (again.ok) {
             read.seconds = std::min(read.seconds, again.seconds);
+            read.cpu = std::min(read.cpu, again.cpu);
+        }
     }
     double inflate = -1;
+    double inflateCpu = -1;
     for (int i = 0; !legacy && i < Repeats; ++i) {
-        const double seconds = inflateSeconds(path);
-        if (seconds >= 0)
+        double cpu = 0;
+        const double seconds = inflateSeconds(path, &cpu);
+        if (seconds >= 0) {
             inflate = inflate < 0 ? seconds : std::min(inflate, seconds);
+            inflateCpu = inflateCpu < 0 ? cpu : std::min(inflateCpu, cpu);
+        }
     }
 
     const double seconds = read.seconds;
@@ -208,11 +231,13 @@ int main(int argc, char **argv)
     std::printf("rows           %lld (photo links %lld, characters %lld, checksum %zx)\n",
                 static_cast<long long>(read.rows), static_cast<long long>(read.photoLinks),
                 static_cast<long long>(read.characters), read.checksum);
-    std::printf("seconds        %.3f (best of %d)\n", seconds, Repeats);
+    std::printf("seconds        %.3f (best of %d; processor %.3f s, all threads)\n", seconds, Repeats, read.cpu);
     std::printf("rows/s         %.0f\n", rowsPerSecond);
     if (inflate > 0) {
-        std::printf("inflate only   %.3f s (the worksheet part, best of %d)\n", inflate, Repeats);
-        std::printf("read / inflate %.2f\n", seconds / inflate);
+        std::printf("inflate only   %.3f s (the worksheet part, best of %d; processor %.3f s)\n", inflate, Repeats,
+                    inflateCpu);
+        std::printf("read / inflate %.2f (processor time: %.2f)\n", seconds / inflate,
+                    inflateCpu > 0 ? read.cpu / inflateCpu : 0.0);
     }
     std::printf("sheet size     %.1f MiB (%s)\n", megabytes(sheetSize),
                 legacy ? "file size" : "uncompressed worksheet part");

@@ -1,5 +1,6 @@
 #include "worksheet_scanner.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -9,43 +10,53 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Characters that end a name: a table, as names are most of what is read.
+constexpr auto kEndsName = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '/', '>', '=', '<', '"', '\''})
+        table[c] = true;
+    return table;
+}();
+
+// Characters that end a short attribute value on the plain cell path, or
+// send the cell the general way.
+constexpr auto kEndsPlainValue = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'"', '\'', '&', '<'})
+        table[c] = true;
+    return table;
+}();
+
 bool endsName(char c)
 {
-    return isSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
-}
-
-std::string_view localPart(std::string_view name)
-{
-    const size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    return kEndsName[static_cast<unsigned char>(c)];
 }
 
 // The column of a cell reference such as "AB12" or "$AB$12"; a reference of
 // digits only leaves `column` as it is. false when the text is no reference.
 bool referenceColumn(std::string_view text, int &column)
 {
-    size_t i = 0;
-    if (i < text.size() && text[i] == '$')
-        ++i;
-    int letters = 0;
+    const char *p = text.data();
+    const char *end = p + text.size();
+    if (p < end && *p == '$')
+        ++p;
+    const char *letters = p;
     int number = 0;
-    for (; i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')); ++i) {
-        number = number * 26 + ((text[i] | 0x20) - 'a' + 1);
-        if (++letters > 3)
-            return false;
-    }
-    if (i < text.size() && text[i] == '$')
-        ++i;
-    int digits = 0;
-    int row = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        row = row * 10 + (text[i] - '0');
-        if (++digits > 7)
-            return false;
-    }
-    if ((letters == 0 && digits == 0) || (digits > 0 && row == 0))
+    for (; p < end && unsigned((*p | 0x20) - 'a') < 26u; ++p)
+        number = number * 26 + ((*p | 0x20) - 'a' + 1);
+    const long letterCount = p - letters;
+    if (letterCount > 3)
         return false;
-    if (letters)
+    if (p < end && *p == '$')
+        ++p;
+    const char *digits = p;
+    bool nonZero = false;
+    for (; p < end && unsigned(*p - '0') < 10u; ++p)
+        nonZero = nonZero || *p != '0';
+    const long digitCount = p - digits;
+    if ((letterCount == 0 && digitCount == 0) || digitCount > 7 || (digitCount > 0 && !nonZero))
+        return false;
+    if (letterCount)
         column = number - 1;
     return true;
 }
@@ -151,15 +162,54 @@ bool appendCharacterData(std::string &out, std::string_view raw, bool cdata)
     return true;
 }
 
+// Values and names are short: a plain loop beats a call to memchr there.
+bool contains(std::string_view text, char c)
+{
+    if (text.size() > 32)
+        return std::memchr(text.data(), c, text.size()) != nullptr;
+    for (char t : text) {
+        if (t == c)
+            return true;
+    }
+    return false;
+}
+
+bool same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// The next `c` at or after `from`: a plain loop over the first few
+// characters, as tags mostly follow each other closely and values are short.
+const char *findChar(const char *from, const char *end, char c)
+{
+    const char *stop = end - from > 16 ? from + 16 : end;
+    for (const char *p = from; p < stop; ++p) {
+        if (*p == c)
+            return p;
+    }
+    return stop == end ? nullptr : static_cast<const char *>(std::memchr(stop, c, size_t(end - stop)));
+}
+
+const char *findOpen(const char *from, const char *end)
+{
+    return findChar(from, end, '<');
+}
+
 bool needsDecoding(std::string_view raw, bool cdata)
 {
-    return std::memchr(raw.data(), '\r', raw.size()) ||
-           (!cdata && std::memchr(raw.data(), '&', raw.size()));
+    return contains(raw, '\r') || (!cdata && contains(raw, '&'));
 }
 
 } // namespace
 
-bool WorksheetScanner::Text::append(std::string_view raw, bool cdata)
+bool XmlText::append(std::string_view raw, bool cdata)
 {
     if (raw.empty())
         return true;
@@ -179,21 +229,20 @@ bool WorksheetScanner::Text::append(std::string_view raw, bool cdata)
     return appendCharacterData(m_copy, raw, cdata);
 }
 
-WorksheetScanner::WorksheetScanner(const char *begin, const char *end, std::string_view sheetDataName)
+XmlTagScanner::XmlTagScanner(const char *begin, const char *end)
     : m_position(begin)
     , m_end(end)
-    , m_sheetDataName(sheetDataName)
 {
 }
 
-bool WorksheetScanner::fail()
+bool XmlTagScanner::fail()
 {
     m_damaged = true;
-    m_inRow = false;
+    m_position = m_end;
     return false;
 }
 
-bool WorksheetScanner::skipPast(std::string_view terminator)
+bool XmlTagScanner::skipPast(std::string_view terminator)
 {
     const std::string_view rest(m_position, size_t(m_end - m_position));
     const size_t at = rest.find(terminator);
@@ -203,67 +252,86 @@ bool WorksheetScanner::skipPast(std::string_view terminator)
     return true;
 }
 
-bool WorksheetScanner::readName(std::string_view &name)
+bool XmlTagScanner::readName(std::string_view &name, std::string_view &local)
 {
     const char *start = m_position;
-    while (m_position < m_end && !endsName(*m_position))
-        ++m_position;
-    if (m_position == start || m_position == m_end)
+    const char *end = m_end;
+    const char *p = start;
+    const char *colon = nullptr;
+    while (p < end && !endsName(*p)) {
+        if (*p == ':' && !colon)
+            colon = p;
+        ++p;
+    }
+    m_position = p;
+    if (p == start || p == end)
         return fail();
-    name = std::string_view(start, size_t(m_position - start));
+    name = std::string_view(start, size_t(p - start));
+    local = colon ? std::string_view(colon + 1, size_t(p - colon - 1)) : name;
     return true;
 }
 
-bool WorksheetScanner::readAttributes(TagKind &kind)
+bool XmlTagScanner::readAttributes(Kind &kind)
 {
     m_attributes.clear();
+    const char *p = m_position;
+    const char *end = m_end;
     for (;;) {
-        while (m_position < m_end && isSpace(*m_position))
-            ++m_position;
-        if (m_position == m_end)
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end)
             return fail();
-        if (*m_position == '>') {
-            ++m_position;
-            kind = TagKind::Start;
+        if (*p == '>') {
+            m_position = p + 1;
+            kind = Kind::Start;
             return true;
         }
-        if (*m_position == '/') {
-            if (m_end - m_position < 2 || m_position[1] != '>')
+        if (*p == '/') {
+            if (end - p < 2 || p[1] != '>')
                 return fail();
-            m_position += 2;
-            kind = TagKind::Empty;
+            m_position = p + 2;
+            kind = Kind::Empty;
             return true;
         }
-        Attribute attribute;
-        if (!readName(attribute.name))
-            return false;
-        while (m_position < m_end && isSpace(*m_position))
-            ++m_position;
-        if (m_position == m_end || *m_position != '=')
+        const char *nameStart = p;
+        const char *colon = nullptr;
+        while (p < end && !endsName(*p)) {
+            if (*p == ':' && !colon)
+                colon = p;
+            ++p;
+        }
+        if (p == nameStart)
             return fail();
-        ++m_position;
-        while (m_position < m_end && isSpace(*m_position))
-            ++m_position;
-        if (m_position == m_end || (*m_position != '"' && *m_position != '\''))
+        const std::string_view name(nameStart, size_t(p - nameStart));
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end || *p != '=')
             return fail();
-        const char quote = *m_position++;
-        const auto *close =
-            static_cast<const char *>(std::memchr(m_position, quote, size_t(m_end - m_position)));
-        if (!close)
+        ++p;
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end || (*p != '"' && *p != '\''))
             return fail();
-        attribute.value = std::string_view(m_position, size_t(close - m_position));
-        m_position = close + 1;
-        m_attributes.push_back(attribute);
+        const char quote = *p++;
+        const char *valueStart = p;
+        p = findChar(p, end, quote);
+        if (!p)
+            return fail();
+        m_attributes.push_back(
+            {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name,
+             std::string_view(valueStart, size_t(p - valueStart))});
+        ++p;
     }
 }
 
-bool WorksheetScanner::nextTag(Tag &tag, Text *text)
+bool XmlTagScanner::next(Tag &tag, XmlText *text)
 {
     for (;;) {
-        const auto *open =
-            static_cast<const char *>(std::memchr(m_position, '<', size_t(m_end - m_position)));
-        if (!open)
-            return fail(); // the text ends inside the cell data
+        const char *open = findOpen(m_position, m_end);
+        if (!open) {
+            m_position = m_end;
+            return false;
+        }
         if (text && open > m_position && !text->append({m_position, size_t(open - m_position)}, false))
             return fail();
         m_position = open + 1;
@@ -273,15 +341,14 @@ bool WorksheetScanner::nextTag(Tag &tag, Text *text)
         const char c = *m_position;
         if (c == '/') {
             ++m_position;
-            if (!readName(tag.name))
+            if (!readName(tag.name, tag.local))
                 return false;
             while (m_position < m_end && isSpace(*m_position))
                 ++m_position;
             if (m_position == m_end || *m_position != '>')
                 return fail();
             ++m_position;
-            tag.kind = TagKind::End;
-            tag.local = localPart(tag.name);
+            tag.kind = Kind::End;
             return true;
         }
         if (c == '?') {
@@ -306,27 +373,43 @@ bool WorksheetScanner::nextTag(Tag &tag, Text *text)
                 m_position += close + 3;
                 continue;
             }
-            return fail(); // no declarations inside the cell data
+            return fail(); // no declarations inside the content
         }
-        if (!readName(tag.name) || !readAttributes(tag.kind))
+        if (!readName(tag.name, tag.local) || !readAttributes(tag.kind))
             return false;
-        tag.local = localPart(tag.name);
         return true;
     }
 }
 
-bool WorksheetScanner::skipElement(std::string_view name)
+std::string_view XmlTagScanner::decodedCopy(std::string_view raw)
+{
+    m_decoded.clear();
+    if (!appendCharacterData(m_decoded, raw, false))
+        return {};
+    return m_decoded;
+}
+
+std::string_view XmlTagScanner::attribute(std::string_view local)
+{
+    for (const Attribute &attribute : m_attributes) {
+        if (same(attribute.local, local))
+            return decoded(attribute.value);
+    }
+    return {};
+}
+
+bool XmlTagScanner::skipElement(std::string_view name)
 {
     const size_t base = m_open.size();
     m_open.push_back(name);
     Tag tag;
     while (m_open.size() > base) {
-        if (!nextTag(tag, nullptr))
-            return false;
-        if (tag.kind == TagKind::Start) {
+        if (!next(tag))
+            return fail();
+        if (tag.kind == Kind::Start) {
             m_open.push_back(tag.name);
-        } else if (tag.kind == TagKind::End) {
-            if (tag.name != m_open.back())
+        } else if (tag.kind == Kind::End) {
+            if (!same(tag.name, m_open.back()))
                 return fail();
             m_open.pop_back();
         }
@@ -334,38 +417,36 @@ bool WorksheetScanner::skipElement(std::string_view name)
     return true;
 }
 
-bool WorksheetScanner::readTextElement(std::string_view name, Text &text)
+bool XmlTagScanner::readText(std::string_view name, XmlText &text)
 {
     Tag tag;
     for (;;) {
-        if (!nextTag(tag, &text))
-            return false;
-        if (tag.kind == TagKind::End)
-            return tag.name == name || fail();
-        if (tag.kind == TagKind::Start && !skipElement(tag.name))
+        if (!next(tag, &text))
+            return fail();
+        if (tag.kind == Kind::End)
+            return same(tag.name, name) || fail();
+        if (tag.kind == Kind::Start && !skipElement(tag.name))
             return false;
     }
 }
 
-bool WorksheetScanner::readInlineString(std::string_view name)
+bool XmlTagScanner::readRichText(std::string_view name, XmlText &text)
 {
-    // The text runs may sit in rich-text runs at any depth; a phonetic
-    // reading (rPh) is a reading aid, not part of the shown text.
     const size_t base = m_open.size();
     m_open.push_back(name);
     Tag tag;
     while (m_open.size() > base) {
-        if (!nextTag(tag, nullptr))
-            return false;
-        if (tag.kind == TagKind::End) {
-            if (tag.name != m_open.back())
+        if (!next(tag))
+            return fail();
+        if (tag.kind == Kind::End) {
+            if (!same(tag.name, m_open.back()))
                 return fail();
             m_open.pop_back();
-        } else if (tag.kind == TagKind::Start) {
-            if (tag.local == "t") {
-                if (!readTextElement(tag.name, m_value))
+        } else if (tag.kind == Kind::Start) {
+            if (same(tag.local, "t")) {
+                if (!readText(tag.name, text))
                     return false;
-            } else if (tag.local == "rPh") {
+            } else if (same(tag.local, "rPh")) {
                 if (!skipElement(tag.name))
                     return false;
             } else {
@@ -376,14 +457,40 @@ bool WorksheetScanner::readInlineString(std::string_view name)
     return true;
 }
 
-std::string_view WorksheetScanner::decodedAttribute(std::string_view raw)
+WorksheetScanner::WorksheetScanner(const char *begin, const char *end, std::string_view sheetDataName)
+    : m_xml(begin, end)
+    , m_sheetDataName(sheetDataName)
 {
-    if (!std::memchr(raw.data(), '&', raw.size()))
-        return raw;
-    m_decoded.clear();
-    if (!appendCharacterData(m_decoded, raw, false))
-        return {};
-    return m_decoded;
+}
+
+bool WorksheetScanner::fail()
+{
+    m_damaged = true;
+    m_inRow = false;
+    m_xml.fail();
+    return false;
+}
+
+bool WorksheetScanner::readCellContent(std::string_view name)
+{
+    XmlTagScanner::Tag tag;
+    for (;;) {
+        if (!m_xml.next(tag))
+            return fail();
+        if (tag.kind == XmlTagScanner::Kind::End)
+            return same(tag.name, name) || fail();
+        if (tag.kind == XmlTagScanner::Kind::Empty)
+            continue;
+        if (same(tag.local, "v")) {
+            if (!m_xml.readText(tag.name, m_value))
+                return fail();
+        } else if (same(tag.local, "is")) {
+            if (!m_xml.readRichText(tag.name, m_value))
+                return fail();
+        } else if (!m_xml.skipElement(tag.name)) {
+            return fail();
+        }
+    }
 }
 
 bool WorksheetScanner::nextRow(quint32 wantedColumns)
@@ -396,57 +503,152 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
         return false;
     m_wanted = wantedColumns;
 
-    Tag tag;
-    while (nextTag(tag, nullptr)) {
-        if (tag.kind == TagKind::End) {
-            if (tag.name != m_sheetDataName)
+    XmlTagScanner::Tag tag;
+    for (;;) {
+        if (!m_xml.next(tag))
+            return fail();
+        if (tag.kind == XmlTagScanner::Kind::End) {
+            if (!same(tag.name, m_sheetDataName))
                 return fail();
             m_finished = true;
             return false;
         }
-        if (tag.local != "row") {
-            if (tag.kind == TagKind::Start && !skipElement(tag.name))
-                return false;
+        if (!same(tag.local, "row")) {
+            if (tag.kind == XmlTagScanner::Kind::Start && !m_xml.skipElement(tag.name))
+                return fail();
             continue;
         }
-        int number = 0;
-        for (const Attribute &attribute : m_attributes) {
-            if (localPart(attribute.name) == "r") {
-                number = leadingNumber(decodedAttribute(attribute.value));
-                break;
-            }
-        }
+        const int number = leadingNumber(m_xml.attribute("r"));
         m_rowIndex = number > 0 ? number - 1 : m_rowIndex + 1;
         m_column = -1;
         m_rowName = tag.name;
-        m_inRow = tag.kind == TagKind::Start;
+        m_inRow = tag.kind == XmlTagScanner::Kind::Start;
         return true;
     }
-    return false;
+}
+
+bool WorksheetScanner::readPlainCell(PlainCell &cell)
+{
+    const char *p = m_xml.position();
+    const char *end = m_xml.end();
+    if (end - p < 4 || p[0] != '<' || p[1] != 'c' || !(isSpace(p[2]) || p[2] == '>' || p[2] == '/'))
+        return false;
+    p += 2;
+    bool empty = false;
+    for (;;) {
+        while (p < end && isSpace(*p))
+            ++p;
+        if (end - p < 2)
+            return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p[1] != '>')
+                return false;
+            p += 2;
+            empty = true;
+            break;
+        }
+        if (end - p < 4 || p[1] != '=' || (p[2] != '"' && p[2] != '\''))
+            return false;
+        const char name = p[0];
+        const char quote = p[2];
+        const char *value = p + 3;
+        const char *q = value;
+        const char *stop = end - q > 32 ? q + 32 : end;
+        while (q < stop && !kEndsPlainValue[static_cast<unsigned char>(*q)])
+            ++q;
+        if (q == stop || *q != quote)
+            return false;
+        const std::string_view text(value, size_t(q - value));
+        if (name == 'r')
+            cell.reference = text;
+        else if (name == 't')
+            cell.type = text;
+        else if (name == 's')
+            cell.style = text;
+        p = q + 1;
+    }
+    if (!empty) {
+        if (end - p < 3 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
+            return false;
+        const char *close = findOpen(p + 3, end);
+        if (!close || end - close < 8 || std::memcmp(close, "</v></c>", 8) != 0)
+            return false;
+        cell.value = std::string_view(p + 3, size_t(close - p - 3));
+        p = close + 8;
+    }
+    m_xml.moveTo(p);
+    return true;
+}
+
+bool WorksheetScanner::startCell(std::string_view reference, std::string_view type, std::string_view style,
+                                 bool plain)
+{
+    int column = m_column + 1;
+    if (!reference.empty() && !referenceColumn(plain ? reference : m_xml.decoded(reference), column))
+        column = m_column + 1;
+    m_column = column;
+    if (column < 0 || column >= 32 || !((m_wanted >> column) & 1u))
+        return false;
+
+    m_value.clear();
+    m_cellType = CellType::Number;
+    if (!type.empty()) {
+        if (!plain)
+            type = m_xml.decoded(type);
+        if (same(type, "s"))
+            m_cellType = CellType::SharedString;
+        else if (same(type, "str"))
+            m_cellType = CellType::FormulaString;
+        else if (same(type, "inlineStr"))
+            m_cellType = CellType::InlineString;
+        else if (same(type, "b"))
+            m_cellType = CellType::Boolean;
+        else if (same(type, "e"))
+            m_cellType = CellType::Error;
+        else if (same(type, "d"))
+            m_cellType = CellType::IsoDate;
+    }
+    m_style = style.empty() ? 0 : leadingNumber(plain ? style : m_xml.decoded(style));
+    return true;
 }
 
 bool WorksheetScanner::nextCell()
 {
-    Tag tag;
+    XmlTagScanner::Tag tag;
     while (m_inRow) {
-        if (!nextTag(tag, nullptr))
-            return false;
-        if (tag.kind == TagKind::End) {
-            if (tag.name != m_rowName)
+        // Nearly every cell is <c r=".." t=".."><v>value</v></c>: taken in
+        // one step, anything else the general way.
+        PlainCell plain;
+        if (readPlainCell(plain)) {
+            if (!startCell(plain.reference, plain.type, plain.style, true))
+                continue;
+            if (!m_value.append(plain.value, false))
+                return fail();
+            return true;
+        }
+
+        if (!m_xml.next(tag))
+            return fail();
+        if (tag.kind == XmlTagScanner::Kind::End) {
+            if (!same(tag.name, m_rowName))
                 return fail();
             m_inRow = false;
             return false;
         }
-        if (tag.local != "c") {
-            if (tag.kind == TagKind::Start && !skipElement(tag.name))
-                return false;
+        if (tag.local.size() != 1 || tag.local[0] != 'c') {
+            if (tag.kind == XmlTagScanner::Kind::Start && !m_xml.skipElement(tag.name))
+                return fail();
             continue;
         }
 
         std::string_view reference;
         std::string_view type;
         std::string_view style;
-        for (const Attribute &attribute : m_attributes) {
+        for (const XmlTagScanner::Attribute &attribute : m_xml.attributes()) {
             if (attribute.name.size() != 1)
                 continue;
             switch (attribute.name[0]) {
@@ -463,58 +665,14 @@ bool WorksheetScanner::nextCell()
                 break;
             }
         }
-        int column = m_column + 1;
-        if (!reference.empty() && !referenceColumn(decodedAttribute(reference), column))
-            column = m_column + 1;
-        m_column = column;
-        if (column < 0 || column >= 32 || !((m_wanted >> column) & 1u)) {
-            if (tag.kind == TagKind::Start && !skipElement(tag.name))
-                return false;
+        if (!startCell(reference, type, style, false)) {
+            if (tag.kind == XmlTagScanner::Kind::Start && !m_xml.skipElement(tag.name))
+                return fail();
             continue;
         }
-
-        m_value.clear();
-        m_cellType = CellType::Number;
-        if (!type.empty()) {
-            type = decodedAttribute(type);
-            if (type == "s")
-                m_cellType = CellType::SharedString;
-            else if (type == "str")
-                m_cellType = CellType::FormulaString;
-            else if (type == "inlineStr")
-                m_cellType = CellType::InlineString;
-            else if (type == "b")
-                m_cellType = CellType::Boolean;
-            else if (type == "e")
-                m_cellType = CellType::Error;
-            else if (type == "d")
-                m_cellType = CellType::IsoDate;
-        }
-        m_style = style.empty() ? 0 : leadingNumber(decodedAttribute(style));
-        if (tag.kind == TagKind::Empty)
+        if (tag.kind == XmlTagScanner::Kind::Empty || readCellContent(tag.name))
             return true;
-
-        const std::string_view cellName = tag.name;
-        for (;;) {
-            if (!nextTag(tag, nullptr))
-                return false;
-            if (tag.kind == TagKind::End) {
-                if (tag.name != cellName)
-                    return fail();
-                return true;
-            }
-            if (tag.kind == TagKind::Empty)
-                continue;
-            if (tag.local == "v") {
-                if (!readTextElement(tag.name, m_value))
-                    return false;
-            } else if (tag.local == "is") {
-                if (!readInlineString(tag.name))
-                    return false;
-            } else if (!skipElement(tag.name)) {
-                return false;
-            }
-        }
+        return false;
     }
     return false;
 }

@@ -1,7 +1,7 @@
-// A scanner for the cell data of a worksheet part held whole in memory: it
-// walks the rows and cells between <sheetData> and </sheetData> and hands out
-// the stored values of the wanted cells, building nothing of the rest of the
-// XML. The parts around the cell data are left to a full XML parser.
+// Scanners for the large XML parts of a workbook held whole in memory: a tag
+// scanner that walks elements and attributes without building anything, and
+// on top of it the worksheet's cell data scanner, which hands out the stored
+// values of the wanted cells row by row. Small parts are left to expat.
 #pragma once
 
 #include <QtGlobal>
@@ -9,6 +9,101 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Character data gathered from one or more pieces: a view into the part
+// while it is one plain piece, a decoded copy otherwise.
+class XmlText
+{
+public:
+    void clear()
+    {
+        m_view = {};
+        m_copied = false;
+    }
+    // false on a reference XML does not allow.
+    bool append(std::string_view raw, bool cdata);
+    std::string_view view() const { return m_copied ? std::string_view(m_copy) : m_view; }
+
+private:
+    std::string_view m_view;
+    std::string m_copy;
+    bool m_copied = false;
+};
+
+// Walks the tags of UTF-8 XML text in [begin, end). Comments and processing
+// instructions are passed over; character data is handed out only where the
+// caller asks for it. It checks what it walks over (tags closed, attributes
+// quoted, end tags matching where skipElement() and readText() look), not
+// everything a validating parser checks.
+class XmlTagScanner
+{
+public:
+    enum class Kind : quint8 { Start, Empty, End };
+
+    struct Tag
+    {
+        Kind kind = Kind::Start;
+        std::string_view name; // as written, with any prefix
+        std::string_view local;
+    };
+
+    struct Attribute
+    {
+        std::string_view name;
+        std::string_view local;
+        std::string_view value; // raw, references not resolved
+    };
+
+    XmlTagScanner(const char *begin, const char *end);
+
+    // The next tag. false at the end of the text, and at damage. With `text`,
+    // the character data before the tag (CDATA included) is appended to it.
+    bool next(Tag &tag, XmlText *text = nullptr);
+    // Attributes of the last start or empty tag.
+    const std::vector<Attribute> &attributes() const { return m_attributes; }
+    // The value of the attribute with this local name, references resolved;
+    // a view without data when there is none. Valid until the next call.
+    std::string_view attribute(std::string_view local);
+    // An attribute value with its references resolved; a view without data
+    // when one is not allowed.
+    std::string_view decoded(std::string_view raw)
+    {
+        for (char c : raw) {
+            if (c == '&')
+                return decodedCopy(raw);
+        }
+        return raw;
+    }
+
+    // After a start tag: over its content and end tag.
+    bool skipElement(std::string_view name);
+    // After a start tag: its character data up to its end tag, appended to
+    // `text`; elements inside are passed over.
+    bool readText(std::string_view name, XmlText &text);
+    // After the start tag of a string item (<si>, <is>): the text of its
+    // runs (<t>, at any depth) up to its end tag, appended to `text`. A
+    // phonetic reading (<rPh>) is a reading aid, not part of the shown text.
+    bool readRichText(std::string_view name, XmlText &text);
+
+    bool damaged() const { return m_damaged; }
+    const char *position() const { return m_position; }
+    const char *end() const { return m_end; }
+    void moveTo(const char *position) { m_position = position; }
+    bool fail();
+
+private:
+    std::string_view decodedCopy(std::string_view raw);
+    bool readName(std::string_view &name, std::string_view &local);
+    bool readAttributes(Kind &kind);
+    bool skipPast(std::string_view terminator);
+
+    const char *m_position;
+    const char *m_end;
+    bool m_damaged = false;
+    std::vector<Attribute> m_attributes;
+    std::vector<std::string_view> m_open; // names of the elements being walked
+    std::string m_decoded;
+};
 
 class WorksheetScanner
 {
@@ -39,64 +134,35 @@ public:
     int column() const { return m_column; } // 0-based
     CellType cellType() const { return m_cellType; }
     int style() const { return m_style; }
-    // The stored value with entities resolved: the text of <v>, or the runs
-    // of an inline string without its phonetic reading. Valid until the
+    // The stored value with references resolved: the text of <v>, or the
+    // runs of an inline string without its phonetic reading. Valid until the
     // next call.
     std::string_view value() const { return m_value.view(); }
 
     // The text ended before </sheetData>, or is not well-formed XML where the
     // scanner looked.
     bool damaged() const { return m_damaged; }
-    // Where </sheetData> ended, once nextRow() returned false without damage.
-    const char *end() const { return m_position; }
 
 private:
-    enum class TagKind : quint8 { Start, Empty, End };
-
-    struct Attribute
+    // A cell in its usual form: one-letter attributes without references,
+    // then <v>value</v></c>, or the tag self-closed.
+    struct PlainCell
     {
-        std::string_view name;
-        std::string_view value; // raw, entities not resolved
+        std::string_view reference;
+        std::string_view type;
+        std::string_view style;
+        std::string_view value;
     };
 
-    struct Tag
-    {
-        TagKind kind = TagKind::Start;
-        std::string_view name; // as written, with any prefix
-        std::string_view local;
-    };
-
-    // Text gathered from one or more pieces of character data: a view into
-    // the part while it is one plain piece, a decoded copy otherwise.
-    class Text
-    {
-    public:
-        void clear()
-        {
-            m_view = {};
-            m_copied = false;
-        }
-        bool append(std::string_view raw, bool cdata); // false on a bad entity
-        std::string_view view() const { return m_copied ? std::string_view(m_copy) : m_view; }
-
-    private:
-        std::string_view m_view;
-        std::string m_copy;
-        bool m_copied = false;
-    };
-
-    bool nextTag(Tag &tag, Text *text);
-    bool readName(std::string_view &name);
-    bool readAttributes(TagKind &kind);
-    bool skipPast(std::string_view terminator);
-    bool skipElement(std::string_view name);
-    bool readTextElement(std::string_view name, Text &text);
-    bool readInlineString(std::string_view name);
-    std::string_view decodedAttribute(std::string_view raw);
     bool fail();
+    // false, having read nothing, when the next cell is not in the usual form.
+    bool readPlainCell(PlainCell &cell);
+    // Takes the cell's attributes (`plain`: known to hold no references);
+    // false when its column is not wanted.
+    bool startCell(std::string_view reference, std::string_view type, std::string_view style, bool plain);
+    bool readCellContent(std::string_view name);
 
-    const char *m_position;
-    const char *m_end;
+    XmlTagScanner m_xml;
     std::string_view m_sheetDataName;
     bool m_damaged = false;
     bool m_finished = false;
@@ -108,9 +174,5 @@ private:
     int m_column = -1;
     CellType m_cellType = CellType::Number;
     int m_style = 0;
-    Text m_value;
-
-    std::vector<Attribute> m_attributes; // of the last start tag
-    std::vector<std::string_view> m_open; // names of the elements being skipped
-    std::string m_decoded;
+    XmlText m_value;
 };

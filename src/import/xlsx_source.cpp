@@ -377,51 +377,9 @@ private:
     bool m_inCellFormats = false;
 };
 
-class SharedStringsReader : public PartReader
-{
-public:
-    std::vector<QString> strings;
-
-    void startElement(std::string_view name, const char **) override
-    {
-        if (name == "si") {
-            m_inItem = true;
-            m_text.clear();
-        } else if (name == "rPh") {
-            ++m_phoneticDepth; // reading aids, not part of the shown text
-        } else if (name == "t" && m_inItem && m_phoneticDepth == 0) {
-            m_collecting = true;
-        }
-    }
-
-    void endElement(std::string_view name) override
-    {
-        if (name == "si") {
-            strings.push_back(decodeEscapes(QString::fromUtf8(m_text.data(), qsizetype(m_text.size()))));
-            m_inItem = false;
-        } else if (name == "rPh") {
-            --m_phoneticDepth;
-        } else if (name == "t") {
-            m_collecting = false;
-        }
-    }
-
-    void characters(const char *text, int length) override
-    {
-        if (m_collecting)
-            m_text.append(text, size_t(length));
-    }
-
-private:
-    bool m_inItem = false;
-    bool m_collecting = false;
-    int m_phoneticDepth = 0;
-    std::string m_text;
-};
-
 // Hyperlink relationships of a sheet: one per link in a typical check-in
 // sheet, so the ids "rId<n>" index a plain table and only odd ids need a map.
-class SheetRelationshipsReader : public PartReader
+class SheetRelationshipsReader
 {
 public:
     struct Span
@@ -436,31 +394,27 @@ public:
     {
     }
 
-    void startElement(std::string_view name, const char **attributes) override
+    // The part is as large as the cell data when every row has a photo
+    // link, so it goes through the tag scanner rather than expat. false when
+    // it cannot be read or is damaged.
+    bool read(const XlsxPackage &package, const std::string &part);
+
+    void add(std::string_view id, std::string_view target)
     {
-        if (name != "Relationship")
-            return;
-        const char *id = attributeValue(attributes, "Id");
-        const char *type = attributeValue(attributes, "Type");
-        const char *target = attributeValue(attributes, "Target");
-        if (!id || !target || !type || !endsWith(type, "/hyperlink"))
-            return;
-        Span span{quint32(m_addressText.size()), quint32(std::strlen(target)), true};
+        Span span{quint32(m_addressText.size()), quint32(target.size()), true};
         m_addressText += target;
 
-        std::string_view idText(id);
         unsigned number = 0;
-        if (idText.size() > 3 && idText.substr(0, 3) == "rId" && idText[3] != '0') {
-            const auto result = std::from_chars(idText.data() + 3, idText.data() + idText.size(), number);
-            if (result.ec == std::errc() && result.ptr == idText.data() + idText.size() &&
-                number < (1u << 20)) {
+        if (id.size() > 3 && id.substr(0, 3) == "rId" && id[3] != '0') {
+            const auto result = std::from_chars(id.data() + 3, id.data() + id.size(), number);
+            if (result.ec == std::errc() && result.ptr == id.data() + id.size() && number < (1u << 20)) {
                 if (m_byNumber.size() <= number)
                     m_byNumber.resize(size_t(number) + 1);
                 m_byNumber[number] = span;
                 return;
             }
         }
-        m_byName[std::string(idText)] = span;
+        m_byName[std::string(id)] = span;
     }
 
     Span find(std::string_view id) const
@@ -490,13 +444,14 @@ struct PendingHyperlink
     std::string location;
 };
 
-void onHyperlinkElement(void *data, const char *element, const char **attributes)
+// A <hyperlink> element after the cell data; the tag scanner stands on it.
+void addHyperlink(XmlTagScanner &xml, std::vector<PendingHyperlink> &links)
 {
-    if (std::strcmp(localName(element), "hyperlink") != 0)
+    const std::string_view refText = xml.attribute("ref");
+    if (!refText.data())
         return;
-    const char *ref = attributeValue(attributes, "ref");
-    if (!ref)
-        return;
+    const std::string refCopy(refText);
+    const char *ref = refCopy.c_str();
 
     HyperlinkRange link;
     link.firstColumn = 0;
@@ -526,11 +481,10 @@ void onHyperlinkElement(void *data, const char *element, const char **attributes
         return;
     link.lastColumn = std::min(link.lastColumn, kSheetColumnLimit - 1);
 
-    const char *id = attributeValue(attributes, "id");
-    const char *location = attributeValue(attributes, "location");
-    if ((id && *id) || (location && *location))
-        static_cast<std::vector<PendingHyperlink> *>(data)->push_back(
-            {link, id ? id : "", location ? location : ""});
+    std::string id(xml.attribute("id"));
+    std::string location(xml.attribute("location"));
+    if (!id.empty() || !location.empty())
+        links.push_back({link, std::move(id), std::move(location)});
 }
 
 // Converts a part written in UTF-16 or Latin-1 to UTF-8, the only encoding
@@ -581,14 +535,13 @@ XML_Status feedParser(XML_Parser parser, const char *text, size_t size, bool las
 }
 
 // What the worksheet says before its cell data: the dimension, and where
-// the root start tag and the <sheetData> start tag end.
+// the <sheetData> start tag ends.
 class SheetHeadReader
 {
 public:
     static constexpr size_t kNone = std::string::npos;
 
     int dimensionLastRow = -1;
-    size_t rootEnd = kNone;
     size_t sheetDataEnd = kNone; // just after the <sheetData> start tag
     bool sheetDataEmpty = false;
     std::string sheetDataName;
@@ -617,8 +570,6 @@ private:
         const XML_Index index = XML_GetCurrentByteIndex(self->m_parser);
         const int count = XML_GetCurrentByteCount(self->m_parser);
         const size_t end = index >= 0 ? size_t(index) + size_t(count) : kNone;
-        if (self->rootEnd == kNone)
-            self->rootEnd = end;
         const char *local = localName(name);
         if (std::strcmp(local, "dimension") == 0) {
             if (const char *ref = attributeValue(attributes, "ref")) {
@@ -634,7 +585,7 @@ private:
         } else if (std::strcmp(local, "sheetData") == 0) {
             // Cell data that comes out of an entity's replacement text has no
             // place in the part's own text for the scanner to start from.
-            if (index < 0 || count < 2 || self->rootEnd == kNone) {
+            if (index < 0 || count < 2) {
                 self->m_unusable = true;
             } else {
                 self->sheetDataEnd = end;
@@ -661,13 +612,15 @@ bool isXmlSpace(char c)
 // npos when the cell data is not closed.
 size_t afterSheetData(std::string_view text, size_t from, std::string_view name)
 {
-    const std::string closing = "</" + std::string(name);
     size_t at = text.size();
     while (at > from) {
-        at = text.rfind(closing, at - 1);
-        if (at == std::string_view::npos || at < from)
+        const void *open = memrchr(text.data() + from, '<', at - from);
+        if (!open)
             break;
-        size_t i = at + closing.size();
+        at = size_t(static_cast<const char *>(open) - text.data());
+        if (text.substr(at + 1, 1) != "/" || text.substr(at + 2, name.size()) != name)
+            continue;
+        size_t i = at + 2 + name.size();
         while (i < text.size() && isXmlSpace(text[i]))
             ++i;
         if (i < text.size() && text[i] == '>')
@@ -676,20 +629,75 @@ size_t afterSheetData(std::string_view text, size_t from, std::string_view name)
     return std::string_view::npos;
 }
 
-// The hyperlinks after the cell data, parsed behind a copy of the root
-// start tag. A damaged tail costs the links after the damage, not the
-// sheet: the cell data may well be intact.
-void readSheetTail(const char *text, size_t rootEnd, size_t tailStart, size_t size, const char *encoding,
-                   std::vector<PendingHyperlink> &links)
+// The hyperlinks after the cell data. A damaged tail costs the links after
+// the damage, not the sheet: the cell data may well be intact.
+void readSheetTail(const char *begin, const char *end, std::vector<PendingHyperlink> &links)
 {
-    XML_Parser parser = XML_ParserCreate(encoding);
-    if (!parser)
-        return;
-    XML_SetUserData(parser, &links);
-    XML_SetStartElementHandler(parser, onHyperlinkElement);
-    if (feedParser(parser, text, rootEnd, false) == XML_STATUS_OK && tailStart < size)
-        feedParser(parser, text + tailStart, size - tailStart, true);
-    XML_ParserFree(parser);
+    XmlTagScanner xml(begin, end);
+    XmlTagScanner::Tag tag;
+    while (xml.next(tag)) {
+        if (tag.kind != XmlTagScanner::Kind::End && tag.local == "hyperlink")
+            addHyperlink(xml, links);
+    }
+}
+
+// The whole part as UTF-8, for the tag scanner.
+bool inflateAsUtf8(const XlsxPackage &package, const std::string &part, std::unique_ptr<char[]> &text,
+                   size_t &size)
+{
+    if (!package.inflate(part, text, size))
+        return false;
+    convertToUtf8(text, size);
+    return text != nullptr;
+}
+
+// The shared string table. Large sheets have tens of thousands of strings,
+// so it goes through the tag scanner too. false when it cannot be read or
+// is damaged.
+bool readSharedStrings(const XlsxPackage &package, const std::string &part, std::vector<QString> &strings)
+{
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    if (!inflateAsUtf8(package, part, text, size))
+        return false;
+    XmlTagScanner xml(text.get(), text.get() + size);
+    XmlTagScanner::Tag tag;
+    XmlText item;
+    while (xml.next(tag)) {
+        if (tag.kind == XmlTagScanner::Kind::End || tag.local != "si")
+            continue;
+        item.clear();
+        if (tag.kind == XmlTagScanner::Kind::Start && !xml.readRichText(tag.name, item))
+            break;
+        const std::string_view itemText = item.view();
+        strings.push_back(decodeEscapes(QString::fromUtf8(itemText.data(), qsizetype(itemText.size()))));
+    }
+    return !xml.damaged();
+}
+
+bool SheetRelationshipsReader::read(const XlsxPackage &package, const std::string &part)
+{
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    if (!inflateAsUtf8(package, part, text, size))
+        return false;
+    XmlTagScanner xml(text.get(), text.get() + size);
+    XmlTagScanner::Tag tag;
+    while (xml.next(tag)) {
+        if (tag.kind == XmlTagScanner::Kind::End || tag.local != "Relationship")
+            continue;
+        const std::string_view idText = xml.attribute("Id");
+        if (!idText.data())
+            continue;
+        const std::string id(idText);
+        if (!endsWith(xml.attribute("Type"), "/hyperlink"))
+            continue;
+        const std::string_view target = xml.attribute("Target");
+        if (!target.data())
+            continue;
+        add(id, target);
+    }
+    return !xml.damaged();
 }
 
 } // namespace
@@ -736,7 +744,7 @@ bool XlsxSource::open(QByteArray fileData)
     std::jthread relationshipsReader; // joins however this function is left
     if (const std::string part = relationshipsPartOf(sheetPart); package.contains(part)) {
         const auto read = [&relationshipsOk, &relationshipsPackage, &relationships, part] {
-            relationshipsOk = relationshipsPackage.parse(part, relationships);
+            relationshipsOk = relationships.read(relationshipsPackage, part);
         };
         if (relationshipsPackage.open(m_fileData)) {
             try {
@@ -762,10 +770,8 @@ bool XlsxSource::open(QByteArray fileData)
     }
 
     if (const Relationship *strings = workbookRelationships.byType("/sharedStrings")) {
-        SharedStringsReader reader;
-        if (!package.parse(resolvePartName(workbookPart, strings->target), reader))
+        if (!readSharedStrings(package, resolvePartName(workbookPart, strings->target), m_sharedStrings))
             return false;
-        m_sharedStrings = std::move(reader.strings);
     }
 
     // The sheet is inflated whole, once: the hyperlinks that every row needs
@@ -789,7 +795,7 @@ bool XlsxSource::open(QByteArray fileData)
                                 : afterSheetData(std::string_view(text, m_sheetSize), head.sheetDataEnd,
                                                  m_sheetDataName);
         if (tailStart != std::string_view::npos)
-            readSheetTail(text, head.rootEnd, tailStart, m_sheetSize, encoding, pending);
+            readSheetTail(text + tailStart, text + m_sheetSize, pending);
         if (!head.sheetDataEmpty) {
             m_scanner = std::make_unique<WorksheetScanner>(text + head.sheetDataEnd, text + m_sheetSize,
                                                            m_sheetDataName);
