@@ -27,6 +27,14 @@ constexpr auto kEndsPlainValue = [] {
     return table;
 }();
 
+// Characters that end plain character data, or make it need decoding.
+constexpr auto kEndsPlainText = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'<', '&', '\r'})
+        table[c] = true;
+    return table;
+}();
+
 bool endsName(char c)
 {
     return kEndsName[static_cast<unsigned char>(c)];
@@ -208,6 +216,8 @@ bool needsDecoding(std::string_view raw, bool cdata)
 }
 
 } // namespace
+
+const std::string_view WorksheetScanner::kPlainRowName = "row";
 
 bool XmlText::append(std::string_view raw, bool cdata)
 {
@@ -493,6 +503,57 @@ bool WorksheetScanner::readCellContent(std::string_view name)
     }
 }
 
+bool WorksheetScanner::readPlainRow()
+{
+    const char *p = m_xml.position();
+    const char *end = m_xml.end();
+    if (end - p < 5 || std::memcmp(p, "<row", 4) != 0 || !(isSpace(p[4]) || p[4] == '>' || p[4] == '/'))
+        return false;
+    p += 4;
+    int number = 0;
+    bool empty = false;
+    for (;;) {
+        while (p < end && isSpace(*p))
+            ++p;
+        if (end - p < 2)
+            return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p[1] != '>')
+                return false;
+            p += 2;
+            empty = true;
+            break;
+        }
+        const char *name = p;
+        while (p < end && !endsName(*p) && *p != ':')
+            ++p;
+        if (p == name || end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
+            return false;
+        const bool isNumber = p - name == 1 && *name == 'r';
+        const char *value = p + 2;
+        const char *close = findChar(value, end, p[1]);
+        if (!close)
+            return false;
+        if (isNumber) {
+            const std::string_view text(value, size_t(close - value));
+            if (contains(text, '&'))
+                return false;
+            number = leadingNumber(text);
+        }
+        p = close + 1;
+    }
+    m_xml.moveTo(p);
+    m_rowIndex = number > 0 ? number - 1 : m_rowIndex + 1;
+    m_column = -1;
+    m_rowName = kPlainRowName;
+    m_inRow = !empty;
+    return true;
+}
+
 bool WorksheetScanner::nextRow(quint32 wantedColumns)
 {
     while (m_inRow) {
@@ -502,6 +563,8 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
     if (m_finished || m_damaged)
         return false;
     m_wanted = wantedColumns;
+    if (readPlainRow())
+        return true;
 
     XmlTagScanner::Tag tag;
     for (;;) {
@@ -574,7 +637,12 @@ bool WorksheetScanner::readPlainCell(PlainCell &cell)
     if (!empty) {
         if (end - p < 3 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
             return false;
-        const char *close = findOpen(p + 3, end);
+        const char *close = p + 3;
+        while (close < end && !kEndsPlainText[static_cast<unsigned char>(*close)])
+            ++close;
+        cell.valuePlain = close < end && *close == '<';
+        if (!cell.valuePlain)
+            close = findOpen(close, end);
         if (!close || end - close < 8 || std::memcmp(close, "</v></c>", 8) != 0)
             return false;
         cell.value = std::string_view(p + 3, size_t(close - p - 3));
@@ -626,9 +694,17 @@ bool WorksheetScanner::nextCell()
         if (readPlainCell(plain)) {
             if (!startCell(plain.reference, plain.type, plain.style, true))
                 continue;
-            if (!m_value.append(plain.value, false))
+            if (plain.valuePlain)
+                m_value.assign(plain.value);
+            else if (!m_value.append(plain.value, false))
                 return fail();
             return true;
+        }
+        if (m_rowName.data() == kPlainRowName.data() && m_xml.end() - m_xml.position() >= 6 &&
+            std::memcmp(m_xml.position(), "</row>", 6) == 0) {
+            m_xml.moveTo(m_xml.position() + 6);
+            m_inRow = false;
+            return false;
         }
 
         if (!m_xml.next(tag))

@@ -22,6 +22,12 @@ public:
     }
     // false on a reference XML does not allow.
     bool append(std::string_view raw, bool cdata);
+    // Plain character data: nothing to resolve or normalise.
+    void assign(std::string_view plain)
+    {
+        m_view = plain;
+        m_copied = false;
+    }
     std::string_view view() const { return m_copied ? std::string_view(m_copy) : m_view; }
 
 private:
@@ -152,9 +158,15 @@ private:
         std::string_view type;
         std::string_view style;
         std::string_view value;
+        bool valuePlain = false; // nothing in it to resolve or normalise
     };
 
+    static const std::string_view kPlainRowName;
+
     bool fail();
+    // false, having read nothing, when the next row tag is not in the usual
+    // form: unprefixed, its attributes unprefixed and its number plain.
+    bool readPlainRow();
     // false, having read nothing, when the next cell is not in the usual form.
     bool readPlainCell(PlainCell &cell);
     // Takes the cell's attributes (`plain`: known to hold no references);

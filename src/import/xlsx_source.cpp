@@ -735,28 +735,6 @@ bool XlsxSource::open(QByteArray fileData)
         return false;
     const std::string sheetPart = resolvePartName(workbookPart, sheetRelationship->target);
 
-    // A sheet with a photo link in every row has about as much relationship
-    // data as cell data; reading it beside the rest shortens the wait. The
-    // second thread needs its own handle on the package.
-    SheetRelationshipsReader relationships(m_addressText);
-    XlsxPackage relationshipsPackage;
-    bool relationshipsOk = true;
-    std::jthread relationshipsReader; // joins however this function is left
-    if (const std::string part = relationshipsPartOf(sheetPart); package.contains(part)) {
-        const auto read = [&relationshipsOk, &relationshipsPackage, &relationships, part] {
-            relationshipsOk = relationships.read(relationshipsPackage, part);
-        };
-        if (relationshipsPackage.open(m_fileData)) {
-            try {
-                relationshipsReader = std::jthread(read);
-            } catch (const std::system_error &) {
-                read();
-            }
-        } else {
-            relationshipsOk = false;
-        }
-    }
-
     if (const Relationship *styles = workbookRelationships.byType("/styles")) {
         StylesReader reader;
         if (package.parse(resolvePartName(workbookPart, styles->target), reader)) {
@@ -769,9 +747,33 @@ bool XlsxSource::open(QByteArray fileData)
         }
     }
 
-    if (const Relationship *strings = workbookRelationships.byType("/sharedStrings")) {
-        if (!readSharedStrings(package, resolvePartName(workbookPart, strings->target), m_sharedStrings))
-            return false;
+    // A sheet with a photo link in every row has about half as much
+    // relationship data as cell data, and a large sheet tens of thousands of
+    // shared strings: both are read beside the sheet, which shortens the
+    // wait where a second processor is free. The second thread needs its own
+    // handle on the package.
+    const std::string relationshipsPart = relationshipsPartOf(sheetPart);
+    const bool hasRelationships = package.contains(relationshipsPart);
+    const Relationship *strings = workbookRelationships.byType("/sharedStrings");
+    const std::string stringsPart = strings ? resolvePartName(workbookPart, strings->target) : std::string();
+    SheetRelationshipsReader relationships(m_addressText);
+    XlsxPackage besidePackage;
+    bool besideOk = true;
+    std::jthread besideReader; // joins however this function is left
+    if (hasRelationships || strings) {
+        const auto read = [&, hasRelationships, strings] {
+            besideOk = (!hasRelationships || relationships.read(besidePackage, relationshipsPart)) &&
+                       (!strings || readSharedStrings(besidePackage, stringsPart, m_sharedStrings));
+        };
+        if (besidePackage.open(m_fileData)) {
+            try {
+                besideReader = std::jthread(read);
+            } catch (const std::system_error &) {
+                read();
+            }
+        } else {
+            besideOk = false;
+        }
     }
 
     // The sheet is inflated whole, once: the hyperlinks that every row needs
@@ -809,9 +811,9 @@ bool XlsxSource::open(QByteArray fileData)
     }
     m_usedRowCount = head.dimensionLastRow >= 0 ? head.dimensionLastRow : lastRow;
 
-    if (relationshipsReader.joinable())
-        relationshipsReader.join();
-    if (!relationshipsOk)
+    if (besideReader.joinable())
+        besideReader.join();
+    if (!besideOk)
         return false;
     m_hyperlinks.reserve(pending.size());
     for (PendingHyperlink &link : pending) {
