@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtAlgorithms>
 #include <QtGlobal>
 
 #include <array>
@@ -29,8 +30,7 @@ struct HyperlinkRange
     int lastRow = 0;
     int firstColumn = 0;
     int lastColumn = 0;
-    quint32 addressOffset = 0; // into the reader's address text
-    quint32 addressLength = 0;
+    quint32 address = 0; // index into the reader's addresses
 };
 
 class SheetSource
@@ -61,10 +61,7 @@ public:
     // where ranges overlap).
     const std::vector<HyperlinkRange> &hyperlinks() const { return m_hyperlinks; }
 
-    QString hyperlinkAddress(const HyperlinkRange &link) const
-    {
-        return QString::fromUtf8(m_addressText.data() + link.addressOffset, link.addressLength);
-    }
+    const QString &hyperlinkAddress(const HyperlinkRange &link) const { return m_addresses[link.address]; }
 
 protected:
     bool isWanted(int column) const
@@ -74,22 +71,19 @@ protected:
 
     void clearWanted(SheetRow &row) const
     {
-        for (int column = 0; column < kSheetColumnLimit; ++column) {
-            if ((m_wantedColumns >> column) & 1u)
-                row.texts[column] = QString();
-        }
+        for (quint32 left = m_wantedColumns & ((1u << kSheetColumnLimit) - 1); left; left &= left - 1)
+            row.texts[qCountTrailingZeroBits(left)] = QString();
     }
 
-    // Stores an address once; hyperlinks refer to it by offset so that a
-    // sheet with a link in every photo cell stays compact.
-    void appendAddress(HyperlinkRange &link, const std::string &utf8)
+    // Stores an address once, converted once; hyperlinks refer to it by
+    // index, and the rows that show it share its text.
+    quint32 appendAddress(QString address)
     {
-        link.addressOffset = quint32(m_addressText.size());
-        link.addressLength = quint32(utf8.size());
-        m_addressText += utf8;
+        m_addresses.push_back(std::move(address));
+        return quint32(m_addresses.size() - 1);
     }
 
     quint32 m_wantedColumns = 0;
     std::vector<HyperlinkRange> m_hyperlinks;
-    std::string m_addressText; // UTF-8
+    std::vector<QString> m_addresses;
 };

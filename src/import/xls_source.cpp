@@ -255,10 +255,9 @@ QString unicodeString(const uchar *body, size_t size, size_t &offset)
 class HyperlinkReader
 {
 public:
-    HyperlinkReader(const std::string &body, size_t offset)
-        : m_data(reinterpret_cast<const uchar *>(body.data()))
-        , m_size(body.size())
-        , m_offset(offset)
+    HyperlinkReader(const uchar *data, size_t size)
+        : m_data(data)
+        , m_size(size)
     {
     }
 
@@ -306,21 +305,31 @@ public:
         if (count > m_size)
             m_ok = false;
         const uchar *p = take(size_t(count) * 2);
-        return p ? untilZero(utf16Text(p, count)) : QString();
+        return p ? untilZero(p, count) : QString();
     }
 
-    static QString untilZero(QString text)
+    void skipCountedString()
     {
-        const qsizetype zero = text.indexOf(QChar(0));
-        if (zero >= 0)
-            text.truncate(zero);
-        return text;
+        const quint32 count = dword();
+        if (count > m_size)
+            m_ok = false;
+        take(size_t(count) * 2);
+    }
+
+    // UTF-16 characters up to the first zero: the stored strings end in
+    // one, which is no part of the text.
+    static QString untilZero(const uchar *p, size_t count)
+    {
+        size_t length = 0;
+        while (length < count && (p[2 * length] | p[2 * length + 1]) != 0)
+            ++length;
+        return utf16Text(p, length);
     }
 
 private:
     const uchar *m_data;
     size_t m_size;
-    size_t m_offset;
+    size_t m_offset = 0;
     bool m_ok = true;
 };
 
@@ -397,17 +406,6 @@ bool XlsSource::readCompoundFile(const QByteArray &fileData)
     }
     g_object_unref(input);
     return ok;
-}
-
-bool XlsSource::recordAt(size_t offset, quint16 &type, size_t &size) const
-{
-    if (offset + 4 > m_streamSize)
-        return false;
-    type = u16(m_stream.get() + offset);
-    size = u16(m_stream.get() + offset + 2);
-    // Longer records than BIFF8 allows occur in files of other writers and
-    // read fine; only a record past the end of the stream is damage.
-    return offset + 4 + size <= m_streamSize;
 }
 
 bool XlsSource::readGlobals(size_t &activeSheetOffset)
@@ -532,15 +530,20 @@ bool XlsSource::scanSheet(size_t offset)
                 m_usedRowCount = int(std::min<quint32>(u32(body + 4), 65536));
                 dimensionsSeen = true;
             } else if (type == Hyperlink) {
-                std::string linkBody(reinterpret_cast<const char *>(body), size);
+                // Read in place unless the record goes on in CONTINUE records.
                 size_t next = offset + 4 + size;
                 quint16 nextType = 0;
                 size_t nextSize = 0;
-                while (recordAt(next, nextType, nextSize) && nextType == Continue) {
-                    linkBody.append(reinterpret_cast<const char *>(m_stream.get() + next + 4), nextSize);
-                    next += 4 + nextSize;
+                if (!recordAt(next, nextType, nextSize) || nextType != Continue) {
+                    readHyperlink(body, size);
+                } else {
+                    std::string linkBody(reinterpret_cast<const char *>(body), size);
+                    while (recordAt(next, nextType, nextSize) && nextType == Continue) {
+                        linkBody.append(reinterpret_cast<const char *>(m_stream.get() + next + 4), nextSize);
+                        next += 4 + nextSize;
+                    }
+                    readHyperlink(reinterpret_cast<const uchar *>(linkBody.data()), linkBody.size());
                 }
-                readHyperlink(linkBody);
             }
         }
         offset += 4 + size;
@@ -569,9 +572,9 @@ bool XlsSource::scanSheet(size_t offset)
     return true;
 }
 
-void XlsSource::readHyperlink(const std::string &body)
+void XlsSource::readHyperlink(const uchar *body, size_t size)
 {
-    HyperlinkReader reader(body, 0);
+    HyperlinkReader reader(body, size);
     HyperlinkRange link;
     link.firstRow = reader.word();
     link.lastRow = reader.word();
@@ -595,9 +598,9 @@ void XlsSource::readHyperlink(const std::string &body)
     };
 
     if (flags & HasDisplayName)
-        reader.countedString();
+        reader.skipCountedString();
     if (flags & HasFrameName)
-        reader.countedString();
+        reader.skipCountedString();
 
     QString address;
     bool monikerUnderstood = true;
@@ -608,7 +611,7 @@ void XlsSource::readHyperlink(const std::string &body)
         if (classId && std::memcmp(classId, kUrlMoniker, 16) == 0) {
             const quint32 length = reader.dword();
             if (const uchar *p = reader.take(length))
-                address = HyperlinkReader::untilZero(utf16Text(p, length / 2));
+                address = HyperlinkReader::untilZero(p, length / 2);
         } else if (classId && std::memcmp(classId, kFileMoniker, 16) == 0) {
             const quint16 parentSteps = reader.word();
             const quint32 ansiLength = reader.dword();
@@ -622,8 +625,8 @@ void XlsSource::readHyperlink(const std::string &body)
                 if (const uchar *p = reader.take(unicodeBytes))
                     path = utf16Text(p, unicodeBytes / 2);
             } else if (ansi) {
-                path = HyperlinkReader::untilZero(
-                    QString::fromLatin1(reinterpret_cast<const char *>(ansi), qsizetype(ansiLength)));
+                const auto *text = reinterpret_cast<const char *>(ansi);
+                path = QString::fromLatin1(text, qsizetype(qstrnlen(text, ansiLength)));
             }
             if (reader.ok())
                 address = QStringLiteral("../").repeated(parentSteps) + path;
@@ -642,7 +645,7 @@ void XlsSource::readHyperlink(const std::string &body)
         std::swap(link.firstRow, link.lastRow);
     if (link.firstColumn > link.lastColumn)
         std::swap(link.firstColumn, link.lastColumn);
-    appendAddress(link, address.toStdString());
+    link.address = appendAddress(std::move(address));
     m_hyperlinks.push_back(link);
 }
 
@@ -688,7 +691,9 @@ bool XlsSource::readRow(SheetRow &row)
                 row.index = rowIndex;
                 haveRow = true;
             }
-            readCell(type, body, size, next, row);
+            // Most cells of a row are in columns nobody asked for.
+            if (type == MulRk || isWanted(u16(body + 2)))
+                readCell(type, body, size, next, row);
         }
         m_position = next;
     }
@@ -721,7 +726,8 @@ void XlsSource::readCell(quint16 type, const uchar *body, size_t size, size_t ne
     case LabelSst:
         if (size >= 10) {
             const quint32 index = u32(body + 6);
-            text = index < m_sharedStrings.size() ? m_sharedStrings[index] : QString();
+            // Copied and moved in: cheaper than the out-of-line assignment.
+            text = index < m_sharedStrings.size() ? QString(m_sharedStrings[index]) : QString();
         }
         break;
     case Label:

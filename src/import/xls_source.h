@@ -27,11 +27,21 @@ private:
     bool readGlobals(size_t &activeSheetOffset);
     void readSharedStrings(size_t offset);
     bool scanSheet(size_t offset);
-    void readHyperlink(const std::string &body);
+    void readHyperlink(const uchar *body, size_t size);
     void readCell(quint16 type, const uchar *body, size_t size, size_t next, SheetRow &row) const;
     QString numberCellText(int formatIndex, double value) const;
     QString formulaStringResult(size_t offset) const;
-    bool recordAt(size_t offset, quint16 &type, size_t &size) const;
+    bool recordAt(size_t offset, quint16 &type, size_t &size) const
+    {
+        if (offset + 4 > m_streamSize)
+            return false;
+        const uchar *header = m_stream.get() + offset;
+        type = quint16(header[0] | (header[1] << 8));
+        size = size_t(header[2] | (header[3] << 8));
+        // Longer records than BIFF8 allows occur in files of other writers
+        // and read fine; only a record past the end of the stream is damage.
+        return offset + 4 + size <= m_streamSize;
+    }
 
     std::unique_ptr<uchar[]> m_stream; // the Workbook stream
     size_t m_streamSize = 0;

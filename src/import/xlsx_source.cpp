@@ -384,13 +384,12 @@ class SheetRelationshipsReader
 public:
     struct Span
     {
-        quint32 offset = 0;
-        quint32 length = 0;
+        quint32 address = 0; // index into the addresses
         bool valid = false;
     };
 
-    explicit SheetRelationshipsReader(std::string &addressText)
-        : m_addressText(addressText)
+    explicit SheetRelationshipsReader(std::vector<QString> &addresses)
+        : m_addresses(addresses)
     {
     }
 
@@ -401,8 +400,8 @@ public:
 
     void add(std::string_view id, std::string_view target)
     {
-        Span span{quint32(m_addressText.size()), quint32(target.size()), true};
-        m_addressText += target;
+        m_addresses.push_back(QString::fromUtf8(target.data(), qsizetype(target.size())));
+        const Span span{quint32(m_addresses.size() - 1), true};
 
         unsigned number = 0;
         if (id.size() > 3 && id.substr(0, 3) == "rId" && id[3] != '0') {
@@ -431,7 +430,7 @@ public:
     }
 
 private:
-    std::string &m_addressText;
+    std::vector<QString> &m_addresses;
     std::vector<Span> m_byNumber;
     std::unordered_map<std::string, Span> m_byName;
 };
@@ -756,7 +755,7 @@ bool XlsxSource::open(QByteArray fileData)
     const bool hasRelationships = package.contains(relationshipsPart);
     const Relationship *strings = workbookRelationships.byType("/sharedStrings");
     const std::string stringsPart = strings ? resolvePartName(workbookPart, strings->target) : std::string();
-    SheetRelationshipsReader relationships(m_addressText);
+    SheetRelationshipsReader relationships(m_addresses);
     XlsxPackage besidePackage;
     bool besideOk = true;
     std::jthread besideReader; // joins however this function is left
@@ -820,10 +819,10 @@ bool XlsxSource::open(QByteArray fileData)
         const SheetRelationshipsReader::Span span =
             link.id.empty() ? SheetRelationshipsReader::Span() : relationships.find(link.id);
         if (span.valid) {
-            link.range.addressOffset = span.offset;
-            link.range.addressLength = span.length;
+            link.range.address = span.address;
         } else if (!link.location.empty()) {
-            appendAddress(link.range, link.location);
+            link.range.address =
+                appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
         } else {
             continue;
         }
