@@ -674,15 +674,31 @@ bool XlsSource::readRow(SheetRow &row)
         return haveRow;
     }
 
+    const uchar *stream = m_stream.get();
     while (recordAt(m_position, type, size)) {
         const size_t next = m_position + 4 + size;
-        if (type == BeginOfFile) {
+        const uchar *body = stream + m_position + 4;
+        // Text cells of the shared string table are nearly all a check-in
+        // sheet holds: their own short way.
+        if (type == LabelSst && m_depth == 1 && size >= 10) {
+            const int rowIndex = u16(body);
+            if (haveRow && rowIndex != row.index)
+                return true; // this record starts the next row
+            if (!haveRow) {
+                clearWanted(row);
+                row.index = rowIndex;
+                haveRow = true;
+            }
+            if (const int column = u16(body + 2); isWanted(column)) {
+                const quint32 index = u32(body + 6);
+                row.texts[column] = index < m_sharedStrings.size() ? QString(m_sharedStrings[index]) : QString();
+            }
+        } else if (type == BeginOfFile) {
             ++m_depth;
         } else if (type == EndOfFile) {
             if (--m_depth == 0)
                 break;
         } else if (m_depth == 1 && isCellRecord(type) && size >= 6) {
-            const uchar *body = m_stream.get() + m_position + 4;
             const int rowIndex = u16(body);
             if (haveRow && rowIndex != row.index)
                 return true; // this record starts the next row
