@@ -12,10 +12,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <vector>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -231,11 +231,12 @@ int main(int argc, char **argv)
     std::printf("rows           %lld (photo links %lld, characters %lld, checksum %zx)\n",
                 static_cast<long long>(read.rows), static_cast<long long>(read.photoLinks),
                 static_cast<long long>(read.characters), read.checksum);
-    std::printf("seconds        %.3f (best of %d; processor %.3f s, all threads)\n", seconds, Repeats, read.cpu);
+    std::printf("seconds        %.3f (best of %d; processor %.3f s, all threads)\n", seconds, Repeats,
+                read.cpu);
     std::printf("rows/s         %.0f\n", rowsPerSecond);
     if (inflate > 0) {
-        std::printf("inflate only   %.3f s (the worksheet part, best of %d; processor %.3f s)\n", inflate, Repeats,
-                    inflateCpu);
+        std::printf("inflate only   %.3f s (the worksheet part, best of %d; processor %.3f s)\n", inflate,
+                    Repeats, inflateCpu);
         std::printf("read / inflate %.2f (processor time: %.2f)\n", seconds / inflate,
                     inflateCpu > 0 ? read.cpu / inflateCpu : 0.0);
     }

@@ -327,9 +327,9 @@ bool XmlTagScanner::readAttributes(Kind &kind)
         p = findChar(p, end, quote);
         if (!p)
             return fail();
-        m_attributes.push_back(
-            {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name,
-             std::string_view(valueStart, size_t(p - valueStart))});
+        m_attributes.push_back({name,
+                                colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name,
+                                std::string_view(valueStart, size_t(p - valueStart))});
         ++p;
     }
 }

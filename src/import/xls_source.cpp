@@ -691,7 +691,8 @@ bool XlsSource::readRow(SheetRow &row)
             }
             if (const int column = u16(body + 2); isWanted(column)) {
                 const quint32 index = u32(body + 6);
-                row.texts[column] = index < m_sharedStrings.size() ? QString(m_sharedStrings[index]) : QString();
+                row.texts[column] =
+                    index < m_sharedStrings.size() ? QString(m_sharedStrings[index]) : QString();
             }
         } else if (type == BeginOfFile) {
             ++m_depth;

@@ -791,10 +791,9 @@ bool XlsxSource::open(QByteArray fileData)
     int lastRow = 0;
     if (head.sheetDataEnd != SheetHeadReader::kNone) {
         m_sheetDataName = head.sheetDataName;
-        const size_t tailStart =
-            head.sheetDataEmpty ? head.sheetDataEnd
-                                : afterSheetData(std::string_view(text, m_sheetSize), head.sheetDataEnd,
-                                                 m_sheetDataName);
+        const size_t tailStart = head.sheetDataEmpty ? head.sheetDataEnd
+                                                     : afterSheetData(std::string_view(text, m_sheetSize),
+                                                                      head.sheetDataEnd, m_sheetDataName);
         if (tailStart != std::string_view::npos)
             readSheetTail(text + tailStart, text + m_sheetSize, pending);
         if (!head.sheetDataEmpty) {
