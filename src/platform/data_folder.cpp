@@ -30,7 +30,8 @@ bool isSharedProgramFolder(const QString &folder)
     return false;
 #else
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    for (const char *shared : {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"}) {
+    for (const char *shared :
+         {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"}) {
         if (path == QLatin1String(shared))
             return true;
     }
