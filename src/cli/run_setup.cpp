@@ -13,8 +13,10 @@
 
 namespace {
 
-// Passes everything on, except the load's complaint about the stored weekend
-// list when the command line sets that list anyway: its own check follows.
+// Passes everything on, except the news that a fresh data folder got its
+// default scheme (nothing the caller asked about), and the load's complaint
+// about the stored weekend list when the command line sets that list anyway:
+// its own check follows.
 class SchemeLoadFeedback : public UserFeedback
 {
 public:
@@ -27,6 +29,8 @@ public:
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override
     {
         if (m_weekendListGiven && text == QStringLiteral("周末输入不正确：请检查修改 时间及节日设置！"))
+            return;
+        if (icon == MessageIcon::Information && text == QStringLiteral("新方案保存成功！"))
             return;
         m_target.showMessage(title, text, icon);
     }
@@ -47,20 +51,28 @@ bool setsWeekendList(const QCommandLineParser &parser)
 
 } // namespace
 
-void addRunOptions(QCommandLineParser &parser)
+void addSettingsOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
         {QStringLiteral("data-dir"), QStringLiteral("Data folder (schemes, record files)."), QStringLiteral("DIR")},
         {QStringLiteral("scheme"), QStringLiteral("Use the stored scheme of this name."), QStringLiteral("NAME")},
         {QStringLiteral("set"), QStringLiteral("Set a settings field for this run, e.g. 迟范围=10 (repeatable)."),
          QStringLiteral("FIELD=TEXT")},
+    });
+}
+
+void addRunOptions(QCommandLineParser &parser)
+{
+    addSettingsOptions(parser);
+    parser.addOptions({
         {QStringLiteral("named"),
          QStringLiteral("Named-person list (first line the allowance in minutes, then one name per line)."),
          QStringLiteral("FILE")},
     });
 }
 
-std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command)
+std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFeedback &feedback,
+                                        const QString &command)
 {
     RunSetup setup;
     setup.dataFolder = DataFolder::resolve(parser.value(QStringLiteral("data-dir")));
@@ -93,7 +105,16 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
         if (field == QLatin1String("周末编辑框"))
             settings.updateMonthLength(feedback);
     }
+    return setup;
+}
 
+std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback,
+                                   const QString &command)
+{
+    std::optional<RunSetup> prepared = prepareSettings(parser, feedback, command);
+    if (!prepared)
+        return std::nullopt;
+    RunSetup &setup = *prepared;
     bool namedOk = true;
     const QString namedPath = parser.isSet(QStringLiteral("named"))
                                   ? parser.value(QStringLiteral("named"))
