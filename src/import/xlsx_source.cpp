@@ -613,10 +613,9 @@ size_t afterSheetData(std::string_view text, size_t from, std::string_view name)
 {
     size_t at = text.size();
     while (at > from) {
-        const void *open = memrchr(text.data() + from, '<', at - from);
-        if (!open)
+        at = text.rfind('<', at - 1);
+        if (at == std::string_view::npos || at < from)
             break;
-        at = size_t(static_cast<const char *>(open) - text.data());
         if (text.substr(at + 1, 1) != "/" || text.substr(at + 2, name.size()) != name)
             continue;
         size_t i = at + 2 + name.size();
