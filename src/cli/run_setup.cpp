@@ -39,6 +39,8 @@ private:
 
 bool setsWeekendList(const QCommandLineParser &parser)
 {
+    if (parser.isSet(QStringLiteral("period")))
+        return true; // the sheet's weekend days replace the list
     const QStringList assignments = parser.values(QStringLiteral("set"));
     return std::any_of(assignments.cbegin(), assignments.cend(), [](const QString &a) {
         return a.startsWith(QStringLiteral("周末编辑框="));
@@ -57,12 +59,24 @@ void addRunOptions(QCommandLineParser &parser)
         {QStringLiteral("named"),
          QStringLiteral("Named-person list (first line the allowance in minutes, then one name per line)."),
          QStringLiteral("FILE")},
+        {QStringLiteral("period"),
+         QStringLiteral("sheet: take the statistics period and the weekend list from the sheet's month (row 1's "
+                        "period when it has one); holidays stay as set. Without it a sheet outside the period "
+                        "is refused."),
+         QStringLiteral("sheet")},
     });
 }
 
 std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command)
 {
     RunSetup setup;
+    if (parser.isSet(QStringLiteral("period"))) {
+        if (parser.value(QStringLiteral("period")) != QLatin1String("sheet")) {
+            printErr(QStringLiteral("%1: --period takes only sheet\n").arg(command));
+            return std::nullopt;
+        }
+        setup.periodFromSheet = true;
+    }
     setup.dataFolder = DataFolder::resolve(parser.value(QStringLiteral("data-dir")));
     AttendanceSettings &settings = setup.settings;
     SchemeLoadFeedback loadFeedback(feedback, setsWeekendList(parser));
@@ -105,4 +119,12 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
         return std::nullopt;
     }
     return setup;
+}
+
+int refusedForPeriod(const QString &command)
+{
+    printErr(QStringLiteral("%1: the sheet was not counted; --period sheet counts it "
+                            "over its own month, or --set the period fields 签月1 签日1 签月2 签日2\n")
+                 .arg(command));
+    return ExitUsage;
 }

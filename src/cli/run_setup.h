@@ -1,5 +1,5 @@
 // The options every command that runs a check-in sheet shares (data folder,
-// scheme, --set, named-person list) and the settings they produce.
+// scheme, --set, named-person list, period) and the settings they produce.
 #pragma once
 
 #include "attendance_settings.h"
@@ -17,6 +17,7 @@ struct RunSetup
     QString dataFolder;
     AttendanceSettings settings;
     NamedPersons namedPersons;
+    bool periodFromSheet = false; // --period sheet
 };
 
 void addRunOptions(QCommandLineParser &parser);
@@ -24,3 +25,7 @@ void addRunOptions(QCommandLineParser &parser);
 // The settings of the stored scheme with the --set changes applied. On a
 // usage error prints "<command>: ..." and returns nothing.
 std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command);
+
+// After a run refused for the period (its message is out): the way on, and
+// the exit code.
+int refusedForPeriod(const QString &command);
