@@ -111,8 +111,9 @@ QString weekendListOfMonths(const QDate &first, const QDate &last)
     for (QDate day(first.year(), first.month(), 1); day <= end; day = day.addDays(1)) {
         if (day.dayOfWeek() < Qt::Saturday)
             continue;
-        list += QStringLiteral("%1-%2,").arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10,
-                                                                                        QLatin1Char('0'));
+        list += QStringLiteral("%1-%2,")
+                    .arg(day.month(), 2, 10, QLatin1Char('0'))
+                    .arg(day.day(), 2, 10, QLatin1Char('0'));
         if (++entries % 2 == 0)
             list += QStringLiteral("\r\n");
     }
@@ -134,8 +135,8 @@ bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feed
     const int startMonth = settings.value(QStringLiteral("签月1"));
     const int endMonth = settings.value(QStringLiteral("签月2"));
     if (startMonth < 1 || startMonth > 12 || endMonth < 1 || endMonth > 12) {
-        feedback.showMessage(QStringLiteral("设置错误"), QStringLiteral("签到表统计时间段设置不正确：请检查修改！"),
-                             MessageIcon::Error);
+        feedback.showMessage(QStringLiteral("设置错误"),
+                             QStringLiteral("签到表统计时间段设置不正确：请检查修改！"), MessageIcon::Error);
         return false;
     }
 
@@ -152,9 +153,10 @@ bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feed
     const QString months = first.month() == last.month() && first.year() == last.year()
                                ? monthName(first)
                                : monthName(first) + QStringLiteral("至") + monthName(last);
-    if (!settings.text(weekendList()).trimmed().isEmpty()
-        && !feedback.askQuestion(QStringLiteral("注意"),
-                                 QStringLiteral("周末列表中已有日期，是否替换为%1的全部周六、周日？").arg(months)))
+    if (!settings.text(weekendList()).trimmed().isEmpty() &&
+        !feedback.askQuestion(
+            QStringLiteral("注意"),
+            QStringLiteral("周末列表中已有日期，是否替换为%1的全部周六、周日？").arg(months)))
         return false;
     setWeekendListOfMonths(settings, first, last);
     return true;

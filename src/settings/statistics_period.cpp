@@ -43,8 +43,8 @@ SheetPeriod titleRowPeriod(const QString &text)
 
 QString SheetPeriod::text() const
 {
-    return first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ")
-           + last.toString(QStringLiteral("yyyy-MM-dd"));
+    return first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +
+           last.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QDate sheetDate(const QString &dateText)
@@ -64,8 +64,10 @@ PeriodFit periodFit(const AttendanceSettings &settings, const QString &dateText)
     const QDate date = sheetDate(dateText);
     if (!date.isValid())
         return PeriodFit::Unreadable;
-    const int start = monthDay(settings.value(QStringLiteral("签月1")), settings.value(QStringLiteral("签日1")));
-    const int end = monthDay(settings.value(QStringLiteral("签月2")), settings.value(QStringLiteral("签日2")));
+    const int start =
+        monthDay(settings.value(QStringLiteral("签月1")), settings.value(QStringLiteral("签日1")));
+    const int end =
+        monthDay(settings.value(QStringLiteral("签月2")), settings.value(QStringLiteral("签日2")));
     const int day = monthDay(date.month(), date.day());
     const bool inside = start <= end ? start <= day && day <= end : day >= start || day <= end;
     return inside ? PeriodFit::Inside : PeriodFit::Outside;
@@ -79,8 +81,8 @@ SheetPeriod proposeSheetPeriod(const QString &firstRowDate, const QString &title
     // Row 1 is free text: its period counts only when it is a real span of
     // at most a year that holds the first check-in.
     const SheetPeriod written = titleRowPeriod(titleRowText);
-    if (written.isValid() && written.first < written.last && written.last < written.first.addYears(1)
-        && written.first <= date && date <= written.last)
+    if (written.isValid() && written.first < written.last && written.last < written.first.addYears(1) &&
+        written.first <= date && date <= written.last)
         return written;
     SheetPeriod month;
     month.first = QDate(date.year(), date.month(), 1);
@@ -99,7 +101,8 @@ void applySheetPeriod(AttendanceSettings &settings, const SheetPeriod &period)
     setWeekendListOfMonths(settings, period.first, period.last);
 }
 
-bool takePeriodFromSheet(AttendanceSettings &settings, const QString &firstRowDate, const QString &titleRowText)
+bool takePeriodFromSheet(AttendanceSettings &settings, const QString &firstRowDate,
+                         const QString &titleRowText)
 {
     const SheetPeriod period = proposeSheetPeriod(firstRowDate, titleRowText);
     applySheetPeriod(settings, period);
@@ -113,10 +116,10 @@ QString periodMismatchTitle()
 
 QString periodMismatchText(const AttendanceSettings &settings, const SheetPeriod &proposal)
 {
-    const QString period = settings.text(QStringLiteral("签月1")) + QLatin1Char('-')
-                           + settings.text(QStringLiteral("签日1")) + QStringLiteral(" 至 ")
-                           + settings.text(QStringLiteral("签月2")) + QLatin1Char('-')
-                           + settings.text(QStringLiteral("签日2"));
+    const QString period = settings.text(QStringLiteral("签月1")) + QLatin1Char('-') +
+                           settings.text(QStringLiteral("签日1")) + QStringLiteral(" 至 ") +
+                           settings.text(QStringLiteral("签月2")) + QLatin1Char('-') +
+                           settings.text(QStringLiteral("签日2"));
     return QStringLiteral("签到表的日期（%1）不在统计时间段（%2）内。是否按签到表的月份统计？")
         .arg(proposal.text(), period);
 }

@@ -311,10 +311,11 @@ void TestMainWindow::sheetOutsideThePeriodIsAskedAbout()
 {
     QFETCH(bool, yes);
     const QString january = writeSheet(QStringLiteral("january.xlsx"), smallMonth());
-    const QString november =
-        writeSheet(QStringLiteral("november.xlsx"),
-                   {{QStringLiteral("王五"), QStringLiteral("保安部"), QStringLiteral("2026-11-05"), QStringLiteral("08:30:00")},
-                    {QStringLiteral("王五"), QStringLiteral("保安部"), QStringLiteral("2026-11-06"), QStringLiteral("08:30:00")}});
+    const QString november = writeSheet(QStringLiteral("november.xlsx"),
+                                        {{QStringLiteral("王五"), QStringLiteral("保安部"),
+                                          QStringLiteral("2026-11-05"), QStringLiteral("08:30:00")},
+                                         {QStringLiteral("王五"), QStringLiteral("保安部"),
+                                          QStringLiteral("2026-11-06"), QStringLiteral("08:30:00")}});
     MainWindow &w = m_fixture->open();
     leaveSettingsPage();
     m_fixture->dialogs.files = {january, november};
@@ -330,13 +331,15 @@ void TestMainWindow::sheetOutsideThePeriodIsAskedAbout()
     const RecordingFeedback::Entry &asked = m_fixture->messages.entries().constFirst();
     QVERIFY(asked.question);
     QCOMPARE(asked.title, QStringLiteral("统计时间段"));
-    QCOMPARE(asked.text, QStringLiteral("签到表的日期（2026-11-01 至 2026-11-30）不在统计时间段（01-01 至 01-31）内。"
-                                        "是否按签到表的月份统计？"));
+    QCOMPARE(asked.text,
+             QStringLiteral("签到表的日期（2026-11-01 至 2026-11-30）不在统计时间段（01-01 至 01-31）内。"
+                            "是否按签到表的月份统计？"));
     QCOMPARE(w.runState(), QStringLiteral("导入完成"));
     QVERIFY(button(QStringLiteral("按钮_导出"))->isEnabled());
     QVERIFY(button(QStringLiteral("按钮_导入"))->isEnabled());
     const auto field = [this](const QString &name) { return m_fixture->find<QLineEdit>(name)->text(); };
-    const QString weekendControl = m_fixture->find<QPlainTextEdit>(QStringLiteral("周末编辑框"))->toPlainText();
+    const QString weekendControl =
+        m_fixture->find<QPlainTextEdit>(QStringLiteral("周末编辑框"))->toPlainText();
 
     if (!yes) {
         // The January results stay, nothing of November was written, and the settings are as they were.
@@ -344,21 +347,25 @@ void TestMainWindow::sheetOutsideThePeriodIsAskedAbout()
         QCOMPARE(w.currentFile(), january);
         QCOMPARE(w.grid()->model()->index(2, 0).data().toString(), QStringLiteral("张  三"));
         QVERIFY(QFileInfo::exists(januaryFolder));
-        QVERIFY(!QFileInfo::exists(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("2026年11月考勤统计"))));
+        QVERIFY(
+            !QFileInfo::exists(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("2026年11月考勤统计"))));
         QCOMPARE(w.settings().revision(), revisionBefore);
         QCOMPARE(field(QStringLiteral("签月1")), QStringLiteral("01"));
-        QCOMPARE(weekendControl, QString(weekendsBefore).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(weekendControl,
+                 QString(weekendsBefore).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         return;
     }
     // Counted over November, and the settings page shows the period and weekend days taken.
     QCOMPARE(m_fixture->messages.texts().constLast(), QStringLiteral("签到数据导入成功！"));
     QCOMPARE(w.currentFile(), november);
     QCOMPARE(w.grid()->model()->index(2, 0).data().toString(), QStringLiteral("王  五"));
-    QCOMPARE(w.lastRun()->records().folder(), QDir(m_fixture->dataFolder()).filePath(QStringLiteral("2026年11月考勤统计")));
-    QCOMPARE((QStringList{field(QStringLiteral("签月1")), field(QStringLiteral("签日1")), field(QStringLiteral("签月2")),
-                          field(QStringLiteral("签日2"))}),
+    QCOMPARE(w.lastRun()->records().folder(),
+             QDir(m_fixture->dataFolder()).filePath(QStringLiteral("2026年11月考勤统计")));
+    QCOMPARE((QStringList{field(QStringLiteral("签月1")), field(QStringLiteral("签日1")),
+                          field(QStringLiteral("签月2")), field(QStringLiteral("签日2"))}),
              (QStringList{"11", "01", "11", "30"}));
-    QCOMPARE(weekendControl, QStringLiteral("11-01,11-07,\n11-08,11-14,\n11-15,11-21,\n11-22,11-28,\n11-29,"));
+    QCOMPARE(weekendControl,
+             QStringLiteral("11-01,11-07,\n11-08,11-14,\n11-15,11-21,\n11-22,11-28,\n11-29,"));
     QCOMPARE(w.settings().monthLength(), 30);
     // 王五: absent on 11-02 to 11-04 and the 16 workdays after 11-06, and in both afternoons.
     QCOMPARE(w.grid()->model()->index(2, 12).data().toString(), QStringLiteral("40"));

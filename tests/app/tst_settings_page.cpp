@@ -266,11 +266,14 @@ void TestSettingsPage::fillButtonPutsInThePeriodsWeekendDays()
     QCOMPARE(m_fixture->messages.entries().size(), 2);
     QCOMPARE(m_fixture->messages.entries().at(0).title, QStringLiteral("注意"));
     QCOMPARE(m_fixture->messages.entries().at(0).text,
-             QStringLiteral("周末列表中已有日期，是否替换为%1年%2月的全部周六、周日？").arg(today.year()).arg(month));
+             QStringLiteral("周末列表中已有日期，是否替换为%1年%2月的全部周六、周日？")
+                 .arg(today.year())
+                 .arg(month));
     QCOMPARE(m_fixture->window->settings().text(QStringLiteral("周末编辑框")),
              QString(weekendDays).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
     QCOMPARE(m_fixture->window->settings().monthLength(), today.daysInMonth());
-    QCOMPARE(lineEdit(QStringLiteral("二月天数框"))->text(), m_fixture->window->settings().text(QStringLiteral("二月天数框")));
+    QCOMPARE(lineEdit(QStringLiteral("二月天数框"))->text(),
+             m_fixture->window->settings().text(QStringLiteral("二月天数框")));
 
     // An empty list is filled at once.
     m_fixture->messages.clear();

@@ -197,9 +197,10 @@ void TestCli::templateRunsEndToEnd()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() > 3);
     const Result byHand = runCli(
-        {QStringLiteral("run"), path, QStringLiteral("--data-dir"), m_dir.filePath(QStringLiteral("data-template-set")),
-         QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--set"), QStringLiteral("签月1=11"),
-         QStringLiteral("--set"), QStringLiteral("签日1=01"), QStringLiteral("--set"), QStringLiteral("签月2=11"),
+        {QStringLiteral("run"), path, QStringLiteral("--data-dir"),
+         m_dir.filePath(QStringLiteral("data-template-set")), QStringLiteral("--format"),
+         QStringLiteral("tsv"), QStringLiteral("--set"), QStringLiteral("签月1=11"), QStringLiteral("--set"),
+         QStringLiteral("签日1=01"), QStringLiteral("--set"), QStringLiteral("签月2=11"),
          QStringLiteral("--set"), QStringLiteral("签日2=30"), QStringLiteral("--set"),
          QStringLiteral("周末编辑框=11-01,11-07,11-08,11-14,11-15,11-21,11-22,11-28,11-29,")});
     QCOMPARE(byHand.exitCode, 0);
@@ -226,8 +227,9 @@ void TestCli::sheetOutsideThePeriodIsRefused()
     const Result refused = runCli(arguments);
     QCOMPARE(refused.exitCode, 2);
     QVERIFY(refused.out.isEmpty());
-    QVERIFY2(refused.err.contains(QStringLiteral("统计时间段: 签到表的日期（2026-11-01 至 2026-11-30）不在统计时间段"
-                                                 "（01-01 至 01-31）内。是否按签到表的月份统计？\n")),
+    QVERIFY2(refused.err.contains(
+                 QStringLiteral("统计时间段: 签到表的日期（2026-11-01 至 2026-11-30）不在统计时间段"
+                                "（01-01 至 01-31）内。是否按签到表的月份统计？\n")),
              qPrintable(refused.err));
     QVERIFY2(refused.err.contains(QStringLiteral("--period sheet")), qPrintable(refused.err));
     QVERIFY(!refused.err.contains(QStringLiteral("导入成功")));
@@ -241,7 +243,8 @@ void TestCli::sheetOutsideThePeriodIsRefused()
     QVERIFY2(!taken.err.contains(QStringLiteral("设置错误")), qPrintable(taken.err));
     QVERIFY2(!taken.err.contains(QStringLiteral("统计时间段")), qPrintable(taken.err));
     if (command == QLatin1String("export"))
-        QVERIFY(QFileInfo::exists(QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月加班补扣表.xlsx"))));
+        QVERIFY(QFileInfo::exists(
+            QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月加班补扣表.xlsx"))));
     else
         QVERIFY(taken.out.contains(QStringLiteral("欧阳明月")));
 }

@@ -21,5 +21,6 @@ struct SheetRow
 QStringList checkInTitles();
 
 // false when the file could not be written. `titleRow` is the text of A1.
-bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const QStringList &titles = checkInTitles(),
+bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows,
+                       const QStringList &titles = checkInTitles(),
                        const QString &titleRow = QStringLiteral("考勤签到记录"));

@@ -455,7 +455,8 @@ void TestStatisticsRun::firstDateOutsideThePeriod_data()
     const QString title = QStringLiteral("考勤签到记录");
     const QString date = QStringLiteral("2026-11-05");
     const int ask = int(Policy::Ask);
-    QTest::newRow("inside: nothing asked") << ask << true << title << date << false << QString() << true << november;
+    QTest::newRow("inside: nothing asked")
+        << ask << true << title << date << false << QString() << true << november;
     QTest::newRow("outside, Yes: the sheet's month")
         << ask << false << title << date << true << QStringLiteral("question") << true << november;
     QTest::newRow("outside, No: nothing counted")
@@ -463,14 +464,14 @@ void TestStatisticsRun::firstDateOutsideThePeriod_data()
     QTest::newRow("outside, Yes: row 1's period")
         << ask << false << QStringLiteral("统计时间：2026-10-26 至 2026-11-25") << date << true
         << QStringLiteral("question") << true << QStringLiteral("10-26 至 11-25");
-    QTest::newRow("outside, refused without asking")
-        << int(Policy::Refuse) << false << title << date << false << QStringLiteral("message") << false << january;
+    QTest::newRow("outside, refused without asking") << int(Policy::Refuse) << false << title << date << false
+                                                     << QStringLiteral("message") << false << january;
     QTest::newRow("from the sheet, whatever the settings")
         << int(Policy::FromSheet) << false << title << date << false << QString() << true << november;
     // A first date that is no date cannot be placed: the run goes on with
     // the period as set, and tells about the dates it cannot walk.
-    QTest::newRow("unreadable first date") << ask << false << title << QStringLiteral("十一月五日") << true << QString()
-                                           << true << january;
+    QTest::newRow("unreadable first date")
+        << ask << false << title << QStringLiteral("十一月五日") << true << QString() << true << january;
 }
 
 void TestStatisticsRun::firstDateOutsideThePeriod()
@@ -489,11 +490,12 @@ void TestStatisticsRun::firstDateOutsideThePeriod()
     QTemporaryDir dir;
     const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
     const QString department = QStringLiteral("生产部");
-    QVERIFY(writeCheckInSheet(sheet,
-                              {{QStringLiteral("张三"), department, firstDate, QStringLiteral("08:30:00")},
-                               {QStringLiteral("张三"), department, QStringLiteral("2026-11-06"), QStringLiteral("08:31:00")},
-                               {QStringLiteral("李四"), department, QStringLiteral("2026-11-09"), QStringLiteral("18:20:00")}},
-                              checkInTitles(), titleRow));
+    QVERIFY(writeCheckInSheet(
+        sheet,
+        {{QStringLiteral("张三"), department, firstDate, QStringLiteral("08:30:00")},
+         {QStringLiteral("张三"), department, QStringLiteral("2026-11-06"), QStringLiteral("08:31:00")},
+         {QStringLiteral("李四"), department, QStringLiteral("2026-11-09"), QStringLiteral("18:20:00")}},
+        checkInTitles(), titleRow));
     AttendanceSettings settings;
     RecordingFeedback feedback;
     if (startInNovember)
@@ -509,10 +511,12 @@ void TestStatisticsRun::firstDateOutsideThePeriod()
     QCOMPARE(run.run(sheet), counted);
     QCOMPARE(run.periodRefused(), !counted);
 
-    const QString proposal = titleRow.contains(QStringLiteral("10-26")) ? QStringLiteral("2026-10-26 至 2026-11-25")
-                                                                       : QStringLiteral("2026-11-01 至 2026-11-30");
+    const QString proposal = titleRow.contains(QStringLiteral("10-26"))
+                                 ? QStringLiteral("2026-10-26 至 2026-11-25")
+                                 : QStringLiteral("2026-11-01 至 2026-11-30");
     const QString question =
-        QStringLiteral("签到表的日期（%1）不在统计时间段（01-01 至 01-31）内。是否按签到表的月份统计？").arg(proposal);
+        QStringLiteral("签到表的日期（%1）不在统计时间段（01-01 至 01-31）内。是否按签到表的月份统计？")
+            .arg(proposal);
     if (said.isEmpty()) {
         for (const RecordingFeedback::Entry &e : feedback.entries())
             QVERIFY2(e.title != QStringLiteral("统计时间段"), qPrintable(e.text));
@@ -522,10 +526,10 @@ void TestStatisticsRun::firstDateOutsideThePeriod()
         QCOMPARE(first.text, question);
         QCOMPARE(first.question, said == QLatin1String("question"));
     }
-    const QString periodAfter = settings.text(QStringLiteral("签月1")) + QLatin1Char('-')
-                                + settings.text(QStringLiteral("签日1")) + QStringLiteral(" 至 ")
-                                + settings.text(QStringLiteral("签月2")) + QLatin1Char('-')
-                                + settings.text(QStringLiteral("签日2"));
+    const QString periodAfter = settings.text(QStringLiteral("签月1")) + QLatin1Char('-') +
+                                settings.text(QStringLiteral("签日1")) + QStringLiteral(" 至 ") +
+                                settings.text(QStringLiteral("签月2")) + QLatin1Char('-') +
+                                settings.text(QStringLiteral("签日2"));
     QCOMPARE(periodAfter, period);
     // Holidays are never touched.
     QCOMPARE(settings.text(QStringLiteral("节假日编辑框")), QStringLiteral("2026-11-11,"));
@@ -547,7 +551,8 @@ void TestStatisticsRun::firstDateOutsideThePeriod()
     // the period and weekends set by hand.
     QCOMPARE(settings.monthLength(), period == november ? 30 : 31);
     QVERIFY(settings.text(QStringLiteral("周末编辑框"))
-                .startsWith(period == november ? QStringLiteral("11-01,11-07,\r\n") : QStringLiteral("10-03,10-04,\r\n")));
+                .startsWith(period == november ? QStringLiteral("11-01,11-07,\r\n")
+                                               : QStringLiteral("10-03,10-04,\r\n")));
     AttendanceSettings byHand;
     RecordingFeedback handFeedback;
     useNovember(byHand, handFeedback);

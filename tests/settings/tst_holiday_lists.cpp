@@ -157,7 +157,8 @@ namespace {
 
 const QString kNovember2026 =
     QStringLiteral("11-01,11-07,\r\n11-08,11-14,\r\n11-15,11-21,\r\n11-22,11-28,\r\n11-29,");
-const QString kDecember2026 = QStringLiteral("12-05,12-06,\r\n12-12,12-13,\r\n12-19,12-20,\r\n12-26,12-27,\r\n");
+const QString kDecember2026 =
+    QStringLiteral("12-05,12-06,\r\n12-12,12-13,\r\n12-19,12-20,\r\n12-26,12-27,\r\n");
 const QString kJanuary2027 =
     QStringLiteral("01-02,01-03,\r\n01-09,01-10,\r\n01-16,01-17,\r\n01-23,01-24,\r\n01-30,01-31,\r\n");
 
@@ -173,31 +174,33 @@ void TestHolidayLists::fillWeekendsOfPeriodMonths_data()
     QTest::addColumn<int>("monthLength");  // 0: the month length is not touched
     QTest::addColumn<QString>("february");
 
-    QTest::newRow("the month just ended") << QStringList{"11", "01", "11", "30"} << QDate(2026, 12, 13) << QString()
-                                          << -1 << kNovember2026 << 30 << QStringLiteral("28");
-    QTest::newRow("the month running") << QStringList{"11", "01", "11", "30"} << QDate(2026, 11, 20) << QString()
-                                       << -1 << kNovember2026 << 30 << QStringLiteral("28");
-    QTest::newRow("in December, the coming January") << QStringList{"01", "01", "01", "31"} << QDate(2026, 12, 13)
-                                                     << QString() << -1 << kJanuary2027 << 31 << QStringLiteral("28");
-    QTest::newRow("in January, the December past") << QStringList{"12", "01", "12", "31"} << QDate(2027, 1, 5)
-                                                   << QString() << -1 << kDecember2026 << 31 << QStringLiteral("28");
+    QTest::newRow("the month just ended") << QStringList{"11", "01", "11", "30"} << QDate(2026, 12, 13)
+                                          << QString() << -1 << kNovember2026 << 30 << QStringLiteral("28");
+    QTest::newRow("the month running") << QStringList{"11", "01", "11", "30"} << QDate(2026, 11, 20)
+                                       << QString() << -1 << kNovember2026 << 30 << QStringLiteral("28");
+    QTest::newRow("in December, the coming January")
+        << QStringList{"01", "01", "01", "31"} << QDate(2026, 12, 13) << QString() << -1 << kJanuary2027 << 31
+        << QStringLiteral("28");
+    QTest::newRow("in January, the December past")
+        << QStringList{"12", "01", "12", "31"} << QDate(2027, 1, 5) << QString() << -1 << kDecember2026 << 31
+        << QStringLiteral("28");
     QTest::newRow("across the year end, both months whole")
         << QStringList{"12", "26", "01", "25"} << QDate(2027, 1, 10) << QString() << -1
         << kDecember2026 + kJanuary2027 << 31 << QStringLiteral("28");
-    QTest::newRow("February of a leap year") << QStringList{"02", "01", "02", "29"} << QDate(2028, 2, 10)
-                                             << QString() << -1
-                                             << QStringLiteral("02-05,02-06,\r\n02-12,02-13,\r\n02-19,02-20,\r\n"
-                                                               "02-26,02-27,\r\n")
-                                             << 29 << QStringLiteral("29");
-    QTest::newRow("a list is replaced after OK") << QStringList{"11", "01", "11", "30"} << QDate(2026, 12, 1)
-                                                 << QStringLiteral("03-07,") << 1 << kNovember2026 << 30
-                                                 << QStringLiteral("28");
-    QTest::newRow("Cancel keeps the list") << QStringList{"11", "01", "11", "30"} << QDate(2026, 12, 1)
-                                           << QStringLiteral("03-07,") << 0 << QStringLiteral("03-07,") << 0
-                                           << QStringLiteral("28");
-    QTest::newRow("a blank list is not asked about") << QStringList{"11", "01", "11", "30"} << QDate(2026, 12, 1)
-                                                     << QStringLiteral("\r\n") << -1 << kNovember2026 << 30
-                                                     << QStringLiteral("28");
+    QTest::newRow("February of a leap year")
+        << QStringList{"02", "01", "02", "29"} << QDate(2028, 2, 10) << QString() << -1
+        << QStringLiteral("02-05,02-06,\r\n02-12,02-13,\r\n02-19,02-20,\r\n"
+                          "02-26,02-27,\r\n")
+        << 29 << QStringLiteral("29");
+    QTest::newRow("a list is replaced after OK")
+        << QStringList{"11", "01", "11", "30"} << QDate(2026, 12, 1) << QStringLiteral("03-07,") << 1
+        << kNovember2026 << 30 << QStringLiteral("28");
+    QTest::newRow("Cancel keeps the list")
+        << QStringList{"11", "01", "11", "30"} << QDate(2026, 12, 1) << QStringLiteral("03-07,") << 0
+        << QStringLiteral("03-07,") << 0 << QStringLiteral("28");
+    QTest::newRow("a blank list is not asked about")
+        << QStringList{"11", "01", "11", "30"} << QDate(2026, 12, 1) << QStringLiteral("\r\n") << -1
+        << kNovember2026 << 30 << QStringLiteral("28");
 }
 
 void TestHolidayLists::fillWeekendsOfPeriodMonths()

@@ -56,20 +56,30 @@ void TestStatisticsPeriod::firstDateAgainstThePeriod_data()
     QTest::newRow("another year") << november << QStringLiteral("2031-11-15") << PeriodFit::Inside;
 
     const QStringList monthEnd{"10", "26", "11", "25"};
-    QTest::newRow("across a month end, first month") << monthEnd << QStringLiteral("2026-10-30") << PeriodFit::Inside;
-    QTest::newRow("across a month end, last day") << monthEnd << QStringLiteral("2026-11-25") << PeriodFit::Inside;
-    QTest::newRow("across a month end, after") << monthEnd << QStringLiteral("2026-11-26") << PeriodFit::Outside;
-    QTest::newRow("across a month end, before") << monthEnd << QStringLiteral("2026-10-25") << PeriodFit::Outside;
+    QTest::newRow("across a month end, first month")
+        << monthEnd << QStringLiteral("2026-10-30") << PeriodFit::Inside;
+    QTest::newRow("across a month end, last day")
+        << monthEnd << QStringLiteral("2026-11-25") << PeriodFit::Inside;
+    QTest::newRow("across a month end, after")
+        << monthEnd << QStringLiteral("2026-11-26") << PeriodFit::Outside;
+    QTest::newRow("across a month end, before")
+        << monthEnd << QStringLiteral("2026-10-25") << PeriodFit::Outside;
 
     const QStringList yearEnd{"12", "26", "01", "25"};
-    QTest::newRow("across the year end, December") << yearEnd << QStringLiteral("2026-12-31") << PeriodFit::Inside;
-    QTest::newRow("across the year end, January") << yearEnd << QStringLiteral("2027-01-05") << PeriodFit::Inside;
-    QTest::newRow("across the year end, before") << yearEnd << QStringLiteral("2026-12-25") << PeriodFit::Outside;
-    QTest::newRow("across the year end, after") << yearEnd << QStringLiteral("2027-01-26") << PeriodFit::Outside;
-    QTest::newRow("across the year end, summer") << yearEnd << QStringLiteral("2027-07-01") << PeriodFit::Outside;
+    QTest::newRow("across the year end, December")
+        << yearEnd << QStringLiteral("2026-12-31") << PeriodFit::Inside;
+    QTest::newRow("across the year end, January")
+        << yearEnd << QStringLiteral("2027-01-05") << PeriodFit::Inside;
+    QTest::newRow("across the year end, before")
+        << yearEnd << QStringLiteral("2026-12-25") << PeriodFit::Outside;
+    QTest::newRow("across the year end, after")
+        << yearEnd << QStringLiteral("2027-01-26") << PeriodFit::Outside;
+    QTest::newRow("across the year end, summer")
+        << yearEnd << QStringLiteral("2027-07-01") << PeriodFit::Outside;
 
     // The run reads dates by position, so does the check.
-    QTest::newRow("slashes read by position") << november << QStringLiteral("2026/11/02") << PeriodFit::Inside;
+    QTest::newRow("slashes read by position")
+        << november << QStringLiteral("2026/11/02") << PeriodFit::Inside;
     QTest::newRow("empty") << november << QString() << PeriodFit::Unreadable;
     QTest::newRow("words") << november << QStringLiteral("2026年11月2日") << PeriodFit::Unreadable;
     QTest::newRow("month 13") << november << QStringLiteral("2026-13-02") << PeriodFit::Unreadable;
@@ -98,7 +108,8 @@ void TestStatisticsPeriod::periodProposedForASheet_data()
     QTest::newRow("a title without a period")
         << QStringLiteral("2026-11-02") << QStringLiteral("考勤签到记录") << november << false;
     QTest::newRow("row 1 as the service writes it")
-        << QStringLiteral("2026-11-02") << QStringLiteral("统计时间：2026-11-01 至 2026-11-30") << november << true;
+        << QStringLiteral("2026-11-02") << QStringLiteral("统计时间：2026-11-01 至 2026-11-30") << november
+        << true;
     QTest::newRow("row 1 across a month end")
         << QStringLiteral("2026-11-02") << QStringLiteral("统计时间：2026-10-26 至 2026-11-25")
         << QStringLiteral("2026-10-26 至 2026-11-25") << true;
@@ -106,15 +117,19 @@ void TestStatisticsPeriod::periodProposedForASheet_data()
         << QStringLiteral("2026-11-02") << QStringLiteral("考勤 2026年10月26日~2026年11月25日")
         << QStringLiteral("2026-10-26 至 2026-11-25") << true;
     QTest::newRow("row 1 without the first date")
-        << QStringLiteral("2026-11-02") << QStringLiteral("统计时间：2026-10-01 至 2026-10-31") << november << false;
-    QTest::newRow("row 1 backwards")
-        << QStringLiteral("2026-11-02") << QStringLiteral("统计时间：2026-11-30 至 2026-11-01") << november << false;
+        << QStringLiteral("2026-11-02") << QStringLiteral("统计时间：2026-10-01 至 2026-10-31") << november
+        << false;
+    QTest::newRow("row 1 backwards") << QStringLiteral("2026-11-02")
+                                     << QStringLiteral("统计时间：2026-11-30 至 2026-11-01") << november
+                                     << false;
     QTest::newRow("row 1 over two years")
-        << QStringLiteral("2026-11-02") << QStringLiteral("统计时间：2025-11-01 至 2027-11-30") << november << false;
+        << QStringLiteral("2026-11-02") << QStringLiteral("统计时间：2025-11-01 至 2027-11-30") << november
+        << false;
     QTest::newRow("February of a leap year")
         << QStringLiteral("2028-02-14") << QString() << QStringLiteral("2028-02-01 至 2028-02-29") << false;
-    QTest::newRow("unreadable date") << QStringLiteral("十一月二日") << QStringLiteral("统计时间：2026-11-01 至 2026-11-30")
-                                     << QString() << false;
+    QTest::newRow("unreadable date") << QStringLiteral("十一月二日")
+                                     << QStringLiteral("统计时间：2026-11-01 至 2026-11-30") << QString()
+                                     << false;
 }
 
 void TestStatisticsPeriod::periodProposedForASheet()
@@ -138,7 +153,8 @@ void TestStatisticsPeriod::takingThePeriodFromASheet()
 
     // A period across a month end: both months' weekend days, the month
     // length of the first month.
-    QVERIFY(takePeriodFromSheet(s, QStringLiteral("2026-11-02"), QStringLiteral("统计时间：2026-10-26 至 2026-11-25")));
+    QVERIFY(takePeriodFromSheet(s, QStringLiteral("2026-11-02"),
+                                QStringLiteral("统计时间：2026-10-26 至 2026-11-25")));
     QCOMPARE(periodOf(s), (QStringList{"10", "26", "11", "25"}));
     QCOMPARE(s.text(QStringLiteral("周末编辑框")),
              QStringLiteral("10-03,10-04,\r\n10-10,10-11,\r\n10-17,10-18,\r\n10-24,10-25,\r\n10-31,11-01,\r\n"
