@@ -74,6 +74,7 @@ private:
     void markOvernightLists(CheckIn &checkIn);
     void reportUnwalkedDates(int sheetRow, const QString &date);
     void completeRun();
+    void reportUnmatchedNamedPersons();
     void advanceProgress();
 
     AttendanceSettings &m_settings;
@@ -82,6 +83,7 @@ private:
     bool m_periodRefused = false;
     QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
+    QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted
     RecordFiles m_records;
     SummaryTable m_summary;
     std::unique_ptr<RunState> m_state;
