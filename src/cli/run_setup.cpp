@@ -43,7 +43,8 @@ private:
 
 bool setsWeekendList(const QCommandLineParser &parser)
 {
-    if (parser.isSet(QStringLiteral("period")))
+    // (Found among the options given: not every command knows --period.)
+    if (parser.optionNames().contains(QStringLiteral("period")))
         return true; // the sheet's weekend days replace the list
     const QStringList assignments = parser.values(QStringLiteral("set"));
     return std::any_of(assignments.cbegin(), assignments.cend(), [](const QString &a) {
@@ -53,13 +54,20 @@ bool setsWeekendList(const QCommandLineParser &parser)
 
 } // namespace
 
-void addRunOptions(QCommandLineParser &parser)
+void addSettingsOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
         {QStringLiteral("data-dir"), QStringLiteral("Data folder (schemes, record files)."), QStringLiteral("DIR")},
         {QStringLiteral("scheme"), QStringLiteral("Use the stored scheme of this name."), QStringLiteral("NAME")},
         {QStringLiteral("set"), QStringLiteral("Set a settings field for this run, e.g. 迟范围=10 (repeatable)."),
          QStringLiteral("FIELD=TEXT")},
+    });
+}
+
+void addRunOptions(QCommandLineParser &parser)
+{
+    addSettingsOptions(parser);
+    parser.addOptions({
         {QStringLiteral("named"),
          QStringLiteral("Named-person list (first line the allowance in minutes, then one name per line)."),
          QStringLiteral("FILE")},
@@ -71,16 +79,10 @@ void addRunOptions(QCommandLineParser &parser)
     });
 }
 
-std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command)
+std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFeedback &feedback,
+                                        const QString &command)
 {
     RunSetup setup;
-    if (parser.isSet(QStringLiteral("period"))) {
-        if (parser.value(QStringLiteral("period")) != QLatin1String("sheet")) {
-            printErr(QStringLiteral("%1: --period takes only sheet\n").arg(command));
-            return std::nullopt;
-        }
-        setup.periodFromSheet = true;
-    }
     setup.dataFolder = DataFolder::resolve(parser.value(QStringLiteral("data-dir")));
     AttendanceSettings &settings = setup.settings;
     SchemeLoadFeedback loadFeedback(feedback, setsWeekendList(parser));
@@ -111,7 +113,23 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
         if (field == QLatin1String("周末编辑框"))
             settings.updateMonthLength(feedback);
     }
+    return setup;
+}
 
+std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback,
+                                   const QString &command)
+{
+    std::optional<RunSetup> prepared = prepareSettings(parser, feedback, command);
+    if (!prepared)
+        return std::nullopt;
+    RunSetup &setup = *prepared;
+    if (parser.isSet(QStringLiteral("period"))) {
+        if (parser.value(QStringLiteral("period")) != QLatin1String("sheet")) {
+            printErr(QStringLiteral("%1: --period takes only sheet\n").arg(command));
+            return std::nullopt;
+        }
+        setup.periodFromSheet = true;
+    }
     bool namedOk = true;
     const QString namedPath = parser.isSet(QStringLiteral("named"))
                                   ? parser.value(QStringLiteral("named"))

@@ -20,11 +20,19 @@ struct RunSetup
     bool periodFromSheet = false; // --period sheet
 };
 
+// --data-dir, --scheme and --set: the options that choose the settings.
+void addSettingsOptions(QCommandLineParser &parser);
+// Those and --named.
 void addRunOptions(QCommandLineParser &parser);
 
-// The settings of the stored scheme with the --set changes applied. On a
-// usage error prints "<command>: ..." and returns nothing.
-std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command);
+// The settings of the stored scheme with the --set changes applied (no
+// named-person list). On a usage error prints "<command>: ..." and returns
+// nothing.
+std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFeedback &feedback,
+                                        const QString &command);
+// prepareSettings and the named-person list.
+std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback,
+                                   const QString &command);
 
 // After a run refused for the period (its message is out): the way on, and
 // the exit code.
