@@ -53,8 +53,7 @@ else
     trap 'rm -rf "$work"' EXIT
     sheet=$("$build/src/cli/pelvanti-cli" template "$work")
     echo "example sheet: $sheet"
-    # The example sheet covers November 2026; its weekends are the period's.
-    "$build/src/cli/pelvanti-cli" run "$sheet" --data-dir "$work/data" \
-        --set 签月1=11 --set 签日1=01 --set 签月2=11 --set 签日2=30 \
-        --set 周末编辑框=11-01,11-07,11-08,11-14,11-15,11-21,11-22,11-28,11-29,
+    # The example sheet covers November 2026: the period and its weekend
+    # days are taken from the sheet.
+    "$build/src/cli/pelvanti-cli" run "$sheet" --data-dir "$work/data" --period sheet
 fi

@@ -100,6 +100,14 @@ public:
             m_window.m_results->raiseViewer();
         return answer;
     }
+    bool askYesNo(const QString &title, const QString &text) override
+    {
+        const bool lowered = m_window.m_results && m_window.m_results->lowerViewer();
+        const bool answer = m_window.m_services.messages.askYesNo(title, text);
+        if (lowered)
+            m_window.m_results->raiseViewer();
+        return answer;
+    }
     void setProgress(qint64 position, qint64 maximum) override
     {
         m_window.m_sheetOpened = true;
@@ -495,11 +503,17 @@ void MainWindow::importCheckInSheet()
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
     m_sheetOpened = false;
     m_progress->setValue(0);
+    const quint64 settingsBefore = m_settings.revision();
     const bool succeeded = run->run(path);
     m_runActive = false;
     setWindowTitle(baseCaption());
+    // The run may have taken the period and weekend days from the sheet.
+    if (m_settings.revision() != settingsBefore)
+        m_settingsPage->refreshFields();
 
-    if (succeeded || m_sheetOpened) {
+    // A sheet refused for its period was not counted: the results shown stay.
+    const bool replacesResults = (succeeded || m_sheetOpened) && !run->periodRefused();
+    if (replacesResults) {
         // The sheet was read (completely or up to its error): its table
         // replaces the one shown, whose record folder is no longer needed.
         replaceRun(std::move(run));
@@ -516,7 +530,7 @@ void MainWindow::importCheckInSheet()
         // Back to the idle look: an empty bar, and the status line of the
         // results still shown (none when the failed sheet replaced them).
         m_progress->setValue(0);
-        m_status->setText(m_sheetOpened ? QString() : previousStatus);
+        m_status->setText(replacesResults ? QString() : previousStatus);
     }
     restoreCommandButtons();
     updateGridEditing();

@@ -273,6 +273,18 @@ QGroupBox *SettingsPage::buildGroup(const QString &group)
         clear->setObjectName(holiday ? QStringLiteral("全部清空按钮") : QStringLiteral("清空按钮"));
         row->addWidget(enter);
         row->addWidget(clear);
+        if (!holiday) {
+            auto *fill = new QPushButton(QStringLiteral("按月份填入周末"));
+            fill->setObjectName(QStringLiteral("按月份填入周末按钮"));
+            fill->setToolTip(QStringLiteral("填入统计时间段所在月份的全部周六、周日"));
+            row->addWidget(fill);
+            connect(fill, &QPushButton::clicked, this, [this] {
+                if (fillWeekendsOfPeriodMonths(m_settings, m_feedback, QDate::currentDate())) {
+                    refreshField(QStringLiteral("周末编辑框"));
+                    refreshField(QStringLiteral("二月天数框"));
+                }
+            });
+        }
         layout->addLayout(row);
         const QString list = holiday ? QStringLiteral("节假日编辑框") : QStringLiteral("周末编辑框");
         const QString day = holiday ? QStringLiteral("法日") : QStringLiteral("周天");

@@ -55,12 +55,14 @@ protected:
         }
 
         ConsoleFeedback feedback;
-        const std::optional<RunSetup> setup = prepareRun(parser, feedback, name());
+        std::optional<RunSetup> setup = prepareRun(parser, feedback, name());
         if (!setup)
             return ExitUsage;
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
+        run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
+                                                   : StatisticsRun::PeriodPolicy::Refuse);
         if (!run.run(parser.positionalArguments().constFirst()))
-            return ExitFailure;
+            return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
 
         // Names are checked against the run's department list before
         // anything is written.

@@ -43,6 +43,9 @@ private:
 
 bool setsWeekendList(const QCommandLineParser &parser)
 {
+    // (Found among the options given: not every command knows --period.)
+    if (parser.optionNames().contains(QStringLiteral("period")))
+        return true; // the sheet's weekend days replace the list
     const QStringList assignments = parser.values(QStringLiteral("set"));
     return std::any_of(assignments.cbegin(), assignments.cend(), [](const QString &a) {
         return a.startsWith(QStringLiteral("周末编辑框="));
@@ -68,6 +71,11 @@ void addRunOptions(QCommandLineParser &parser)
         {QStringLiteral("named"),
          QStringLiteral("Named-person list (first line the allowance in minutes, then one name per line)."),
          QStringLiteral("FILE")},
+        {QStringLiteral("period"),
+         QStringLiteral("sheet: take the statistics period and the weekend list from the sheet's month (row 1's "
+                        "period when it has one); holidays stay as set. Without it a sheet outside the period "
+                        "is refused."),
+         QStringLiteral("sheet")},
     });
 }
 
@@ -115,6 +123,13 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
     if (!prepared)
         return std::nullopt;
     RunSetup &setup = *prepared;
+    if (parser.isSet(QStringLiteral("period"))) {
+        if (parser.value(QStringLiteral("period")) != QLatin1String("sheet")) {
+            printErr(QStringLiteral("%1: --period takes only sheet\n").arg(command));
+            return std::nullopt;
+        }
+        setup.periodFromSheet = true;
+    }
     bool namedOk = true;
     const QString namedPath = parser.isSet(QStringLiteral("named"))
                                   ? parser.value(QStringLiteral("named"))
@@ -126,4 +141,12 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
         return std::nullopt;
     }
     return setup;
+}
+
+int refusedForPeriod(const QString &command)
+{
+    printErr(QStringLiteral("%1: the sheet was not counted; --period sheet counts it "
+                            "over its own month, or --set the period fields 签月1 签日1 签月2 签日2\n")
+                 .arg(command));
+    return ExitUsage;
 }

@@ -1,5 +1,5 @@
 // The options every command that runs a check-in sheet shares (data folder,
-// scheme, --set, named-person list) and the settings they produce.
+// scheme, --set, named-person list, period) and the settings they produce.
 #pragma once
 
 #include "attendance_settings.h"
@@ -17,6 +17,7 @@ struct RunSetup
     QString dataFolder;
     AttendanceSettings settings;
     NamedPersons namedPersons;
+    bool periodFromSheet = false; // --period sheet
 };
 
 // --data-dir, --scheme and --set: the options that choose the settings.
@@ -32,3 +33,7 @@ std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFe
 // prepareSettings and the named-person list.
 std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback,
                                    const QString &command);
+
+// After a run refused for the period (its message is out): the way on, and
+// the exit code.
+int refusedForPeriod(const QString &command);

@@ -7,6 +7,7 @@
 #include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
+#include "statistics_period.h"
 #include "user_feedback.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ OvertimeCaps OvertimeCaps::fromSettings(const AttendanceSettings &s)
     return {cap("早费"), cap("中费"), cap("晚费"), cap("深夜1费"), cap("深夜2费"), cap("节费"), cap("周费")};
 }
 
-StatisticsRun::StatisticsRun(const AttendanceSettings &settings, UserFeedback &feedback, const QString &dataFolder,
+StatisticsRun::StatisticsRun(AttendanceSettings &settings, UserFeedback &feedback, const QString &dataFolder,
                              const NamedPersons &namedPersons)
     : m_settings(settings)
     , m_feedback(feedback)
@@ -93,6 +94,8 @@ void StatisticsRun::advanceProgress(bool always)
 void StatisticsRun::startRun()
 {
     m_runState = importingState();
+    m_periodRefused = false;
+    m_titleRowText.clear();
     m_state->remarks.clear();
     m_state->dayStaging.clear();
     m_namedPersonsSeen.clear();
@@ -123,6 +126,7 @@ bool StatisticsRun::run(const QString &path)
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
         return false;
     }
+    m_titleRowText = sheet.titleRowText();
     CheckInRow row;
     if (!runRows([&sheet, &row]() { return sheet.nextRow(row) ? &row : nullptr; }))
         return false;
@@ -163,7 +167,11 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
     m_state->caps = OvertimeCaps::fromSettings(m_settings);
     m_unwalkedDatesReported = false;
     m_personsOverLimit = false;
+    bool firstRow = true;
     while (const CheckInRow *row = nextRow()) {
+        if (firstRow && !checkPeriod(*row))
+            return false;
+        firstRow = false;
         const bool goOn = processRow(*row);
         m_previousRowNumber = row->sheetRow;
         m_previousRowDate = row->date;
@@ -210,6 +218,37 @@ void StatisticsRun::refuseTooManyPersons(const std::function<const CheckInRow *(
                                .arg(SummaryTable::MaxPersons)
                                .arg(persons),
                            MessageIcon::Error);
+}
+
+// A sheet counted against another month's period gets every day from the
+// period start to its first date as absences, so its first date is checked
+// before anything is counted or written.
+bool StatisticsRun::checkPeriod(const CheckInRow &first)
+{
+    if (m_periodPolicy == PeriodPolicy::FromSheet) {
+        if (takePeriodFromSheet(m_settings, first.date, m_titleRowText))
+            return true;
+        m_feedback.showMessage(QStringLiteral("格式错误"),
+                               QStringLiteral("签到表第%1行的日期“%2”无法识别，不能按签到表的月份统计。")
+                                   .arg(first.sheetRow)
+                                   .arg(first.date),
+                               MessageIcon::Error);
+        return false;
+    }
+    // A date that is no date cannot be placed; the run reports such dates
+    // itself where it walks over them.
+    if (periodFit(m_settings, first.date) != PeriodFit::Outside)
+        return true;
+    const SheetPeriod proposal = proposeSheetPeriod(first.date, m_titleRowText);
+    const QString text = periodMismatchText(m_settings, proposal);
+    if (m_periodPolicy == PeriodPolicy::Ask && m_feedback.askYesNo(periodMismatchTitle(), text)) {
+        applySheetPeriod(m_settings, proposal);
+        return true;
+    }
+    if (m_periodPolicy == PeriodPolicy::Refuse)
+        m_feedback.showMessage(periodMismatchTitle(), text, MessageIcon::Warning);
+    m_periodRefused = true;
+    return false;
 }
 
 void StatisticsRun::startPerson()

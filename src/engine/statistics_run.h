@@ -24,9 +24,21 @@ class UserFeedback;
 class StatisticsRun
 {
 public:
-    StatisticsRun(const AttendanceSettings &settings, UserFeedback &feedback, const QString &dataFolder,
+    // The run reads `settings` as they stand at each row; it changes them
+    // only to take the period from the sheet (see PeriodPolicy).
+    StatisticsRun(AttendanceSettings &settings, UserFeedback &feedback, const QString &dataFolder,
                   const NamedPersons &namedPersons = NamedPersons());
     ~StatisticsRun();
+
+    // What happens before the first row is counted, when its date lies
+    // outside the statistics period: Ask the user (Yes takes the sheet's
+    // period and weekend days, No ends the run), Refuse with the same text as
+    // a message, or take the period and weekend days from the sheet in every
+    // case (FromSheet). Either way a refused run writes nothing.
+    enum class PeriodPolicy { Ask, Refuse, FromSheet };
+    void setPeriodPolicy(PeriodPolicy policy) { m_periodPolicy = policy; }
+    // The run ended because the sheet lies outside the period.
+    bool periodRefused() const { return m_periodRefused; }
 
     // Runs over the sheet at `path`. true when the run reached its completion
     // (the results are then valid); false when it ended on an error that was
@@ -55,6 +67,7 @@ private:
     // when the run was refused on its way.
     bool runRows(const std::function<const CheckInRow *()> &nextRow);
     void refuseTooManyPersons(const std::function<const CheckInRow *()> &nextRow, const CheckInRow &firstRefused);
+    bool checkPeriod(const CheckInRow &first);
     bool processRow(const CheckInRow &row);
     void startPerson();
     bool fillDaysWithoutRows(const CheckInRow &row);
@@ -65,8 +78,11 @@ private:
     // One more step; shown when the feedback finds it due, or `always`.
     void advanceProgress(bool always = false);
 
-    const AttendanceSettings &m_settings;
+    AttendanceSettings &m_settings;
     UserFeedback &m_feedback;
+    PeriodPolicy m_periodPolicy = PeriodPolicy::Ask;
+    bool m_periodRefused = false;
+    QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
     QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted
     RecordFiles m_records;

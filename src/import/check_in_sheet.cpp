@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int kTitleRow = 0;        // row 1
 constexpr int kHeaderRow = 2;       // row 3
 constexpr int kFirstDataRow = 3;    // row 4
 constexpr int kTextColumnCount = 5; // name, department, date, time, remark come before the photos
@@ -130,6 +131,14 @@ bool CheckInSheet::checkHeader()
     const QStringList &titles = requiredTitles();
     SheetRow &row = m_cursor->pending;
     while (m_source->readRow(row)) {
+        if (row.index == kTitleRow) {
+            QStringList texts;
+            for (const QString &text : row.texts) {
+                if (!text.trimmed().isEmpty())
+                    texts.append(text.trimmed());
+            }
+            m_titleRowText = texts.join(QLatin1Char(' '));
+        }
         if (row.index < kHeaderRow)
             continue;
         if (row.index > kHeaderRow) {
@@ -251,4 +260,5 @@ void CheckInSheet::close()
     m_headerChecked = false;
     m_finished = false;
     m_damaged = false;
+    m_titleRowText.clear();
 }

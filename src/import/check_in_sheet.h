@@ -55,6 +55,10 @@ public:
     // message names the first missing title.
     bool checkHeader();
 
+    // The texts of row 1 (a title, often the period the sheet covers), the
+    // cells of columns A to Z joined by spaces; read by checkHeader().
+    QString titleRowText() const { return m_titleRowText; }
+
     // The next data row (row 4 on). false after the last one: at the first
     // empty name cell, or at the end of the sheet.
     bool nextRow(CheckInRow &row);
@@ -87,4 +91,5 @@ private:
     bool m_damaged = false;
     QString m_errorTitle;
     QString m_errorMessage;
+    QString m_titleRowText;
 };

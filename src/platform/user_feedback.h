@@ -16,6 +16,9 @@ public:
     virtual void showMessage(const QString &title, const QString &text, MessageIcon icon) = 0;
     // true for OK, false for Cancel.
     virtual bool askQuestion(const QString &title, const QString &text) = 0;
+    // A question answered Yes (true) or No; where a front end has no such
+    // buttons it is asked as an OK/Cancel question.
+    virtual bool askYesNo(const QString &title, const QString &text) { return askQuestion(title, text); }
 
     // Progress of a long run; the caption is the full window caption to show.
     virtual void setProgress(qint64 position, qint64 maximum) { Q_UNUSED(position) Q_UNUSED(maximum) }

@@ -3,6 +3,8 @@
 #include "attendance_settings.h"
 #include "user_feedback.h"
 
+#include <QDate>
+
 namespace {
 
 const QString &holidayList()
@@ -24,6 +26,20 @@ bool clearList(const QString &listName, const QString &question, AttendanceSetti
         return false;
     settings.setText(listName, QString());
     return true;
+}
+
+// For settings changes whose month length cannot fail: a list this file
+// wrote always starts with a month.
+class NoFeedback : public UserFeedback
+{
+public:
+    void showMessage(const QString &, const QString &, MessageIcon) override {}
+    bool askQuestion(const QString &, const QString &) override { return false; }
+};
+
+QString monthName(const QDate &date)
+{
+    return QStringLiteral("%1年%2月").arg(date.year()).arg(date.month(), 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -83,4 +99,65 @@ bool clearHolidays(AttendanceSettings &settings, UserFeedback &feedback)
 bool clearWeekendDays(AttendanceSettings &settings, UserFeedback &feedback)
 {
     return clearList(weekendList(), QStringLiteral("您确定要全部清空输入的周末吗？"), settings, feedback);
+}
+
+QString weekendListOfMonths(const QDate &first, const QDate &last)
+{
+    QString list;
+    if (!first.isValid() || !last.isValid())
+        return list;
+    const QDate end(last.year(), last.month(), last.daysInMonth());
+    int entries = 0;
+    for (QDate day(first.year(), first.month(), 1); day <= end; day = day.addDays(1)) {
+        if (day.dayOfWeek() < Qt::Saturday)
+            continue;
+        list += QStringLiteral("%1-%2,")
+                    .arg(day.month(), 2, 10, QLatin1Char('0'))
+                    .arg(day.day(), 2, 10, QLatin1Char('0'));
+        if (++entries % 2 == 0)
+            list += QStringLiteral("\r\n");
+    }
+    return list;
+}
+
+void setWeekendListOfMonths(AttendanceSettings &settings, const QDate &first, const QDate &last)
+{
+    // The month length of February is the field's; the list says which year.
+    if (first.month() == 2)
+        settings.setText(QStringLiteral("二月天数框"), QString::number(first.daysInMonth()));
+    settings.setText(weekendList(), weekendListOfMonths(first, last));
+    NoFeedback quiet;
+    settings.updateMonthLength(quiet);
+}
+
+bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feedback, const QDate &today)
+{
+    const int startMonth = settings.value(QStringLiteral("签月1"));
+    const int endMonth = settings.value(QStringLiteral("签月2"));
+    if (startMonth < 1 || startMonth > 12 || endMonth < 1 || endMonth > 12) {
+        feedback.showMessage(QStringLiteral("设置错误"),
+                             QStringLiteral("签到表统计时间段设置不正确：请检查修改！"), MessageIcon::Error);
+        return false;
+    }
+
+    // The fields hold no year. Attendance is counted for the month just
+    // ended or the one running, now and then prepared for the next one.
+    const QDate latestStart = today.addMonths(1);
+    int year = latestStart.year();
+    if (QDate(year, startMonth, 1) > latestStart)
+        --year;
+    const QDate first(year, startMonth, 1);
+    // A period that ends in an earlier month runs into the next year.
+    const QDate last(endMonth < startMonth ? year + 1 : year, endMonth, 1);
+
+    const QString months = first.month() == last.month() && first.year() == last.year()
+                               ? monthName(first)
+                               : monthName(first) + QStringLiteral("至") + monthName(last);
+    if (!settings.text(weekendList()).trimmed().isEmpty() &&
+        !feedback.askQuestion(
+            QStringLiteral("注意"),
+            QStringLiteral("周末列表中已有日期，是否替换为%1的全部周六、周日？").arg(months)))
+        return false;
+    setWeekendListOfMonths(settings, first, last);
+    return true;
 }

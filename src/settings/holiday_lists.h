@@ -3,7 +3,10 @@
 // dates go in with repeated clicks.
 #pragma once
 
+#include <QString>
+
 class AttendanceSettings;
+class QDate;
 class UserFeedback;
 
 // Appends 法年-法月-法日 to the holiday list and moves 法日 on by one day.
@@ -16,3 +19,20 @@ void enterWeekendDay(AttendanceSettings &settings, UserFeedback &feedback);
 // Ask first; return whether the list was emptied.
 bool clearHolidays(AttendanceSettings &settings, UserFeedback &feedback);
 bool clearWeekendDays(AttendanceSettings &settings, UserFeedback &feedback);
+
+// Every Saturday and Sunday of the months from `first`'s to `last`'s (whole
+// months), in the weekend list's form: "MM-DD," per day, a line break after
+// every second entry, as the enter button writes it.
+QString weekendListOfMonths(const QDate &first, const QDate &last);
+
+// Sets the weekend list to weekendListOfMonths() and the month length from
+// it. A list that starts in February first sets 二月天数框 to that year's
+// February, so the month length is right in a leap year too.
+void setWeekendListOfMonths(AttendanceSettings &settings, const QDate &first, const QDate &last);
+
+// "按月份填入周末": the weekend days of the month(s) of the period 签月1 to
+// 签月2. The fields hold no year: the start month is taken in the latest
+// year that puts it at most a month after `today` (in January the December
+// just past, in December the coming January). Asks before replacing a list that is not empty; returns
+// whether the list was filled.
+bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feedback, const QDate &today);

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void importsADroppedFileAtOnce();
     void cancelledFileDialogChangesNothing();
     void headerErrorLeavesAnEmptyTable();
+    void sheetOutsideThePeriodIsAskedAbout_data();
+    void sheetOutsideThePeriodIsAskedAbout();
     void failedImportReturnsToIdle_data();
     void failedImportReturnsToIdle();
     void cellEditsGoThroughTheModel_data();
@@ -298,6 +301,81 @@ void TestMainWindow::headerErrorLeavesAnEmptyTable()
     QVERIFY(button(QStringLiteral("按钮_导入"))->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("Pelvanti系统v3.6"));
     QVERIFY(!QFileInfo::exists(firstFolder)); // the replaced results' records are gone
+}
+
+void TestMainWindow::sheetOutsideThePeriodIsAskedAbout_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("是: counted over the sheet's month") << true;
+    QTest::newRow("否: nothing changes") << false;
+}
+
+// A November sheet after a January one, with the January period: the window
+// asks before anything is counted.
+void TestMainWindow::sheetOutsideThePeriodIsAskedAbout()
+{
+    QFETCH(bool, yes);
+    const QString january = writeSheet(QStringLiteral("january.xlsx"), smallMonth());
+    const QString november = writeSheet(QStringLiteral("november.xlsx"),
+                                        {{QStringLiteral("王五"), QStringLiteral("保安部"),
+                                          QStringLiteral("2026-11-05"), QStringLiteral("08:30:00")},
+                                         {QStringLiteral("王五"), QStringLiteral("保安部"),
+                                          QStringLiteral("2026-11-06"), QStringLiteral("08:30:00")}});
+    MainWindow &w = m_fixture->open();
+    leaveSettingsPage();
+    m_fixture->dialogs.files = {january, november};
+    QTest::mouseClick(button(QStringLiteral("按钮_导入")), Qt::LeftButton);
+    QCOMPARE(w.runState(), QStringLiteral("导入完成"));
+    const QString januaryFolder = w.lastRun()->records().folder();
+    const QString weekendsBefore = w.settings().text(QStringLiteral("周末编辑框"));
+    const quint64 revisionBefore = w.settings().revision();
+
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextAnswer(yes);
+    QTest::mouseClick(button(QStringLiteral("按钮_导入")), Qt::LeftButton);
+    const RecordingFeedback::Entry &asked = m_fixture->messages.entries().constFirst();
+    QVERIFY(asked.question);
+    QCOMPARE(asked.title, QStringLiteral("统计时间段"));
+    QCOMPARE(asked.text,
+             QStringLiteral("签到表的日期（2026-11-01 至 2026-11-30）不在统计时间段（01-01 至 01-31）内。"
+                            "是否按签到表的月份统计？"));
+    QCOMPARE(w.runState(), QStringLiteral("导入完成"));
+    QVERIFY(button(QStringLiteral("按钮_导出"))->isEnabled());
+    QVERIFY(button(QStringLiteral("按钮_导入"))->isEnabled());
+    const auto field = [this](const QString &name) { return m_fixture->find<QLineEdit>(name)->text(); };
+    const QString weekendControl =
+        m_fixture->find<QPlainTextEdit>(QStringLiteral("周末编辑框"))->toPlainText();
+
+    if (!yes) {
+        // The January results stay, nothing of November was written, and the settings are as they were.
+        QCOMPARE(m_fixture->messages.entries().size(), 1);
+        QCOMPARE(w.currentFile(), january);
+        QCOMPARE(m_fixture->find<QLabel>(QStringLiteral("状态栏"))->text(), QStringLiteral("导入完成：january.xlsx"));
+        QCOMPARE(m_fixture->find<QProgressBar>(QStringLiteral("进度条"))->value(), 0);
+        QCOMPARE(w.grid()->model()->index(2, 0).data().toString(), QStringLiteral("张  三"));
+        QVERIFY(QFileInfo::exists(januaryFolder));
+        QVERIFY(
+            !QFileInfo::exists(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("2026年11月考勤统计"))));
+        QCOMPARE(w.settings().revision(), revisionBefore);
+        QCOMPARE(field(QStringLiteral("签月1")), QStringLiteral("01"));
+        QCOMPARE(weekendControl,
+                 QString(weekendsBefore).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        return;
+    }
+    // Counted over November, and the settings page shows the period and weekend days taken.
+    QCOMPARE(m_fixture->messages.texts().constLast(), QStringLiteral("签到数据导入成功！"));
+    QCOMPARE(w.currentFile(), november);
+    QCOMPARE(w.grid()->model()->index(2, 0).data().toString(), QStringLiteral("王  五"));
+    QCOMPARE(w.lastRun()->records().folder(),
+             QDir(m_fixture->dataFolder()).filePath(QStringLiteral("2026年11月考勤统计")));
+    QCOMPARE((QStringList{field(QStringLiteral("签月1")), field(QStringLiteral("签日1")),
+                          field(QStringLiteral("签月2")), field(QStringLiteral("签日2"))}),
+             (QStringList{"11", "01", "11", "30"}));
+    QCOMPARE(weekendControl,
+             QStringLiteral("11-01,11-07,\n11-08,11-14,\n11-15,11-21,\n11-22,11-28,\n11-29,"));
+    QCOMPARE(w.settings().monthLength(), 30);
+    // 王五: absent on 11-02 to 11-04 and the 16 workdays after 11-06, and in both afternoons.
+    QCOMPARE(w.grid()->model()->index(2, 12).data().toString(), QStringLiteral("40"));
 }
 
 void TestMainWindow::failedImportReturnsToIdle_data()

@@ -5,6 +5,7 @@
 #include "settings_fields.h"
 #include "settings_page.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void leavingAFieldAppliesItsRule_data();
     void leavingAFieldAppliesItsRule();
     void dateButtonsEnterAndClear();
+    void fillButtonPutsInThePeriodsWeekendDays();
     void schemesAreAddedRenamedPickedAndDeleted();
     void nameBoxesRefuseSeparators();
     void templateGoesIntoTheChosenFolder();
@@ -230,6 +232,56 @@ void TestSettingsPage::dateButtonsEnterAndClear()
              (QStringList{QStringLiteral("您确定要全部清空输入的法定节假日吗？"),
                           QStringLiteral("您确定要全部清空输入的法定节假日吗？"),
                           QStringLiteral("您确定要全部清空输入的周末吗？")}));
+}
+
+void TestSettingsPage::fillButtonPutsInThePeriodsWeekendDays()
+{
+    // The period of the month running: its year is this year.
+    const QDate today = QDate::currentDate();
+    const QString month = QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0'));
+    type(lineEdit(QStringLiteral("签月1")), month);
+    type(lineEdit(QStringLiteral("签日1")), QStringLiteral("01"));
+    type(lineEdit(QStringLiteral("签月2")), month);
+    type(lineEdit(QStringLiteral("签日2")), QString::number(today.daysInMonth()));
+    auto *list = m_fixture->find<QPlainTextEdit>(QStringLiteral("周末编辑框"));
+    type(list, QStringLiteral("03-07,"));
+    leave(list);
+    QString weekendDays; // as the control shows them, two to a line
+    int entries = 0;
+    for (QDate day(today.year(), today.month(), 1); day.month() == today.month(); day = day.addDays(1)) {
+        if (day.dayOfWeek() < Qt::Saturday)
+            continue;
+        weekendDays += day.toString(QStringLiteral("MM-dd,"));
+        if (++entries % 2 == 0)
+            weekendDays += QLatin1Char('\n');
+    }
+
+    // A list that is there already is replaced only after a question.
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextAnswer(false);
+    QTest::mouseClick(button(QStringLiteral("按月份填入周末按钮")), Qt::LeftButton);
+    QCOMPARE(list->toPlainText(), QStringLiteral("03-07,"));
+    QTest::mouseClick(button(QStringLiteral("按月份填入周末按钮")), Qt::LeftButton);
+    QCOMPARE(list->toPlainText(), weekendDays);
+    QCOMPARE(m_fixture->messages.entries().size(), 2);
+    QCOMPARE(m_fixture->messages.entries().at(0).title, QStringLiteral("注意"));
+    QCOMPARE(m_fixture->messages.entries().at(0).text,
+             QStringLiteral("周末列表中已有日期，是否替换为%1年%2月的全部周六、周日？")
+                 .arg(today.year())
+                 .arg(month));
+    QCOMPARE(m_fixture->window->settings().text(QStringLiteral("周末编辑框")),
+             QString(weekendDays).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    QCOMPARE(m_fixture->window->settings().monthLength(), today.daysInMonth());
+    QCOMPARE(lineEdit(QStringLiteral("二月天数框"))->text(),
+             m_fixture->window->settings().text(QStringLiteral("二月天数框")));
+
+    // An empty list is filled at once.
+    m_fixture->messages.clear();
+    QTest::mouseClick(button(QStringLiteral("清空按钮")), Qt::LeftButton);
+    QCOMPARE(list->toPlainText(), QString());
+    QTest::mouseClick(button(QStringLiteral("按月份填入周末按钮")), Qt::LeftButton);
+    QCOMPARE(list->toPlainText(), weekendDays);
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("您确定要全部清空输入的周末吗？")});
 }
 
 void TestSettingsPage::schemesAreAddedRenamedPickedAndDeleted()

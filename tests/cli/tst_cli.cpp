@@ -48,6 +48,8 @@ private Q_SLOTS:
     void runRejectsBadOptions_data();
     void runRejectsBadOptions();
     void templateRunsEndToEnd();
+    void sheetOutsideThePeriodIsRefused_data();
+    void sheetOutsideThePeriodIsRefused();
     void exportThenShow_data();
     void exportThenShow();
     void exportRejectsBadOptions_data();
@@ -172,6 +174,8 @@ void TestCli::runRejectsBadOptions_data()
                                     << QStringLiteral("no scheme named 夏季");
     QTest::newRow("bad format") << QStringList{QStringLiteral("--format"), QStringLiteral("xml")}
                                 << QStringLiteral("--format");
+    QTest::newRow("unknown period") << QStringList{QStringLiteral("--period"), QStringLiteral("month")}
+                                    << QStringLiteral("--period takes only sheet");
     QTest::newRow("missing named list") << QStringList{QStringLiteral("--named"), QStringLiteral("/nonexistent")}
                                         << QStringLiteral("named-person list");
 }
@@ -195,11 +199,64 @@ void TestCli::templateRunsEndToEnd()
     QCOMPARE(written.exitCode, 0);
     const QString path = written.out.trimmed();
     QVERIFY(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^签到表模板_\\d{3}\\.xls$"))));
+    // The example sheet covers November 2026: taking the period from the
+    // sheet is the same as setting that month and its weekend days by hand.
     const Result run = runCli({QStringLiteral("run"), path, QStringLiteral("--data-dir"),
                                m_dir.filePath(QStringLiteral("data-template")), QStringLiteral("--format"),
-                               QStringLiteral("tsv")});
+                               QStringLiteral("tsv"), QStringLiteral("--period"), QStringLiteral("sheet")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() > 3);
+    const Result byHand = runCli(
+        {QStringLiteral("run"), path, QStringLiteral("--data-dir"),
+         m_dir.filePath(QStringLiteral("data-template-set")), QStringLiteral("--format"),
+         QStringLiteral("tsv"), QStringLiteral("--set"), QStringLiteral("签月1=11"), QStringLiteral("--set"),
+         QStringLiteral("签日1=01"), QStringLiteral("--set"), QStringLiteral("签月2=11"),
+         QStringLiteral("--set"), QStringLiteral("签日2=30"), QStringLiteral("--set"),
+         QStringLiteral("周末编辑框=11-01,11-07,11-08,11-14,11-15,11-21,11-22,11-28,11-29,")});
+    QCOMPARE(byHand.exitCode, 0);
+    QCOMPARE(run.out, byHand.out);
+    QCOMPARE(run.err, byHand.err);
+}
+
+void TestCli::sheetOutsideThePeriodIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("run") << QStringLiteral("run");
+    QTest::newRow("export") << QStringLiteral("export");
+}
+
+void TestCli::sheetOutsideThePeriodIsRefused()
+{
+    QFETCH(QString, command);
+    // November rows against the default period, January.
+    const QString data = m_dir.filePath(QStringLiteral("data-outside-") + command);
+    const QString to = m_dir.filePath(QStringLiteral("export-outside-") + command);
+    QStringList arguments{command, m_sheet, QStringLiteral("--data-dir"), data};
+    if (command == QLatin1String("export"))
+        arguments << QStringLiteral("--to") << to;
+    const Result refused = runCli(arguments);
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY(refused.out.isEmpty());
+    QVERIFY2(refused.err.contains(
+                 QStringLiteral("统计时间段: 签到表的日期（2026-11-01 至 2026-11-30）不在统计时间段"
+                                "（01-01 至 01-31）内。是否按签到表的月份统计？\n")),
+             qPrintable(refused.err));
+    QVERIFY2(refused.err.contains(QStringLiteral("--period sheet")), qPrintable(refused.err));
+    QVERIFY(!refused.err.contains(QStringLiteral("导入成功")));
+    QVERIFY(!QFileInfo::exists(QDir(data).filePath(QStringLiteral("2026年11月考勤统计"))));
+    QVERIFY(!QFileInfo::exists(to));
+
+    const Result taken = runCli(arguments + QStringList{QStringLiteral("--period"), QStringLiteral("sheet")});
+    QCOMPARE(taken.exitCode, 0);
+    QVERIFY2(taken.err.contains(QStringLiteral("成功: 签到数据导入成功！")), qPrintable(taken.err));
+    // Neither the empty weekend list of the fresh settings nor the period is complained about.
+    QVERIFY2(!taken.err.contains(QStringLiteral("设置错误")), qPrintable(taken.err));
+    QVERIFY2(!taken.err.contains(QStringLiteral("统计时间段")), qPrintable(taken.err));
+    if (command == QLatin1String("export"))
+        QVERIFY(QFileInfo::exists(
+            QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月加班补扣表.xlsx"))));
+    else
+        QVERIFY(taken.out.contains(QStringLiteral("欧阳明月")));
 }
 
 namespace {

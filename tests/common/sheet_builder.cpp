@@ -9,7 +9,8 @@ QStringList checkInTitles()
             QStringLiteral("图4"),  QStringLiteral("图5"),  QStringLiteral("图6")};
 }
 
-bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const QStringList &titles)
+bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const QStringList &titles,
+                       const QString &titleRow)
 {
     lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
     if (!workbook)
@@ -19,7 +20,7 @@ bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const Q
         if (!text.isEmpty())
             worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), nullptr);
     };
-    put(0, 0, QStringLiteral("考勤签到记录"));
+    put(0, 0, titleRow);
     put(1, 0, QStringLiteral("导出时间：2026-12-01 09:00"));
     for (int c = 0; c < titles.size(); ++c)
         put(2, c, titles.at(c));

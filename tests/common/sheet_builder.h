@@ -20,5 +20,7 @@ struct SheetRow
 // The eleven titles of row 3 in their usual order.
 QStringList checkInTitles();
 
-// false when the file could not be written.
-bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const QStringList &titles = checkInTitles());
+// false when the file could not be written. `titleRow` is the text of A1.
+bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows,
+                       const QStringList &titles = checkInTitles(),
+                       const QString &titleRow = QStringLiteral("考勤签到记录"));

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void runRefusesMoreThanTheSummaryHolds();
     void unreadableFileEndsTheRun();
     void outputFailureEndsTheRowLoop();
+    void firstDateOutsideThePeriod_data();
+    void firstDateOutsideThePeriod();
 };
 
 void TestStatisticsRun::nameFormatting_data()
@@ -454,6 +456,145 @@ void TestStatisticsRun::outputFailureEndsTheRowLoop()
              (QStringList{QStringLiteral("部门输出失败：请关闭软件后重试！"), QStringLiteral("签到数据导入成功！")}));
     QCOMPARE(run.summary().lastPersonRow(), 2);
     QCOMPARE(run.runState(), QStringLiteral("导入完成"));
+}
+
+void TestStatisticsRun::firstDateOutsideThePeriod_data()
+{
+    using Policy = StatisticsRun::PeriodPolicy;
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<bool>("startInNovember"); // the settings hold the November period and weekends
+    QTest::addColumn<QString>("titleRow");     // row 1 of the sheet
+    QTest::addColumn<QString>("firstDate");    // of the first row; the others are in November
+    QTest::addColumn<bool>("yes");             // the answer, when asked
+    QTest::addColumn<QString>("said");         // "question", "message" or nothing
+    QTest::addColumn<bool>("counted");
+    QTest::addColumn<QString>("period"); // 签月1-签日1 至 签月2-签日2 afterwards
+
+    const QString november = QStringLiteral("11-01 至 11-30");
+    const QString january = QStringLiteral("01-01 至 01-31");
+    const QString title = QStringLiteral("考勤签到记录");
+    const QString date = QStringLiteral("2026-11-05");
+    const int ask = int(Policy::Ask);
+    QTest::newRow("inside: nothing asked")
+        << ask << true << title << date << false << QString() << true << november;
+    QTest::newRow("outside, Yes: the sheet's month")
+        << ask << false << title << date << true << QStringLiteral("question") << true << november;
+    QTest::newRow("outside, No: nothing counted")
+        << ask << false << title << date << false << QStringLiteral("question") << false << january;
+    QTest::newRow("outside, Yes: row 1's period")
+        << ask << false << QStringLiteral("统计时间：2026-10-26 至 2026-11-25") << date << true
+        << QStringLiteral("question") << true << QStringLiteral("10-26 至 11-25");
+    QTest::newRow("outside, refused without asking") << int(Policy::Refuse) << false << title << date << false
+                                                     << QStringLiteral("message") << false << january;
+    QTest::newRow("from the sheet, whatever the settings")
+        << int(Policy::FromSheet) << false << title << date << false << QString() << true << november;
+    // A first date that is no date cannot be placed: the run goes on with
+    // the period as set, and tells about the dates it cannot walk.
+    QTest::newRow("unreadable first date")
+        << ask << false << title << QStringLiteral("十一月五日") << true << QString() << true << january;
+}
+
+void TestStatisticsRun::firstDateOutsideThePeriod()
+{
+    QFETCH(int, policy);
+    QFETCH(bool, startInNovember);
+    QFETCH(QString, titleRow);
+    QFETCH(QString, firstDate);
+    QFETCH(bool, yes);
+    QFETCH(QString, said);
+    QFETCH(bool, counted);
+    QFETCH(QString, period);
+    const QString november = QStringLiteral("11-01 至 11-30");
+    const QString january = QStringLiteral("01-01 至 01-31");
+
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
+    const QString department = QStringLiteral("生产部");
+    QVERIFY(writeCheckInSheet(
+        sheet,
+        {{QStringLiteral("张三"), department, firstDate, QStringLiteral("08:30:00")},
+         {QStringLiteral("张三"), department, QStringLiteral("2026-11-06"), QStringLiteral("08:31:00")},
+         {QStringLiteral("李四"), department, QStringLiteral("2026-11-09"), QStringLiteral("18:20:00")}},
+        checkInTitles(), titleRow));
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    if (startInNovember)
+        useNovember(settings, feedback);
+    settings.setText(QStringLiteral("节假日编辑框"), QStringLiteral("2026-11-11,"));
+    const quint64 revision = settings.revision();
+    feedback.setNextAnswer(yes);
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+
+    StatisticsRun run(settings, feedback, data);
+    run.setPeriodPolicy(StatisticsRun::PeriodPolicy(policy));
+    QCOMPARE(run.run(sheet), counted);
+    QCOMPARE(run.periodRefused(), !counted);
+
+    const QString proposal = titleRow.contains(QStringLiteral("10-26"))
+                                 ? QStringLiteral("2026-10-26 至 2026-11-25")
+                                 : QStringLiteral("2026-11-01 至 2026-11-30");
+    const QString question =
+        QStringLiteral("签到表的日期（%1）不在统计时间段（01-01 至 01-31）内。是否按签到表的月份统计？")
+            .arg(proposal);
+    if (said.isEmpty()) {
+        for (const RecordingFeedback::Entry &e : feedback.entries())
+            QVERIFY2(e.title != QStringLiteral("统计时间段"), qPrintable(e.text));
+    } else {
+        const RecordingFeedback::Entry &first = feedback.entries().constFirst();
+        QCOMPARE(first.title, QStringLiteral("统计时间段"));
+        QCOMPARE(first.text, question);
+        QCOMPARE(first.question, said == QLatin1String("question"));
+    }
+    const QString periodAfter = settings.text(QStringLiteral("签月1")) + QLatin1Char('-') +
+                                settings.text(QStringLiteral("签日1")) + QStringLiteral(" 至 ") +
+                                settings.text(QStringLiteral("签月2")) + QLatin1Char('-') +
+                                settings.text(QStringLiteral("签日2"));
+    QCOMPARE(periodAfter, period);
+    // Holidays are never touched.
+    QCOMPARE(settings.text(QStringLiteral("节假日编辑框")), QStringLiteral("2026-11-11,"));
+
+    if (!counted) {
+        // Refused before the first row was counted: nothing written, nothing changed.
+        QVERIFY(QDir(data).isEmpty());
+        QCOMPARE(settings.revision(), revision);
+        QCOMPARE(run.summary().lastPersonRow(), 2);
+        QCOMPARE(feedback.entries().size(), 1);
+        return;
+    }
+    if (period == january) {
+        QVERIFY(feedback.texts().constFirst().startsWith(QStringLiteral("签到表日期有误")));
+        return;
+    }
+
+    // Counted over November (or row 1's period): the same results as with
+    // the period and weekends set by hand.
+    QCOMPARE(settings.monthLength(), period == november ? 30 : 31);
+    QVERIFY(settings.text(QStringLiteral("周末编辑框"))
+                .startsWith(period == november ? QStringLiteral("11-01,11-07,\r\n")
+                                               : QStringLiteral("10-03,10-04,\r\n")));
+    AttendanceSettings byHand;
+    RecordingFeedback handFeedback;
+    useNovember(byHand, handFeedback);
+    byHand.setText(QStringLiteral("节假日编辑框"), QStringLiteral("2026-11-11,"));
+    if (period != november) {
+        byHand.setText(QStringLiteral("签月1"), QStringLiteral("10"));
+        byHand.setText(QStringLiteral("签日1"), QStringLiteral("26"));
+        byHand.setText(QStringLiteral("签日2"), QStringLiteral("25"));
+    }
+    const QString handData = dir.filePath(QStringLiteral("by-hand"));
+    QDir().mkpath(handData);
+    StatisticsRun handRun(byHand, handFeedback, handData);
+    handRun.setPeriodPolicy(StatisticsRun::PeriodPolicy::Refuse);
+    QVERIFY(handRun.run(sheet));
+    QCOMPARE(run.summary().lastPersonRow(), 4);
+    for (int r = SummaryTable::FirstPersonRow; r <= 4; ++r)
+        QCOMPARE(run.summary().personRow(r), handRun.summary().personRow(r));
+    // 张三, absences in half days: the workdays of the period before 11-05
+    // and after 11-06 (11-11 a holiday), not a year of them, and his two
+    // afternoons without check-ins. November: 3 + 15 days and 2 afternoons;
+    // 10-26 to 11-25: 8 + 12 days and 2 afternoons.
+    QCOMPARE(run.summary().text(3, 13), period == november ? QStringLiteral("38") : QStringLiteral("42"));
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsRun)

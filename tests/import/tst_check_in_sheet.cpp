@@ -111,6 +111,7 @@ void TestCheckInSheet::readsRows()
     QVERIFY2(sheet.open(path), qPrintable(sheet.errorMessage()));
     QCOMPARE(sheet.usedRowCount(), usedRows);
     QVERIFY2(sheet.checkHeader(), qPrintable(sheet.errorMessage()));
+    QCOMPARE(sheet.titleRowText(), QStringLiteral("考勤签到表")); // row 1, kept for the period check
 
     QList<QStringList> read;
     CheckInRow row;

@@ -78,6 +78,8 @@ void TestCheckInTemplate::templateReadsAsCheckInSheet()
     CheckInSheet sheet;
     QVERIFY2(sheet.open(path), qPrintable(sheet.errorMessage()));
     QVERIFY2(sheet.checkHeader(), qPrintable(sheet.errorMessage()));
+    // Row 1 names the period the sheet covers, as the attendance service writes it.
+    QCOMPARE(sheet.titleRowText(), QStringLiteral("统计时间：2026-11-01 至 2026-11-30"));
 
     const QRegularExpression date(QStringLiteral("^2026-11-[0-3][0-9]$"));
     const QRegularExpression time(QStringLiteral("^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$"));

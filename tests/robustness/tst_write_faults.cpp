@@ -176,7 +176,7 @@ AttendanceSettings novemberSettings()
 
 QStringList runSheet(const QString &sheet, const QString &data)
 {
-    const AttendanceSettings settings = novemberSettings();
+    AttendanceSettings settings = novemberSettings();
     RecordingFeedback feedback;
     StatisticsRun run(settings, feedback, data);
     run.run(sheet);
@@ -188,7 +188,7 @@ QStringList runSheet(const QString &sheet, const QString &data)
 QStringList exportSheet(const QString &sheet, const QString &data, const QString &destination,
                         const std::function<QStringList(const std::function<QStringList()> &)> &underFault)
 {
-    const AttendanceSettings settings = novemberSettings();
+    AttendanceSettings settings = novemberSettings();
     RecordingFeedback feedback;
     StatisticsRun run(settings, feedback, data);
     if (!run.run(sheet))
