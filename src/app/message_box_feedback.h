@@ -1,5 +1,6 @@
 // The desktop application's way of telling and asking the user: modal
-// message boxes over the main window, OK and Cancel for every question.
+// message boxes over the main window; questions offer OK and Cancel, or Yes
+// and No (是/否) where the text asks yes or no.
 #pragma once
 
 #include "user_feedback.h"
@@ -16,6 +17,7 @@ public:
 
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
     bool askQuestion(const QString &title, const QString &text) override;
+    bool askYesNo(const QString &title, const QString &text) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -375,6 +375,15 @@ void PhotoViewer::layoutControls()
         m_pictureRect = rect();
     m_picture->setGeometry(m_pictureRect);
     m_status->setGeometry(m_pictureRect);
+    // A shown overlay follows the viewer when it changes size (a portrait
+    // photo after a landscape one): it moves to the same side's strip of the
+    // new picture instead of staying where the old, wider picture was.
+    if (m_overlay && !m_overlay->isHidden()) {
+        const QPoint origin = mapToGlobal(m_pictureRect.topLeft());
+        const int strip = qMin(kStripWidth, m_pictureRect.width());
+        const int x = m_overlayForward ? origin.x() + m_pictureRect.width() - strip : origin.x();
+        showOverlay(m_overlayForward, QRect(x, origin.y(), strip, m_pictureRect.height()));
+    }
 }
 
 void PhotoViewer::setFullScreenMode(bool on)
