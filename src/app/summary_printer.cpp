@@ -146,7 +146,7 @@ private:
         m_titleFont.setPixelSize(qMax(1, qRound(SummaryGrid::TitleTextUnits * unit)));
         m_titleFont.setBold(true);
         m_lineHeight = QFontMetricsF(m_cellFont, &m_device).lineSpacing();
-        m_padding = m_cellFont.pixelSize() * 0.25;
+        m_padding = m_cellFont.pixelSize() * 0.4;
     }
 
     // Columns 1 to 16 as wide as their widest text, at least their grid width.

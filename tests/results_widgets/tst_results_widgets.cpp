@@ -273,6 +273,7 @@ void TestResultsWidgets::popupResizesAndShowsEntriesWhole()
     QVERIFY(grip);
     QVERIFY(grip->isVisible());
     QCOMPARE(grip->geometry().bottomRight(), popup.rect().bottomRight());
+    QVERIFY(!grip->geometry().intersects(popup.entryList()->geometry()));
     QVERIFY(popup.minimumSize().width() < 256 && popup.maximumSize().width() > 256);
 
     popup.resize(520, 400);

@@ -111,13 +111,13 @@ PersonDetailsPopup::PersonDetailsPopup(UserFeedback &feedback, QWidget *parent)
     m_entries->setColumnCount(2);
     m_entries->setHeaderLabels({QStringLiteral("签到记录"), QStringLiteral("签到照片")});
     m_entries->setRootIsDecorated(false);
-    // Both columns can be dragged wider (a double click on a divider fits the
-    // column to its longest entry); the list then scrolls sideways.
+    // The entry column can be dragged wider (a double click on its divider
+    // fits it to the longest entry); the list then scrolls sideways. The
+    // photo column fills the rest, as wide as the pop-up is made.
     m_entries->header()->setSectionResizeMode(QHeaderView::Interactive);
-    m_entries->header()->setStretchLastSection(false);
+    m_entries->header()->setStretchLastSection(true);
     m_entries->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_entries->setColumnWidth(0, kTextColumnWidth);
-    m_entries->setColumnWidth(1, kWidth);
     m_entries->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_entries, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) { openPhotosOf(item); });
@@ -133,10 +133,12 @@ PersonDetailsPopup::PersonDetailsPopup(UserFeedback &feedback, QWidget *parent)
     layout->addWidget(m_textArea, 2);
     layout->addWidget(m_entries, 3);
 
-    // Over the list's bottom right corner, where it leaves the look alone.
+    // In the bottom right corner, on a strip of its own below the list, so it
+    // covers none of the list's scroll bars.
     m_grip = new QSizeGrip(this);
     m_grip->setObjectName(QStringLiteral("sizeGrip"));
     m_grip->resize(m_grip->sizeHint());
+    layout->setContentsMargins(2, 0, 2, m_grip->height());
     placeGrip();
 }
 
