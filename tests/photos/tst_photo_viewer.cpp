@@ -382,10 +382,18 @@ void TestPhotoViewer::download()
     QVERIFY(viewer.isVisible());
     QCOMPARE(viewer.statusText(), QStringLiteral("图片载入中"));
     QVERIFY(!viewer.isPictureShown());
+    // "保存图片" is offered only with a picture to save.
+    QAction *save = nullptr;
+    for (QAction *action : viewer.findChild<QMenu *>(QStringLiteral("pictureMenu"))->actions()) {
+        if (action->text() == QStringLiteral("保存图片"))
+            save = action;
+    }
+    QVERIFY(save && !save->isEnabled());
 
     QTRY_VERIFY_WITH_TIMEOUT(ok.size() + failed.size() == 1, kLongWaitMs);
     QCOMPARE(ok.size(), loaded ? 1 : 0);
     QCOMPARE(viewer.isPictureShown(), loaded);
+    QCOMPARE(save->isEnabled(), loaded);
     if (loaded)
         QCOMPARE(viewer.pictureSize(), size);
     else
