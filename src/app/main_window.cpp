@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -94,11 +95,11 @@ public:
     }
     bool askQuestion(const QString &title, const QString &text) override
     {
-        const bool lowered = m_window.m_results && m_window.m_results->lowerViewer();
-        const bool answer = m_window.m_services.messages.askQuestion(title, text);
-        if (lowered)
-            m_window.m_results->raiseViewer();
-        return answer;
+        return belowViewer([&] { return m_window.m_services.messages.askQuestion(title, text); });
+    }
+    bool askYesNo(const QString &title, const QString &text) override
+    {
+        return belowViewer([&] { return m_window.m_services.messages.askYesNo(title, text); });
     }
     bool askYesNo(const QString &title, const QString &text) override
     {
@@ -129,6 +130,15 @@ public:
     void keepResponsive() override { QCoreApplication::processEvents(); }
 
 private:
+    bool belowViewer(const std::function<bool()> &ask)
+    {
+        const bool lowered = m_window.m_results && m_window.m_results->lowerViewer();
+        const bool answer = ask();
+        if (lowered)
+            m_window.m_results->raiseViewer();
+        return answer;
+    }
+
     static constexpr qint64 kProgressIntervalMs = 33;
     MainWindow &m_window;
     QElapsedTimer m_progressClock;
@@ -290,33 +300,78 @@ void MainWindow::buildGridView()
 void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
-    file->addAction(QStringLiteral("打开签到表"), this, &MainWindow::importCheckInSheet);
+    m_importEntries.append(
+        file->addAction(QStringLiteral("打开签到表"), this, &MainWindow::importCheckInSheet));
     file->addSeparator();
-    file->addAction(QStringLiteral("查找搜索"), this, &MainWindow::searchRequested);
+    m_searchEntries.append(file->addAction(QStringLiteral("查找搜索"), this, &MainWindow::searchRequested));
     file->addSeparator();
     file->addAction(QStringLiteral("打印"), this, &MainWindow::print);
     file->addAction(QStringLiteral("打印预览"), this, &MainWindow::printPreview);
     file->addSeparator();
-    file->addAction(QStringLiteral("退出"), this, &MainWindow::requestClose);
+    m_exitEntry = file->addAction(QStringLiteral("退出"), this, &MainWindow::requestClose);
 
     QMenu *setup = menuBar()->addMenu(QStringLiteral("软件设置"));
     setup->addAction(QStringLiteral("创建桌面快捷方式"), this, &MainWindow::createDesktopShortcut);
     setup->addSeparator();
     setup->addAction(QStringLiteral("清除右键关联"), this, &MainWindow::removeContextEntry);
     setup->addSeparator();
-    setup->addAction(QStringLiteral("考勤设置"), this, &MainWindow::toggleSettingsPage);
+    m_settingsEntries.append(
+        setup->addAction(QStringLiteral("考勤设置"), this, &MainWindow::toggleSettingsPage));
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("右键菜单"));
-    m_popup->addAction(QStringLiteral("导入签到表"), this, &MainWindow::importCheckInSheet);
+    m_importEntries.append(
+        m_popup->addAction(QStringLiteral("导入签到表"), this, &MainWindow::importCheckInSheet));
     m_popup->addSeparator();
     m_popup->addAction(QStringLiteral("取消右键关联"), this, &MainWindow::removeContextEntry);
-    m_popup->addAction(QStringLiteral("考勤内容设置"), this, &MainWindow::toggleSettingsPage);
+    m_settingsEntries.append(
+        m_popup->addAction(QStringLiteral("考勤内容设置"), this, &MainWindow::toggleSettingsPage));
     m_popup->addSeparator();
-    m_popup->addAction(QStringLiteral("搜索"), this, &MainWindow::searchRequested);
+    m_searchEntries.append(m_popup->addAction(QStringLiteral("搜索"), this, &MainWindow::searchRequested));
     m_popup->addSeparator();
     m_popup->addAction(QStringLiteral("预览"), this, &MainWindow::printPreview);
     m_popup->addAction(QStringLiteral("页面打印"), this, &MainWindow::print);
+
+    for (QMenu *menu : {file, setup, m_popup}) {
+        menu->setToolTipsVisible(true);
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::updateMenuEntries);
+    }
+}
+
+// Why a command cannot run now, empty when it can; shown on its greyed-out
+// menu entries.
+QString MainWindow::busyReason() const
+{
+    if (!m_settingsLoaded)
+        return QStringLiteral("正在载入设置，请稍候");
+    if (m_runActive)
+        return QStringLiteral("正在导入数据，请导入完成后再试");
+    if (m_exporting)
+        return QStringLiteral("正在导出或保存，请完成后再试");
+    return QString();
+}
+
+void MainWindow::updateMenuEntries()
+{
+    const auto enable = [](const QList<QAction *> &entries, const QString &reason) {
+        for (QAction *entry : entries) {
+            entry->setEnabled(reason.isEmpty());
+            entry->setToolTip(reason);
+        }
+    };
+    const QString busy = busyReason();
+    QString importReason = busy;
+    QString searchReason;
+    if (busy.isEmpty() && m_settingsShown) {
+        importReason = QStringLiteral("请先点 考勤设置 返回表格，再导入签到表");
+        searchReason = QStringLiteral("请先点 考勤设置 返回表格，再搜索");
+    }
+    if (!m_settingsLoaded)
+        searchReason = busy;
+    enable(m_importEntries, importReason);
+    enable(m_settingsEntries, busy);
+    enable(m_searchEntries, searchReason);
+    enable({m_exitEntry}, busy);
 }
 
 void MainWindow::showPopupMenu(const QPoint &globalPosition)

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -114,6 +115,9 @@ private:
     void buildGridView();
     void buildMenus();
     void showPopupMenu(const QPoint &globalPosition);
+    // Greys out the menu entries that could not act now and says why.
+    void updateMenuEntries();
+    QString busyReason() const;
     void applyLoad(const SchemeLoad &load);
     void resetGrid(int zoom);
     void showSettingsPage();
@@ -142,6 +146,10 @@ private:
     QPushButton *m_importButton = nullptr;
     QPushButton *m_exportButton = nullptr;
     QMenu *m_popup = nullptr;
+    QList<QAction *> m_importEntries;
+    QList<QAction *> m_settingsEntries;
+    QList<QAction *> m_searchEntries;
+    QAction *m_exitEntry = nullptr;
     ResultCommands *m_results = nullptr;
 
     std::unique_ptr<StatisticsRun> m_run;

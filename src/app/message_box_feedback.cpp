@@ -27,6 +27,19 @@ QString boxText(const QString &text)
     return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// A question box with two buttons of the given texts; true for the first.
+bool ask(QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButton yes,
+         const QString &yesText, QMessageBox::StandardButton no, const QString &noText)
+{
+    QMessageBox box(QMessageBox::Question, title, boxText(text), yes | no, parent);
+    box.button(yes)->setText(yesText);
+    box.button(no)->setText(noText);
+    box.setDefaultButton(yes);
+    // Closing the box (Esc, the close box) is the negative answer.
+    box.setEscapeButton(no);
+    return box.exec() == yes;
+}
+
 } // namespace
 
 MessageBoxFeedback::MessageBoxFeedback(QWidget *parent)
@@ -43,11 +56,14 @@ void MessageBoxFeedback::showMessage(const QString &title, const QString &text, 
 
 bool MessageBoxFeedback::askQuestion(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, title, boxText(text), QMessageBox::Ok | QMessageBox::Cancel, m_parent);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-    box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    return ask(m_parent, title, text, QMessageBox::Ok, QStringLiteral("确定"), QMessageBox::Cancel,
+               QStringLiteral("取消"));
+}
+
+bool MessageBoxFeedback::askYesNo(const QString &title, const QString &text)
+{
+    return ask(m_parent, title, text, QMessageBox::Yes, QStringLiteral("是"), QMessageBox::No,
+               QStringLiteral("否"));
 }
 
 bool MessageBoxFeedback::askYesNo(const QString &title, const QString &text)

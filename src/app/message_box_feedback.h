@@ -1,6 +1,6 @@
 // The desktop application's way of telling and asking the user: modal
-// message boxes over the main window, OK and Cancel for a question, Yes and
-// No where the question asks for them.
+// message boxes over the main window; questions offer OK and Cancel, or Yes
+// and No (是/否) where the text asks yes or no.
 #pragma once
 
 #include "user_feedback.h"

@@ -26,6 +26,14 @@
 namespace {
 
 const QString kFolderPrompt = QStringLiteral("您希望考勤表保存在什么地方？");
+const QString kWorkbookKindMessage =
+    QStringLiteral("所选文件无法修改：只能选择 .xlsx 或 .xlsm 格式的加班补扣表，请重新选择！");
+
+bool isEditableWorkbookName(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+           || path.endsWith(QStringLiteral(".xlsm"), Qt::CaseInsensitive);
+}
 
 // Feedback for a worker thread: every call is carried out on the thread of
 // `context` (the window's), the worker waiting until it is done.
@@ -46,6 +54,12 @@ public:
     {
         bool answer = false;
         call([&] { answer = m_target.askQuestion(title, text); });
+        return answer;
+    }
+    bool askYesNo(const QString &title, const QString &text) override
+    {
+        bool answer = false;
+        call([&] { answer = m_target.askYesNo(title, text); });
         return answer;
     }
     void setProgress(qint64 position, qint64 maximum) override
@@ -300,11 +314,24 @@ void ResultCommands::editStatisticsCell(int row, int column, const QString &oldT
     edit.runState = m_window.runState();
     edit.editBound = m_session->editBound();
     m_session->table().setText(row, column, newText);
-    const bool taken = m_session->applyEdit(edit, m_window.settings(), m_feedback,
-                                            [this] { return m_services.dialogs.chooseWorkbookFile(&m_window); });
+    const bool taken =
+        m_session->applyEdit(edit, m_window.settings(), m_feedback, [this] { return pickWorkbook(); });
     m_window.grid()->model()->refreshCell(row, column);
     if (taken)
         m_window.setSaveChangesPending(true);
+}
+
+QString ResultCommands::pickWorkbook()
+{
+    // The correction edits the workbook's package in place, which only the
+    // .xlsx kinds are; a file of another kind typed into the dialog is
+    // turned back with the kinds that work, and the dialog asked again.
+    for (;;) {
+        const QString path = m_services.dialogs.chooseWorkbookFile(&m_window);
+        if (path.isEmpty() || isEditableWorkbookName(path))
+            return path;
+        m_feedback.showMessage(QStringLiteral("错误"), kWorkbookKindMessage, MessageIcon::Error);
+    }
 }
 
 void ResultCommands::saveChanges()

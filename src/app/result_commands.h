@@ -60,6 +60,8 @@ private:
     void startExport();
     void openStatisticsFile(const QString &path);
     void editStatisticsCell(int row, int column, const QString &oldText, const QString &newText);
+    // The workbook a correction goes to when none lies beside the file.
+    QString pickWorkbook();
     void saveChanges();
     // The detail texts behind the table the grid shows, nullptr for none.
     const RemarkTexts *remarksOfShownTable() const;

@@ -397,7 +397,12 @@ QWidget *SettingsPage::buildSchemeBox()
     commandRow->addWidget(m_saveButton);
     m_deleteButton = new QPushButton(QStringLiteral("删除"));
     m_deleteButton->setObjectName(QStringLiteral("方案删除按钮"));
+    // Deleting acts on the highlighted line: without one there is nothing to delete.
+    m_deleteButton->setEnabled(false);
+    m_deleteButton->setToolTip(QStringLiteral("请先在上面的列表中点选要删除的方案"));
     commandRow->addWidget(m_deleteButton);
+    connect(m_schemeList, &QListWidget::currentRowChanged, m_deleteButton,
+            [this](int row) { m_deleteButton->setEnabled(row >= 0); });
     layout->addLayout(commandRow);
 
     auto *newRow = new QHBoxLayout;

@@ -1,6 +1,9 @@
 // Prints the summary table: the title and header rows on every page, then
-// the person rows, the 17 summary columns scaled to the page width, in the
-// grid's proportions.
+// the person rows. The 17 summary columns fill the page width: each column
+// as wide as its longest text (at least its grid width), the notes column the
+// rest, all of it scaled down when the page is too narrow. Texts wrap within
+// their cells and rows grow to hold them; a row taller than a page runs on
+// over the next.
 #pragma once
 
 class QPagedPaintDevice;

@@ -25,8 +25,9 @@ QString StandardDialogs::chooseFolder(QWidget *parent, const QString &prompt)
 
 QString StandardDialogs::chooseWorkbookFile(QWidget *parent)
 {
+    // Only these packages can be corrected in place.
     return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        QStringLiteral("Excel文件 (*.xls *.xlsx *.et *.xlsm)"));
+                                        QStringLiteral("Excel工作簿 (*.xlsx *.xlsm)"));
 }
 
 QStringList StandardDialogs::chooseDepartments(QWidget *parent, const QStringList &departments)

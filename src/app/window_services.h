@@ -23,7 +23,7 @@ public:
     // The folder-browse dialog; empty when cancelled.
     virtual QString chooseFolder(QWidget *parent, const QString &prompt) = 0;
     // The file-open dialog for a workbook the edits of a reopened statistics
-    // file go to; empty when cancelled.
+    // file go to, offering .xlsx and .xlsm workbooks; empty when cancelled.
     virtual QString chooseWorkbookFile(QWidget *parent) = 0;
     // The department selection window of the export: the ticked departments
     // in list order, empty when none were chosen.

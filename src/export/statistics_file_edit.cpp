@@ -88,7 +88,7 @@ StatisticsFileSession::findWorkbook(const QString &department, UserFeedback &fee
         m_monthWorkbook = Found{month, false};
         return m_monthWorkbook;
     }
-    if (feedback.askQuestion(QStringLiteral("设置表格路径"), QStringLiteral("未找到需要修改的加班补扣表，是否手动设置？"))
+    if (feedback.askYesNo(QStringLiteral("设置表格路径"), QStringLiteral("未找到需要修改的加班补扣表，是否手动设置？"))
         && pick) {
         const QString chosen = pick();
         if (!chosen.isEmpty()) {

@@ -90,14 +90,16 @@ PhotoViewer::PhotoViewer(UserFeedback &feedback, QWidget *parent)
     m_fullScreenAction = m_menu->addAction(QStringLiteral("全屏浏览"));
     m_windowedAction = m_menu->addAction(QStringLiteral("小屏浏览"));
     m_menu->addSeparator();
-    QAction *save = m_menu->addAction(QStringLiteral("保存图片"));
+    m_saveAction = m_menu->addAction(QStringLiteral("保存图片"));
     m_menu->addSeparator();
     QAction *exit = m_menu->addAction(QStringLiteral("退出"));
     m_windowedAction->setEnabled(false);
+    // Nothing to save until a picture has arrived.
+    m_saveAction->setEnabled(false);
     // Both entries toggle; only one is enabled at a time.
     connect(m_fullScreenAction, &QAction::triggered, this, [this] { setFullScreenMode(!m_fullScreen); });
     connect(m_windowedAction, &QAction::triggered, this, [this] { setFullScreenMode(!m_fullScreen); });
-    connect(save, &QAction::triggered, this, &PhotoViewer::savePicture);
+    connect(m_saveAction, &QAction::triggered, this, &PhotoViewer::savePicture);
     connect(exit, &QAction::triggered, this, [this] {
         setFullScreenMode(false);
         closeViewer();
@@ -158,6 +160,7 @@ void PhotoViewer::showPhoto(int index)
     abortDownload();
     m_index = index;
     m_bytes.clear();
+    updateMenuEntries();
     m_image = QImage();
     m_picture->clear();
     m_picture->hide();
@@ -293,6 +296,7 @@ void PhotoViewer::failDownload()
 {
     abortDownload();
     m_bytes.clear();
+    updateMenuEntries();
     m_image = QImage();
     m_picture->clear();
     m_picture->hide();
@@ -305,6 +309,7 @@ void PhotoViewer::showDecodedPicture(const QByteArray &bytes, const QImage &imag
 {
     m_bytes = bytes;
     m_image = image;
+    updateMenuEntries();
     m_picture->setPixmap(QPixmap::fromImage(image));
     fitPicture();
     m_status->hide();
@@ -375,6 +380,15 @@ void PhotoViewer::layoutControls()
         m_pictureRect = rect();
     m_picture->setGeometry(m_pictureRect);
     m_status->setGeometry(m_pictureRect);
+    // A shown overlay follows the viewer when it changes size (a portrait
+    // photo after a landscape one): it moves to the same side's strip of the
+    // new picture instead of staying where the old, wider picture was.
+    if (m_overlay && !m_overlay->isHidden()) {
+        const QPoint origin = mapToGlobal(m_pictureRect.topLeft());
+        const int strip = qMin(kStripWidth, m_pictureRect.width());
+        const int x = m_overlayForward ? origin.x() + m_pictureRect.width() - strip : origin.x();
+        showOverlay(m_overlayForward, QRect(x, origin.y(), strip, m_pictureRect.height()));
+    }
 }
 
 void PhotoViewer::setFullScreenMode(bool on)
@@ -430,6 +444,7 @@ void PhotoViewer::closeViewer()
     hideOverlay();
     hide();
     m_bytes.clear();
+    updateMenuEntries();
     m_image = QImage();
     m_picture->clear();
     m_picture->hide();
@@ -460,10 +475,16 @@ void PhotoViewer::tell(const QString &title, const QString &text, bool error)
         setStaysOnTop(true);
 }
 
-void PhotoViewer::showContextMenu(const QPoint &globalPos)
+void PhotoViewer::updateMenuEntries()
 {
     m_fullScreenAction->setEnabled(!m_fullScreen);
     m_windowedAction->setEnabled(m_fullScreen);
+    m_saveAction->setEnabled(!m_bytes.isEmpty());
+}
+
+void PhotoViewer::showContextMenu(const QPoint &globalPos)
+{
+    updateMenuEntries();
     hideOverlay();
     m_menu->exec(globalPos);
 }

@@ -103,6 +103,8 @@ private:
     void updateOverlay(int x, const QRect &strip, int width);
     void showOverlay(bool forward, const QRect &globalStrip);
     void hideOverlay();
+    // Greys out the entries that could not act now (保存图片 without a picture).
+    void updateMenuEntries();
     void showContextMenu(const QPoint &globalPos);
     void tell(const QString &title, const QString &text, bool error);
 
@@ -128,6 +130,7 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_fullScreenAction = nullptr;
     QAction *m_windowedAction = nullptr;
+    QAction *m_saveAction = nullptr;
     QWidget *m_overlay = nullptr;
     QPushButton *m_overlayButton = nullptr;
     bool m_overlayForward = false;

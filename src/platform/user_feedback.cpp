@@ -4,6 +4,22 @@
 
 #include <cstdio>
 
+namespace {
+
+bool printQuestion(QStringList &messages, const QString &title, const QString &text, bool answer,
+                   const QString &yes, const QString &no)
+{
+    messages.append(text);
+    const QString shown = answer ? yes : no;
+    const QByteArray line =
+        (title + QStringLiteral(": ") + text + QStringLiteral(" [") + shown + QStringLiteral("]\n")).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+    return answer;
+}
+
+} // namespace
+
 ConsoleFeedback::ConsoleFeedback(bool answerQuestionsWithOk)
     : m_answer(answerQuestionsWithOk)
 {
@@ -20,12 +36,10 @@ void ConsoleFeedback::showMessage(const QString &title, const QString &text, Mes
 
 bool ConsoleFeedback::askQuestion(const QString &title, const QString &text)
 {
-    m_messages.append(text);
-    const QString answer = m_answer ? QStringLiteral("OK") : QStringLiteral("Cancel");
-    const QByteArray line = (title + QStringLiteral(": ") + text + QStringLiteral(" [") + answer
-                             + QStringLiteral("]\n"))
-                                .toUtf8();
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
-    return m_answer;
+    return printQuestion(m_messages, title, text, m_answer, QStringLiteral("OK"), QStringLiteral("Cancel"));
+}
+
+bool ConsoleFeedback::askYesNo(const QString &title, const QString &text)
+{
+    return printQuestion(m_messages, title, text, m_answer, QStringLiteral("Yes"), QStringLiteral("No"));
 }

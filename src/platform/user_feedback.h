@@ -1,6 +1,6 @@
-// How the core talks to the person in front of it: messages, OK/Cancel questions
-// and run progress. The desktop application shows boxes, the command-line tool
-// prints, tests record and pre-answer. The core never opens a dialog itself.
+// How the core talks to the person in front of it: messages, questions (OK and
+// Cancel, or Yes and No where the text asks yes or no) and run progress. The desktop application shows boxes,
+// the command-line tool prints, tests record and pre-answer. The core never opens a dialog itself.
 #pragma once
 
 #include <QString>
@@ -16,8 +16,9 @@ public:
     virtual void showMessage(const QString &title, const QString &text, MessageIcon icon) = 0;
     // true for OK, false for Cancel.
     virtual bool askQuestion(const QString &title, const QString &text) = 0;
-    // A question answered Yes (true) or No; where a front end has no such
-    // buttons it is asked as an OK/Cancel question.
+    // A question whose text asks yes or no ("是否…？") offers Yes and No rather
+    // than OK and Cancel; true for Yes. A front end without buttons answers it
+    // as askQuestion(); one that passes questions on must pass this on too.
     virtual bool askYesNo(const QString &title, const QString &text) { return askQuestion(title, text); }
 
     // Progress of a long run; the caption is the full window caption to show.
@@ -37,7 +38,8 @@ public:
 };
 
 // Feedback for non-interactive front ends: every message goes to stderr as
-// "title: text", every question gets the same fixed answer.
+// "title: text", every question gets the same fixed answer (printed as the
+// button it stands for: OK or Cancel, Yes or No).
 class ConsoleFeedback : public UserFeedback
 {
 public:
@@ -45,6 +47,7 @@ public:
 
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
     bool askQuestion(const QString &title, const QString &text) override;
+    bool askYesNo(const QString &title, const QString &text) override;
     bool showsCaption() const override { return false; }
 
     // Every text shown so far, in order (the CLI's json output reports them).

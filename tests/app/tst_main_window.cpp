@@ -39,6 +39,7 @@ private Q_SLOTS:
     void closeRequestsBeforeTheFirstLoadAreIgnored();
     void menusHoldTheirEntriesInOrder_data();
     void menusHoldTheirEntriesInOrder();
+    void menuEntriesThatCannotActAreGreyedOut();
     void importsTheFileGivenAsArgumentWhenTheSettingsPageIsLeft_data();
     void importsTheFileGivenAsArgumentWhenTheSettingsPageIsLeft();
     void importsADroppedFileAtOnce();
@@ -203,6 +204,62 @@ void TestMainWindow::menusHoldTheirEntriesInOrder()
     for (QAction *a : actions)
         texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(texts, entries);
+}
+
+// An entry that would do nothing now is greyed out, its tooltip saying why,
+// and comes back when it can act.
+void TestMainWindow::menuEntriesThatCannotActAreGreyedOut()
+{
+    MainWindow &w = m_fixture->open();
+    QMenu *popup = w.findChild<QMenu *>(QStringLiteral("右键菜单"));
+    QMenu *file = nullptr;
+    for (QAction *a : w.menuBar()->actions()) {
+        if (a->text() == QStringLiteral("文件"))
+            file = a->menu();
+    }
+    QVERIFY(popup && file);
+    const auto entry = [](QMenu *menu, const QString &text) {
+        for (QAction *a : menu->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    const QList<QAction *> importEntries{entry(popup, QStringLiteral("导入签到表")),
+                                         entry(file, QStringLiteral("打开签到表"))};
+    const QList<QAction *> searchEntries{entry(popup, QStringLiteral("搜索")),
+                                         entry(file, QStringLiteral("查找搜索"))};
+
+    // The settings page is up: no import, no search in the hidden grid.
+    QVERIFY(w.settingsPageShown());
+    Q_EMIT popup->aboutToShow();
+    Q_EMIT file->aboutToShow();
+    for (QAction *a : importEntries + searchEntries) {
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        QVERIFY2(a->toolTip().contains(QStringLiteral("考勤设置")), qPrintable(a->toolTip()));
+    }
+    QVERIFY(entry(popup, QStringLiteral("考勤内容设置"))->isEnabled());
+    QVERIFY(entry(file, QStringLiteral("退出"))->isEnabled());
+    QVERIFY(entry(popup, QStringLiteral("页面打印"))->isEnabled());
+
+    leaveSettingsPage();
+    Q_EMIT popup->aboutToShow();
+    Q_EMIT file->aboutToShow();
+    for (QAction *a : importEntries + searchEntries)
+        QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+
+    // While an export runs nothing that would wait for it is offered.
+    w.beginExport();
+    Q_EMIT popup->aboutToShow();
+    Q_EMIT file->aboutToShow();
+    for (QAction *a : importEntries + QList<QAction *>{entry(popup, QStringLiteral("考勤内容设置")),
+                                                       entry(file, QStringLiteral("退出"))}) {
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(!a->toolTip().isEmpty());
+    }
+    w.finishExport(false);
+    Q_EMIT popup->aboutToShow();
+    QVERIFY(importEntries.constFirst()->isEnabled());
 }
 
 void TestMainWindow::importsTheFileGivenAsArgumentWhenTheSettingsPageIsLeft_data()

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void exportStopsWithoutFolderOrDepartment();
     void reopenedStatisticsFileIsEditedAndSaved_data();
     void reopenedStatisticsFileIsEditedAndSaved();
+    void workbookPickedByHand_data();
+    void workbookPickedByHand();
 
 private:
     MainWindow &runSheet();
@@ -496,6 +498,77 @@ void TestResultCommands::reopenedStatisticsFileIsEditedAndSaved()
     const std::optional<int> personRow = editor.findRow(sheet, QStringLiteral("王  五"));
     QVERIFY(personRow);
     QCOMPARE(editor.cellText(sheet, payWorkbookColumn(3, false) + QString::number(*personRow)), corrected);
+}
+
+void TestResultCommands::workbookPickedByHand_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("picked"); // "workbook" stands for the moved pay workbook
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("messages"); // after the question
+
+    const QString notFound = QStringLiteral("修改数据失败：未查找到需要修改的加班补扣表！");
+    const QString kinds =
+        QStringLiteral("所选文件无法修改：只能选择 .xlsx 或 .xlsm 格式的加班补扣表，请重新选择！");
+    QTest::newRow("No") << false << QStringList() << false << QStringList{notFound};
+    QTest::newRow("Yes, the workbook")
+        << true << QStringList{QStringLiteral("workbook")} << true << QStringList();
+    QTest::newRow("Yes, an .xls first, then the workbook")
+        << true << QStringList{QStringLiteral("old.xls"), QStringLiteral("workbook")} << true
+        << QStringList{kinds};
+    QTest::newRow("Yes, a text file, then cancelled")
+        << true << QStringList{QStringLiteral("notes.txt"), QString()} << false
+        << QStringList{kinds, notFound};
+}
+
+// No pay workbook beside the reopened file: the user is asked 是/否 whether
+// to point at one, and the dialog takes only the kinds the correction opens.
+void TestResultCommands::workbookPickedByHand()
+{
+    QFETCH(bool, yes);
+    QFETCH(QStringList, picked);
+    QFETCH(bool, taken);
+    QFETCH(QStringList, messages);
+
+    const QString destination = m_files->filePath(QStringLiteral("cli"));
+    QVERIFY(QDir().mkpath(destination));
+    const QString path = cliExport(destination, QStringLiteral("all"));
+    QVERIFY(QFileInfo::exists(path));
+    const QString besideFile =
+        QDir(QFileInfo(path).absolutePath())
+            .filePath(StatisticsFileSession::monthWorkbookName(QFileInfo(path).fileName()));
+    const QString moved = m_files->filePath(QStringLiteral("工资表.xlsx"));
+    QVERIFY(QFile::rename(besideFile, moved));
+    for (QString &file : picked) {
+        if (file == QStringLiteral("workbook"))
+            file = moved;
+        else if (!file.isEmpty())
+            file = m_files->filePath(file);
+    }
+    m_fixture->dialogs.workbooks = picked;
+
+    MainWindow &w = m_fixture->open({path});
+    QTest::mouseClick(m_fixture->find<QPushButton>(QStringLiteral("设置按钮")), Qt::LeftButton);
+    QTRY_COMPARE(w.currentFile(), path);
+    SummaryTableModel *model = w.grid()->model();
+    const int row = rowOf(*model->table(), QStringLiteral("王  五"));
+    QVERIFY(row > 0);
+    const QString old = model->table()->text(row, 3);
+    const QString corrected = old == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7");
+
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextAnswer(yes);
+    QVERIFY(model->setData(model->index(row - 1, 2), corrected));
+    const QList<RecordingFeedback::Entry> &entries = m_fixture->messages.entries();
+    QVERIFY(!entries.isEmpty());
+    QCOMPARE(entries.first().text, QStringLiteral("未找到需要修改的加班补扣表，是否手动设置？"));
+    QCOMPARE(entries.first().title, QStringLiteral("设置表格路径"));
+    QVERIFY(entries.first().question);
+    QVERIFY(entries.first().yesNo);
+    QCOMPARE(m_fixture->messages.texts().mid(1), messages);
+    QVERIFY(m_fixture->dialogs.workbooks.isEmpty());
+    QCOMPARE(model->table()->text(row, 3), taken ? corrected : old);
+    QCOMPARE(m_fixture->find<QPushButton>(QStringLiteral("按钮_导出"))->isEnabled(), taken);
 }
 
 QTEST_MAIN(TestResultCommands)

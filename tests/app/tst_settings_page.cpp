@@ -337,14 +337,19 @@ void TestSettingsPage::schemesAreAddedRenamedPickedAndDeleted()
     list->item(0)->setCheckState(Qt::Unchecked);
     QCOMPARE(list->item(0)->checkState(), Qt::Checked);
 
-    // Delete the highlighted summer scheme: its file goes, the first scheme is selected.
+    // Delete the highlighted summer scheme: its file goes, the first scheme is
+    // selected. With no scheme highlighted "删除" has nothing to act on and is greyed out.
+    list->setCurrentRow(-1);
+    QVERIFY(!button(QStringLiteral("方案删除按钮"))->isEnabled());
     list->setCurrentRow(1);
+    QVERIFY(button(QStringLiteral("方案删除按钮"))->isEnabled());
     m_fixture->messages.clear();
     QTest::mouseClick(button(QStringLiteral("方案删除按钮")), Qt::LeftButton);
     QVERIFY(m_fixture->messages.texts().contains(QStringLiteral("删除方案存成功！")));
     QCOMPARE(list->count(), 1);
     QVERIFY(!QFileInfo::exists(summerFile));
     QCOMPARE(schemeList().split(QLatin1Char('*')).size(), 2);
+    QVERIFY(!button(QStringLiteral("方案删除按钮"))->isEnabled());
 
     list->setCurrentRow(0);
     m_fixture->messages.clear();

@@ -1,5 +1,5 @@
 // Test double for UserFeedback: records every message and question, answers
-// questions from a queue set up by the test (OK when the queue is empty).
+// questions from a queue set up by the test (OK or Yes when the queue is empty).
 #pragma once
 
 #include "user_feedback.h"
@@ -16,6 +16,7 @@ public:
         QString text;
         MessageIcon icon;
         bool question;
+        bool yesNo = false; // a question offering Yes and No rather than OK and Cancel
     };
 
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override
@@ -25,6 +26,11 @@ public:
     bool askQuestion(const QString &title, const QString &text) override
     {
         m_entries.append({title, text, MessageIcon::Question, true});
+        return m_answers.isEmpty() ? true : m_answers.takeFirst();
+    }
+    bool askYesNo(const QString &title, const QString &text) override
+    {
+        m_entries.append({title, text, MessageIcon::Question, true, true});
         return m_answers.isEmpty() ? true : m_answers.takeFirst();
     }
     void setProgress(qint64 position, qint64 maximum) override

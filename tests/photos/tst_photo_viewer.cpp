@@ -179,6 +179,7 @@ private Q_SLOTS:
     void entryWithoutPhotos_data();
     void entryWithoutPhotos();
     void captionAndStepping();
+    void overlayStaysWithAResizedViewer();
     void doubleClickStripsAndFullScreen();
     void closing_data();
     void closing();
@@ -381,10 +382,18 @@ void TestPhotoViewer::download()
     QVERIFY(viewer.isVisible());
     QCOMPARE(viewer.statusText(), QStringLiteral("图片载入中"));
     QVERIFY(!viewer.isPictureShown());
+    // "保存图片" is offered only with a picture to save.
+    QAction *save = nullptr;
+    for (QAction *action : viewer.findChild<QMenu *>(QStringLiteral("pictureMenu"))->actions()) {
+        if (action->text() == QStringLiteral("保存图片"))
+            save = action;
+    }
+    QVERIFY(save && !save->isEnabled());
 
     QTRY_VERIFY_WITH_TIMEOUT(ok.size() + failed.size() == 1, kLongWaitMs);
     QCOMPARE(ok.size(), loaded ? 1 : 0);
     QCOMPARE(viewer.isPictureShown(), loaded);
+    QCOMPARE(save->isEnabled(), loaded);
     if (loaded)
         QCOMPARE(viewer.pictureSize(), size);
     else
@@ -508,6 +517,39 @@ void TestPhotoViewer::captionAndStepping()
     QCOMPARE(feedback.topmostDuringMessage, (QList<bool>{false, false}));
     QVERIFY(viewer.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(viewer.isVisible());
+}
+
+// Stepping from a landscape photo to a portrait one with the "下一张" strip
+// narrows the viewer; the strip moves with it to the new picture's right
+// edge rather than staying where the wider window was.
+void TestPhotoViewer::overlayStaysWithAResizedViewer()
+{
+    RecordingFeedback feedback;
+    PhotoViewer viewer(feedback);
+    QSignalSpy loaded(&viewer, &PhotoViewer::photoLoaded);
+    QVERIFY(openAndWait(viewer, twoPhotos()));
+    QCOMPARE(viewer.width(), 800);
+    auto *overlayButton = viewer.findChild<QPushButton *>(QStringLiteral("overlayButton"));
+    QLabel *picture = viewer.findChild<QLabel *>(QStringLiteral("pictureBox"));
+    const QPointF right(picture->width() - 10, picture->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, right, picture->mapToGlobal(right), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(picture, &move);
+    QVERIFY(overlayButton->isVisible());
+    QCOMPARE(overlayButton->text(), QStringLiteral("下一张"));
+
+    overlayButton->click();
+    QVERIFY(loaded.wait(kLongWaitMs));
+    QCOMPARE(viewer.index(), 2);
+    QCOMPARE(viewer.width(), 600);
+    QVERIFY(overlayButton->isVisible());
+    QWidget *overlay = overlayButton->window();
+    const QRect pictureOnScreen(viewer.mapToGlobal(viewer.pictureRect().topLeft()),
+                                viewer.pictureRect().size());
+    QCOMPARE(overlay->geometry(),
+             QRect(pictureOnScreen.right() - 99, pictureOnScreen.top(), 100, pictureOnScreen.height()));
+    QCOMPARE(overlayButton->size(), overlay->size());
+    QVERIFY(viewer.geometry().contains(overlay->geometry()));
 }
 
 void TestPhotoViewer::doubleClickStripsAndFullScreen()

@@ -12,11 +12,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +70,9 @@ private Q_SLOTS:
     void detailsHiddenOutsideCounts_data();
     void detailsHiddenOutsideCounts();
     void popupPlacedNextToTheMouseAndClosed();
+    void popupStaysOnTheScreen_data();
+    void popupStaysOnTheScreen();
+    void popupResizesAndShowsEntriesWhole();
     void copyPutsTitleAndTextOnTheClipboard();
     void openPhotosHandsOverTheSelectedEntry();
 
@@ -222,6 +228,78 @@ void TestResultsWidgets::popupPlacedNextToTheMouseAndClosed()
     QCOMPARE(close->text(), QStringLiteral("×"));
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY(!popup.isVisible());
+}
+
+void TestResultsWidgets::popupStaysOnTheScreen_data()
+{
+    QTest::addColumn<QPoint>("mouse");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("placed");
+
+    const QSize usual(256, 266);
+    const QRect screen(0, 0, 800, 600);
+    QTest::newRow("room below and right") << QPoint(200, 150) << usual << screen << QPoint(203, 196);
+    QTest::newRow("near the bottom: above the mouse")
+        << QPoint(200, 500) << usual << screen << QPoint(203, 231);
+    QTest::newRow("near the right edge: pushed left")
+        << QPoint(700, 100) << usual << screen << QPoint(544, 146);
+    QTest::newRow("made larger than the screen")
+        << QPoint(400, 300) << QSize(900, 700) << screen << QPoint(0, 0);
+    QTest::newRow("screen with an offset")
+        << QPoint(1700, 1000) << usual << QRect(1600, 0, 400, 1080) << QPoint(1703, 731);
+    QTest::newRow("no screen known") << QPoint(5000, 5000) << usual << QRect() << QPoint(5003, 5046);
+}
+
+void TestResultsWidgets::popupStaysOnTheScreen()
+{
+    QFETCH(QPoint, mouse);
+    QFETCH(QSize, size);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, placed);
+    QCOMPARE(PersonDetailsPopup::placeNextTo(mouse, size, screen), placed);
+}
+
+// The pop-up opens at its usual size, but can be made larger (and keeps that
+// size the next time it shows), its columns widened, and every entry read
+// whole in its tooltip.
+void TestResultsWidgets::popupResizesAndShowsEntriesWhole()
+{
+    RecordingFeedback feedback;
+    PersonDetailsPopup popup(feedback);
+    QVERIFY(popup.showDetails(m_run->summary(), m_run->remarks(), 3, 10, QPoint(20, 20)));
+    QCOMPARE(popup.size(), QSize(256, 266));
+    auto *grip = popup.findChild<QSizeGrip *>(QStringLiteral("sizeGrip"));
+    QVERIFY(grip);
+    QVERIFY(grip->isVisible());
+    QCOMPARE(grip->geometry().bottomRight(), popup.rect().bottomRight());
+    QVERIFY(!grip->geometry().intersects(popup.entryList()->geometry()));
+    QVERIFY(popup.minimumSize().width() < 256 && popup.maximumSize().width() > 256);
+
+    popup.resize(520, 400);
+    QCOMPARE(grip->geometry().bottomRight(), popup.rect().bottomRight());
+    popup.hide();
+    QVERIFY(popup.showDetails(m_run->summary(), m_run->remarks(), 3, 14, QPoint(20, 20)));
+    QCOMPARE(popup.size(), QSize(520, 400));
+
+    QVERIFY(popup.showDetails(m_run->summary(), m_run->remarks(), 3, 10, QPoint(20, 20)));
+    QTreeWidget *list = popup.entryList();
+    QTreeWidgetItem *late = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(0).startsWith(QStringLiteral("迟到：2026-11-05")))
+            late = list->topLevelItem(i);
+    }
+    QVERIFY(late);
+    QCOMPARE(late->toolTip(0), late->text(0));
+    QCOMPARE(late->toolTip(1), kPhotoA + QStringLiteral("@2026-11-05-08:50:00\n") + kPhotoB +
+                                   QStringLiteral("@2026-11-05-08:50:00"));
+
+    // The user drags the first column wider than the list: the list scrolls sideways.
+    for (int c = 0; c < 2; ++c)
+        QCOMPARE(list->header()->sectionResizeMode(c), QHeaderView::Interactive);
+    list->header()->resizeSection(0, 900);
+    QCOMPARE(list->columnWidth(0), 900);
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
 }
 
 void TestResultsWidgets::copyPutsTitleAndTextOnTheClipboard()

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -25,8 +27,20 @@ constexpr int kPhotoPartRole = Qt::UserRole;
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 266;
+// Small enough to shrink back to, large enough to keep the title, the text
+// and a line of the list.
+constexpr int kMinimumWidth = 160;
+constexpr int kMinimumHeight = 140;
 constexpr int kTitleHeight = 24;
+constexpr int kTextColumnWidth = 170;
 const QPoint kOffsetFromMouse(3, 46);
+
+// The photo part as a tooltip: one "link@label" item a line.
+QString photoToolTip(const QString &photoPart)
+{
+    QStringList items = photoPart.split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    return items.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -73,7 +87,10 @@ PersonDetailsPopup::PersonDetailsPopup(UserFeedback &feedback, QWidget *parent)
     setObjectName(QStringLiteral("personDetailsPopup"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowOpacity(230.0 / 255.0);
-    setFixedSize(kWidth, kHeight);
+    // It opens at its usual size; the grip in its corner lets the user make
+    // it larger, and the one pop-up of the session keeps that size.
+    resize(kWidth, kHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("titleLabel"));
@@ -94,7 +111,13 @@ PersonDetailsPopup::PersonDetailsPopup(UserFeedback &feedback, QWidget *parent)
     m_entries->setColumnCount(2);
     m_entries->setHeaderLabels({QStringLiteral("签到记录"), QStringLiteral("签到照片")});
     m_entries->setRootIsDecorated(false);
-    m_entries->setColumnWidth(0, 170);
+    // The entry column can be dragged wider (a double click on its divider
+    // fits it to the longest entry); the list then scrolls sideways. The
+    // photo column fills the rest, as wide as the pop-up is made.
+    m_entries->header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_entries->header()->setStretchLastSection(true);
+    m_entries->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_entries->setColumnWidth(0, kTextColumnWidth);
     m_entries->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_entries, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) { openPhotosOf(item); });
@@ -109,12 +132,52 @@ PersonDetailsPopup::PersonDetailsPopup(UserFeedback &feedback, QWidget *parent)
     layout->addLayout(titleRow);
     layout->addWidget(m_textArea, 2);
     layout->addWidget(m_entries, 3);
+
+    // In the bottom right corner, on a strip of its own below the list, so it
+    // covers none of the list's scroll bars.
+    m_grip = new QSizeGrip(this);
+    m_grip->setObjectName(QStringLiteral("sizeGrip"));
+    m_grip->resize(m_grip->sizeHint());
+    layout->setContentsMargins(2, 0, 2, m_grip->height());
+    placeGrip();
+}
+
+void PersonDetailsPopup::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeGrip();
+}
+
+void PersonDetailsPopup::placeGrip()
+{
+    if (!m_grip)
+        return;
+    m_grip->move(width() - m_grip->width(), height() - m_grip->height());
+    m_grip->raise();
+}
+
+QPoint PersonDetailsPopup::placeNextTo(const QPoint &mouseGlobalPos, const QSize &size,
+                                       const QRect &available)
+{
+    QPoint at = mouseGlobalPos + kOffsetFromMouse;
+    if (available.isEmpty())
+        return at;
+    // A pop-up made larger may no longer fit below and right of the mouse:
+    // it goes above the mouse, and never past the screen's edges.
+    if (at.y() + size.height() > available.bottom() + 1)
+        at.setY(mouseGlobalPos.y() - size.height() - kOffsetFromMouse.x());
+    if (at.x() + size.width() > available.right() + 1)
+        at.setX(available.right() + 1 - size.width());
+    at.setX(qMax(at.x(), available.left()));
+    at.setY(qMax(at.y(), available.top()));
+    return at;
 }
 
 bool PersonDetailsPopup::showDetails(const SummaryTable &table, const RemarkTexts &remarks, int row, int column,
                                      const QPoint &mouseGlobalPos)
 {
-    move(mouseGlobalPos + kOffsetFromMouse);
+    const QScreen *screen = QGuiApplication::screenAt(mouseGlobalPos);
+    move(placeNextTo(mouseGlobalPos, size(), screen ? screen->availableGeometry() : QRect()));
     m_entries->clear();
     PersonDetails details;
     if (!buildPersonDetails(table, remarks, row, column, details)) {
@@ -136,6 +199,9 @@ void PersonDetailsPopup::showContent(const PersonDetails &details)
     for (const DetailEntry &entry : details.entries) {
         auto *item = new QTreeWidgetItem(m_entries, {entry.text, entry.photoPart});
         item->setData(1, kPhotoPartRole, entry.photoPart);
+        // Whole on hover, however narrow the column.
+        item->setToolTip(0, entry.text);
+        item->setToolTip(1, photoToolTip(entry.photoPart));
     }
     show();
 }
@@ -189,6 +255,9 @@ void PersonDetailsPopup::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
     QAction *open = menu.addAction(QStringLiteral("打开签到照片"));
+    // The photos are those of the highlighted entry; without one there is
+    // nothing to open.
+    open->setEnabled(m_entries->currentItem() != nullptr);
     menu.addSeparator();
     QAction *copy = menu.addAction(QStringLiteral("复制内容"));
     QAction *chosen = menu.exec(event->globalPos());

@@ -1,7 +1,9 @@
 // The small borderless pop-up next to the mouse that shows the details behind
 // a count of the summary grid: the person's name, the summary text and the
 // dated entries with their check-in photos. Copies its content to the
-// clipboard and asks for the photos of an entry to be opened.
+// clipboard and asks for the photos of an entry to be opened. It opens small;
+// the user may resize it (its corner grip) and widen the list's columns, and
+// every entry shows whole in its tooltip.
 #pragma once
 
 #include <QList>
@@ -11,6 +13,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSizeGrip;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RemarkTexts;
@@ -54,7 +57,7 @@ public:
     explicit PersonDetailsPopup(UserFeedback &feedback, QWidget *parent = nullptr);
 
     // Shows the details of the cell, placed 3 pixels right of and 46 below the
-    // mouse at `mouseGlobalPos`; hides the pop-up (and returns false) for a
+    // mouse at `mouseGlobalPos` (moved to stay on the screen); hides the pop-up (and returns false) for a
     // name, department, duration or note cell, or a row without a person.
     bool showDetails(const SummaryTable &table, const RemarkTexts &remarks, int row, int column,
                      const QPoint &mouseGlobalPos);
@@ -74,20 +77,28 @@ public:
     // is selected or the entry has no photos; the viewer reports that).
     void openSelectedPhotos();
 
+    // Where a pop-up of `size` goes for the mouse at `mouseGlobalPos`: 3 right
+    // of and 46 below it, unless that leaves `available` (the screen's free
+    // area; empty for no limit): then above the mouse, and pushed inside.
+    static QPoint placeNextTo(const QPoint &mouseGlobalPos, const QSize &size, const QRect &available);
+
 Q_SIGNALS:
     // Connect to PhotoViewer::open.
     void openPhotosRequested(const QString &personName, const QString &photoPart);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void openPhotosOf(QTreeWidgetItem *item);
+    void placeGrip();
 
     UserFeedback &m_feedback;
     QLabel *m_title = nullptr;
     QPushButton *m_close = nullptr;
     QPlainTextEdit *m_textArea = nullptr;
     QTreeWidget *m_entries = nullptr;
+    QSizeGrip *m_grip = nullptr;
     QString m_text;
 };
