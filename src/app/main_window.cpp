@@ -101,14 +101,6 @@ public:
     {
         return belowViewer([&] { return m_window.m_services.messages.askYesNo(title, text); });
     }
-    bool askYesNo(const QString &title, const QString &text) override
-    {
-        const bool lowered = m_window.m_results && m_window.m_results->lowerViewer();
-        const bool answer = m_window.m_services.messages.askYesNo(title, text);
-        if (lowered)
-            m_window.m_results->raiseViewer();
-        return answer;
-    }
     void setProgress(qint64 position, qint64 maximum) override
     {
         m_window.m_sheetOpened = true;

@@ -65,13 +65,3 @@ bool MessageBoxFeedback::askYesNo(const QString &title, const QString &text)
     return ask(m_parent, title, text, QMessageBox::Yes, QStringLiteral("是"), QMessageBox::No,
                QStringLiteral("否"));
 }
-
-bool MessageBoxFeedback::askYesNo(const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Question, title, boxText(text), QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
-}
