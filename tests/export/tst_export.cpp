@@ -121,6 +121,7 @@ private Q_SLOTS:
     void cellEditsOfForeignSheets_data();
     void cellEditsOfForeignSheets();
     void spreadsheetProgramAgreesWithStoredValues();
+    void twoThousandPersonsExportedReopenedAndEdited();
 
 private:
     bool exportAll(const QStringList &departments);
@@ -752,6 +753,61 @@ void TestExport::spreadsheetProgramAgreesWithStoredValues()
                      qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(column)));
         }
     }
+}
+
+// A run of 2,000 persons: the statistics file holds every person's row and
+// details, and a count of a person far down the table is corrected in the
+// workbook and saved.
+void TestExport::twoThousandPersonsExportedReopenedAndEdited()
+{
+    constexpr int persons = 2000;
+    QList<SheetRow> rows;
+    for (int p = 0; p < persons; ++p) {
+        SheetRow row{QStringLiteral("员工%1").arg(p), p < 1200 ? kProduction : QStringLiteral("销售部"),
+                     QStringLiteral("2026-11-02"), p % 5 == 0 ? QStringLiteral("08:40:00") : QStringLiteral("08:20:00")};
+        row.photoLinks = {QStringLiteral("https://img.example.com/%1.jpg").arg(p)};
+        rows.append(row);
+    }
+    const QString sheet = m_dir->filePath(QStringLiteral("many.xlsx"));
+    QVERIFY(writeCheckInSheet(sheet, rows));
+    StatisticsRun run(m_settings, m_feedback, m_dir->filePath(QStringLiteral("many-data")));
+    QVERIFY(run.run(sheet));
+    ExportRun exporter(m_settings, run.records(), run.summary(), run.remarks(), m_feedback);
+    QVERIFY(exporter.run(m_dir->filePath(QStringLiteral("many-out")),
+                         [](const QStringList &departments) { return departments; }));
+
+    StatisticsFileSession session;
+    m_feedback.clear();
+    QVERIFY(session.open(exporter.statisticsFilePath(), m_feedback));
+    QCOMPARE(session.editBound(), persons + 2);
+    for (int r = SummaryTable::FirstPersonRow; r <= persons + 2; ++r)
+        QCOMPARE(session.table().personRow(r), run.summary().personRow(r));
+    // Person 1,995 (row 1,997) is late once, with the photo of that check-in.
+    QCOMPARE(session.table().text(1997, 1), QStringLiteral("员工1995"));
+    QVERIFY(session.details().cell(1995, 8).details.contains(QStringLiteral("https://img.example.com/1995.jpg")));
+    QCOMPARE(session.details().cell(1995, 8), (DetailCell{run.remarks().entry(RemarkCategory::Late, 1995).visible,
+                                                          run.remarks().entry(RemarkCategory::Late, 1995).detail}));
+
+    const QString oldText = session.table().text(1997, 10);
+    QCOMPARE(oldText, QStringLiteral("1"));
+    session.table().setText(1997, 10, QStringLiteral("0"));
+    QVERIFY(session.applyEdit({1997, 10, oldText, QStringLiteral("0"), StatisticsRun::finishedState(), session.editBound()},
+                              m_settings, m_feedback));
+    const QByteArray block = StatisticsFile::parse(*FileIo::readAll(session.path()))->detailBlock;
+    QVERIFY(session.writeBack(m_feedback));
+    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("导入考勤统计数据成功！")});
+
+    const auto reread = StatisticsFile::parse(*FileIo::readAll(session.path()));
+    QVERIFY(reread);
+    QCOMPARE(StatisticsFile::gridVersion(reread->table), 2);
+    QCOMPARE(reread->table.text(1997, 10), QStringLiteral("0"));
+    QCOMPARE(reread->detailBlock, block);
+    WorkbookCellEditor workbook;
+    QVERIFY(workbook.open(exporter.workbookPath()));
+    const int sales = int(workbook.sheetNames().indexOf(QStringLiteral("销售部")));
+    const std::optional<int> workbookRow = workbook.findRow(sales, QStringLiteral("员工1995"));
+    QVERIFY(workbookRow);
+    QCOMPARE(workbook.cellText(sales, QStringLiteral("I%1").arg(*workbookRow)), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)
