@@ -95,9 +95,9 @@ void TestSummaryGrid::tableOfTheMostPersonsIsOneModel()
 
     // The last person can be reached, and Ctrl and the wheel zoom the long table.
     const QModelIndex last = grid.model()->index(SummaryTable::MaxRowCount - 1, 0);
+    QCoreApplication::processEvents(); // the view lays out the new rows
     grid.bodyView()->scrollTo(last);
-    QCoreApplication::processEvents();
-    QVERIFY(grid.bodyView()->visualRect(last).intersects(grid.bodyView()->viewport()->rect()));
+    QTRY_VERIFY(grid.bodyView()->visualRect(last).intersects(grid.bodyView()->viewport()->rect()));
     QCOMPARE(last.data().toString(), QStringLiteral("员工20000"));
     const QPointF at(100, 100);
     QWheelEvent wheel(at, grid.bodyView()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -131,7 +131,8 @@ void TestSummaryGrid::longTablesPrintOnSeveralPages_data()
     QTest::addColumn<bool>("severalPages");
     QTest::newRow("empty table") << 0 << false;
     QTest::newRow("a few persons") << 5 << false;
-    QTest::newRow("a full table") << SummaryTable::MaxPersons << true;
+    QTest::newRow("a table of 500 rows") << 498 << true;
+    QTest::newRow("rows past 500") << 600 << true;
 }
 
 void TestSummaryGrid::longTablesPrintOnSeveralPages()

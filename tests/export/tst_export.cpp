@@ -764,7 +764,7 @@ void TestExport::twoThousandPersonsExportedReopenedAndEdited()
     QList<SheetRow> rows;
     for (int p = 0; p < persons; ++p) {
         SheetRow row{QStringLiteral("员工%1").arg(p), p < 1200 ? kProduction : QStringLiteral("销售部"),
-                     QStringLiteral("2026-11-02"), p % 5 == 0 ? QStringLiteral("08:40:00") : QStringLiteral("08:20:00")};
+                     QStringLiteral("2026-11-02"), QStringLiteral("08:20:00")};
         row.photoLinks = {QStringLiteral("https://img.example.com/%1.jpg").arg(p)};
         rows.append(row);
     }
@@ -782,16 +782,17 @@ void TestExport::twoThousandPersonsExportedReopenedAndEdited()
     QCOMPARE(session.editBound(), persons + 2);
     for (int r = SummaryTable::FirstPersonRow; r <= persons + 2; ++r)
         QCOMPARE(session.table().personRow(r), run.summary().personRow(r));
-    // Person 1,995 (row 1,997) is late once, with the photo of that check-in.
-    QCOMPARE(session.table().text(1997, 1), QStringLiteral("员工1995"));
-    QVERIFY(session.details().cell(1995, 8).details.contains(QStringLiteral("https://img.example.com/1995.jpg")));
-    QCOMPARE(session.details().cell(1995, 8), (DetailCell{run.remarks().entry(RemarkCategory::Late, 1995).visible,
-                                                          run.remarks().entry(RemarkCategory::Late, 1995).detail}));
+    // 员工1995, person 1,996 in row 1,998: half a day shift backed by the
+    // photo of the check-in, and one missing check-in (column 12).
+    QCOMPARE(session.table().text(1998, 1), QStringLiteral("员工1995"));
+    QVERIFY(session.details().cell(1996, 12).details.contains(QStringLiteral("https://img.example.com/1995.jpg")));
+    QCOMPARE(session.details().cell(1996, 12), (DetailCell{run.remarks().entry(RemarkCategory::DayShift, 1996).visible,
+                                                          run.remarks().entry(RemarkCategory::DayShift, 1996).detail}));
 
-    const QString oldText = session.table().text(1997, 10);
+    const QString oldText = session.table().text(1998, 12);
     QCOMPARE(oldText, QStringLiteral("1"));
-    session.table().setText(1997, 10, QStringLiteral("0"));
-    QVERIFY(session.applyEdit({1997, 10, oldText, QStringLiteral("0"), StatisticsRun::finishedState(), session.editBound()},
+    session.table().setText(1998, 12, QStringLiteral("0"));
+    QVERIFY(session.applyEdit({1998, 12, oldText, QStringLiteral("0"), StatisticsRun::finishedState(), session.editBound()},
                               m_settings, m_feedback));
     const QByteArray block = StatisticsFile::parse(*FileIo::readAll(session.path()))->detailBlock;
     QVERIFY(session.writeBack(m_feedback));
@@ -800,14 +801,14 @@ void TestExport::twoThousandPersonsExportedReopenedAndEdited()
     const auto reread = StatisticsFile::parse(*FileIo::readAll(session.path()));
     QVERIFY(reread);
     QCOMPARE(StatisticsFile::gridVersion(reread->table), 2);
-    QCOMPARE(reread->table.text(1997, 10), QStringLiteral("0"));
+    QCOMPARE(reread->table.text(1998, 12), QStringLiteral("0"));
     QCOMPARE(reread->detailBlock, block);
     WorkbookCellEditor workbook;
     QVERIFY(workbook.open(exporter.workbookPath()));
     const int sales = int(workbook.sheetNames().indexOf(QStringLiteral("销售部")));
     const std::optional<int> workbookRow = workbook.findRow(sales, QStringLiteral("员工1995"));
     QVERIFY(workbookRow);
-    QCOMPARE(workbook.cellText(sales, QStringLiteral("I%1").arg(*workbookRow)), QStringLiteral("0"));
+    QCOMPARE(workbook.cellText(sales, QStringLiteral("K%1").arg(*workbookRow)), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)
