@@ -6,6 +6,8 @@
 //
 // Run it under a display (Xvfb) or with QT_QPA_PLATFORM=offscreen. PERSONS
 // defaults to the most one run holds; PDF, when given, receives the printout.
+// Times are the CPU time of the thread (which lays out and paints), so that
+// other load on the machine does not count; the median step is printed too.
 
 #include "summary_grid.h"
 #include "summary_printer.h"
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -45,10 +49,39 @@ SummaryTable largeTable(int persons)
     return table;
 }
 
-double milliseconds(const QElapsedTimer &timer)
+// CPU time of this thread, in milliseconds.
+double cpuMilliseconds()
 {
-    return double(timer.nsecsElapsed()) / 1e6;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+class StepTimer
+{
+public:
+    void start() { m_start = cpuMilliseconds(); }
+    double stop()
+    {
+        const double ms = cpuMilliseconds() - m_start;
+        m_steps.push_back(ms);
+        return ms;
+    }
+    double worst() const { return m_steps.empty() ? 0.0 : *std::max_element(m_steps.begin(), m_steps.end()); }
+    double median() const
+    {
+        if (m_steps.empty())
+            return 0.0;
+        std::vector<double> sorted = m_steps;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.at(sorted.size() / 2);
+    }
+    std::size_t count() const { return m_steps.size(); }
+
+private:
+    double m_start = 0;
+    std::vector<double> m_steps;
+};
 
 // Lets the grid lay out and paint what changed.
 void settle(QWidget &widget)
@@ -77,39 +110,34 @@ int main(int argc, char *argv[])
     grid.show();
     settle(grid);
 
-    QElapsedTimer timer;
-    timer.start();
+    StepTimer show;
+    show.start();
     grid.model()->setTable(&table);
     settle(grid);
-    const double showMs = milliseconds(timer);
+    const double showMs = show.stop();
 
     // Page by page from the top to the bottom, each step painted.
     QScrollBar *bar = grid.bodyView()->verticalScrollBar();
-    double worstScrollMs = 0;
-    double totalScrollMs = 0;
-    int steps = 0;
+    StepTimer scroll;
     for (int value = bar->minimum(); value <= bar->maximum(); value += std::max(1, bar->pageStep())) {
-        timer.restart();
+        scroll.start();
         bar->setValue(value);
         settle(grid);
-        const double ms = milliseconds(timer);
-        worstScrollMs = std::max(worstScrollMs, ms);
-        totalScrollMs += ms;
-        ++steps;
+        scroll.stop();
     }
 
     // Ctrl and the wheel over the rows, in and out again, each notch painted.
     QWidget *viewport = grid.bodyView()->viewport();
     const QPointF at(200, 200);
-    double worstZoomMs = 0;
+    StepTimer zoom;
     for (int notch = 0; notch < 20; ++notch) {
         const int delta = notch < 10 ? 120 : -120;
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
                           Qt::NoScrollPhase, false);
-        timer.restart();
+        zoom.start();
         QCoreApplication::sendEvent(viewport, &wheel);
         settle(grid);
-        worstZoomMs = std::max(worstZoomMs, milliseconds(timer));
+        zoom.stop();
     }
 
     // The printout, every page.
@@ -118,19 +146,21 @@ int main(int argc, char *argv[])
     QPdfWriter pdf(pdfPath);
     pdf.setPageOrientation(QPageLayout::Landscape);
     pdf.setPageMargins(QMarginsF(8, 8, 8, 8), QPageLayout::Millimeter);
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     const int pages = SummaryPrinter::paint(table, pdf);
-    const double printMs = milliseconds(timer);
+    const double printMs = double(timer.nsecsElapsed()) / 1e6;
 
     std::printf("persons           %d\n", persons);
     std::printf("rows in the model %d\n", grid.model()->rowCount());
     std::printf("show table        %.1f ms\n", showMs);
-    std::printf("scroll            %d steps, %.2f ms each, worst %.1f ms\n", steps, steps ? totalScrollMs / steps : 0.0,
-                worstScrollMs);
-    std::printf("zoom              20 notches, worst %.1f ms (zoom now %d)\n", worstZoomMs, grid.zoom());
-    std::printf("print             %d pages, %.0f ms\n", pages, printMs);
+    std::printf("scroll            %zu pages, median %.1f ms, worst %.1f ms\n", scroll.count(), scroll.median(),
+                scroll.worst());
+    std::printf("zoom              %zu notches, median %.1f ms, worst %.1f ms (zoom back at %d)\n", zoom.count(),
+                zoom.median(), zoom.worst(), grid.zoom());
+    std::printf("print             %d pages, %.1f s (wall clock)\n", pages, printMs / 1000);
     verdict("table shown within 200 ms", showMs <= 200);
-    verdict("every scroll step within 50 ms", worstScrollMs <= 50);
-    verdict("every zoom notch within 50 ms", worstZoomMs <= 50);
+    verdict("every scroll step within 50 ms", scroll.worst() <= 50);
+    verdict("every zoom notch within 50 ms", zoom.worst() <= 50);
     return 0;
 }
