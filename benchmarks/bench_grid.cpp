@@ -39,10 +39,12 @@ SummaryTable largeTable(int persons)
         table.setText(row, 2, QString::fromUtf8(departments[p % 5]));
         for (int c = 3; c <= 14; ++c)
             table.setText(row, c, QString::number((p * 7 + c) % 23));
-        table.setText(row, 15, QStringLiteral("%1:%2:00").arg(150 + p % 40).arg(p % 60, 2, 10, QLatin1Char('0')));
+        table.setText(row, 15,
+                      QStringLiteral("%1:%2:00").arg(150 + p % 40).arg(p % 60, 2, 10, QLatin1Char('0')));
         table.setText(row, 16, QStringLiteral("%1:00:00").arg(p % 90));
         if (p % 3 == 0)
-            table.setText(row, 17, QStringLiteral("2026-11-05-08:41:12：外出拜访客户,2026-11-12-18:02:40：设备检修,"));
+            table.setText(row, 17,
+                          QStringLiteral("2026-11-05-08:41:12：外出拜访客户,2026-11-12-18:02:40：设备检修,"));
     }
     table.setLastPersonRow(SummaryTable::FirstPersonRow + persons - 1);
     table.setFramedRows(persons);
@@ -132,8 +134,8 @@ int main(int argc, char *argv[])
     StepTimer zoom;
     for (int notch = 0; notch < 20; ++notch) {
         const int delta = notch < 10 ? 120 : -120;
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
         zoom.start();
         QCoreApplication::sendEvent(viewport, &wheel);
         settle(grid);
@@ -142,7 +144,8 @@ int main(int argc, char *argv[])
 
     // The printout, every page.
     QTemporaryDir dir;
-    const QString pdfPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("grid.pdf"));
+    const QString pdfPath =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("grid.pdf"));
     QPdfWriter pdf(pdfPath);
     pdf.setPageOrientation(QPageLayout::Landscape);
     pdf.setPageMargins(QMarginsF(8, 8, 8, 8), QPageLayout::Millimeter);
@@ -154,10 +157,10 @@ int main(int argc, char *argv[])
     std::printf("persons           %d\n", persons);
     std::printf("rows in the model %d\n", grid.model()->rowCount());
     std::printf("show table        %.1f ms\n", showMs);
-    std::printf("scroll            %zu pages, median %.1f ms, worst %.1f ms\n", scroll.count(), scroll.median(),
-                scroll.worst());
-    std::printf("zoom              %zu notches, median %.1f ms, worst %.1f ms (zoom back at %d)\n", zoom.count(),
-                zoom.median(), zoom.worst(), grid.zoom());
+    std::printf("scroll            %zu pages, median %.1f ms, worst %.1f ms\n", scroll.count(),
+                scroll.median(), scroll.worst());
+    std::printf("zoom              %zu notches, median %.1f ms, worst %.1f ms (zoom back at %d)\n",
+                zoom.count(), zoom.median(), zoom.worst(), grid.zoom());
     std::printf("print             %d pages, %.1f s (wall clock)\n", pages, printMs / 1000);
     verdict("table shown within 200 ms", showMs <= 200);
     verdict("every scroll step within 50 ms", scroll.worst() <= 50);
