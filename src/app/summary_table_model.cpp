@@ -119,8 +119,8 @@ SummaryHeaderModel::SummaryHeaderModel(SummaryTableModel *source, QObject *paren
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
                 const int last = qMin(bottomRight.row(), rowCount() - 1);
                 if (topLeft.row() <= last)
-                    Q_EMIT dataChanged(index(topLeft.row(), topLeft.column()), index(last, bottomRight.column()),
-                                       roles);
+                    Q_EMIT dataChanged(index(topLeft.row(), topLeft.column()),
+                                       index(last, bottomRight.column()), roles);
             });
 }
 

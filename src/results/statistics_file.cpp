@@ -243,8 +243,8 @@ std::optional<SummaryTable> readGrid(const QByteArray &bytes, qsizetype &end, qi
     for (qint64 i = 0; i < count->at(0); ++i) {
         const auto headLine = in.line();
         const auto head = headLine ? numbers(*headLine, 3) : std::nullopt;
-        if (!head || head->at(0) < 1 || head->at(0) > rows || head->at(1) < 1
-            || head->at(1) > SummaryTable::ColumnCount)
+        if (!head || head->at(0) < 1 || head->at(0) > rows || head->at(1) < 1 ||
+            head->at(1) > SummaryTable::ColumnCount)
             return std::nullopt;
         const auto text = in.take(head->at(2));
         if (!text || in.take(1) != QByteArray("\n"))
@@ -354,9 +354,10 @@ std::optional<StatisticsFileContents> parse(const QByteArray &bytes)
         if (item.isEmpty() || item == kTextSeparator)
             continue;
         const qsizetype split = item.indexOf(kTextSeparator);
-        const DetailCell cell =
-            split < 0 ? DetailCell{decoder.decode(item), QString()}
-                      : DetailCell{decoder.decode(item.first(split)), decoder.decode(item.sliced(split + kTextSeparator.size()))};
+        const DetailCell cell = split < 0
+                                    ? DetailCell{decoder.decode(item), QString()}
+                                    : DetailCell{decoder.decode(item.first(split)),
+                                                 decoder.decode(item.sliced(split + kTextSeparator.size()))};
         contents.details.setCell(int(k % persons) + 1, int(k / persons) + 1, cell);
     }
     table->setLastPersonRow(contents.lastPersonRow);

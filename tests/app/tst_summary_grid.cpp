@@ -100,8 +100,8 @@ void TestSummaryGrid::tableOfTheMostPersonsIsOneModel()
     QTRY_VERIFY(grid.bodyView()->visualRect(last).intersects(grid.bodyView()->viewport()->rect()));
     QCOMPARE(last.data().toString(), QStringLiteral("员工20000"));
     const QPointF at(100, 100);
-    QWheelEvent wheel(at, grid.bodyView()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, grid.bodyView()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(grid.bodyView()->viewport(), &wheel);
     QCOMPARE(grid.zoom(), SummaryGrid::DefaultZoom + 10);
     QCOMPARE(grid.bodyView()->rowHeight(SummaryTable::MaxRowCount - 1), grid.pixels(130));

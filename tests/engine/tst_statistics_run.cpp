@@ -379,20 +379,25 @@ void TestStatisticsRun::manyPersonsGiveTheRowsOfTheirParts()
     // Departments of 300 persons, so that some of them are split between parts.
     const auto department = [](int person) { return QStringLiteral("部门%1").arg(person / 300); };
     const QList<QStringList> days = {
-        {QStringLiteral("08:30:00"), QStringLiteral("12:00:00"), QStringLiteral("13:30:00"), QStringLiteral("18:00:00")},
+        {QStringLiteral("08:30:00"), QStringLiteral("12:00:00"), QStringLiteral("13:30:00"),
+         QStringLiteral("18:00:00")},
         {QStringLiteral("08:50:00"), QStringLiteral("18:00:00")},
-        {QStringLiteral("05:50:00"), QStringLiteral("07:10:00"), QStringLiteral("08:20:00"), QStringLiteral("18:30:00")},
-        {QStringLiteral("08:30:00"), QStringLiteral("19:00:00"), QStringLiteral("20:30:00"), QStringLiteral("22:10:00")},
+        {QStringLiteral("05:50:00"), QStringLiteral("07:10:00"), QStringLiteral("08:20:00"),
+         QStringLiteral("18:30:00")},
+        {QStringLiteral("08:30:00"), QStringLiteral("19:00:00"), QStringLiteral("20:30:00"),
+         QStringLiteral("22:10:00")},
         {QStringLiteral("23:30:00")},
     };
     QList<QList<SheetRow>> parts(persons / partPersons);
     QList<SheetRow> all;
     for (int person = 0; person < persons; ++person) {
         for (int day = 0; day < 2; ++day) {
-            const QString date = QStringLiteral("2026-11-%1").arg(2 + person % 5 + day * 3, 2, 10, QLatin1Char('0'));
+            const QString date =
+                QStringLiteral("2026-11-%1").arg(2 + person % 5 + day * 3, 2, 10, QLatin1Char('0'));
             const QStringList &times = days.at((person + day) % days.size());
             for (int t = 0; t < times.size(); ++t) {
-                SheetRow row{person % 3 == 0 ? QStringLiteral("员%1").arg(person) : QStringLiteral("员工%1").arg(person),
+                SheetRow row{person % 3 == 0 ? QStringLiteral("员%1").arg(person)
+                                             : QStringLiteral("员工%1").arg(person),
                              department(person), date, times.at(t)};
                 if ((person + t) % 7 == 0)
                     row.photoLinks = {QStringLiteral("https://img.example.com/%1-%2.jpg").arg(person).arg(t)};
@@ -444,15 +449,18 @@ void TestStatisticsRun::manyPersonsGiveTheRowsOfTheirParts()
             if (departments.contains(row.department))
                 continue;
             departments.append(row.department);
-            partStatistics[row.department] += FileIo::readText(part->records().statisticsFilePath(row.department));
-            partAttendance[row.department] += FileIo::readText(part->records().attendanceFilePath(row.department));
+            partStatistics[row.department] +=
+                FileIo::readText(part->records().statisticsFilePath(row.department));
+            partAttendance[row.department] +=
+                FileIo::readText(part->records().attendanceFilePath(row.department));
         }
     }
     // A department split between two parts has the records of both, in order.
     QCOMPARE(partStatistics.size(), 7);
     for (auto it = partStatistics.constBegin(); it != partStatistics.constEnd(); ++it) {
         QCOMPARE(FileIo::readText(whole->records().statisticsFilePath(it.key())), it.value());
-        QCOMPARE(FileIo::readText(whole->records().attendanceFilePath(it.key())), partAttendance.value(it.key()));
+        QCOMPARE(FileIo::readText(whole->records().attendanceFilePath(it.key())),
+                 partAttendance.value(it.key()));
     }
 }
 
@@ -476,7 +484,8 @@ void TestStatisticsRun::runRefusesMoreThanTheSummaryHolds()
     QVERIFY(!run.run(sheet));
     QCOMPARE(feedback.entries().size(), 1);
     QCOMPARE(feedback.texts().first(),
-             QStringLiteral("签到表人数超过上限：一次最多统计20000人，本表有20003人。请按部门拆分签到表后分别导入！"));
+             QStringLiteral(
+                 "签到表人数超过上限：一次最多统计20000人，本表有20003人。请按部门拆分签到表后分别导入！"));
     // Nothing of the refused sheet is left behind, and the table is empty.
     QVERIFY(QDir(data).isEmpty());
     QCOMPARE(run.summary().lastPersonRow(), 2);

@@ -785,15 +785,18 @@ void TestExport::twoThousandPersonsExportedReopenedAndEdited()
     // 员工1995, person 1,996 in row 1,998: half a day shift backed by the
     // photo of the check-in, and one missing check-in (column 12).
     QCOMPARE(session.table().text(1998, 1), QStringLiteral("员工1995"));
-    QVERIFY(session.details().cell(1996, 12).details.contains(QStringLiteral("https://img.example.com/1995.jpg")));
-    QCOMPARE(session.details().cell(1996, 12), (DetailCell{run.remarks().entry(RemarkCategory::DayShift, 1996).visible,
-                                                          run.remarks().entry(RemarkCategory::DayShift, 1996).detail}));
+    QVERIFY(session.details().cell(1996, 12).details.contains(
+        QStringLiteral("https://img.example.com/1995.jpg")));
+    QCOMPARE(session.details().cell(1996, 12),
+             (DetailCell{run.remarks().entry(RemarkCategory::DayShift, 1996).visible,
+                         run.remarks().entry(RemarkCategory::DayShift, 1996).detail}));
 
     const QString oldText = session.table().text(1998, 12);
     QCOMPARE(oldText, QStringLiteral("1"));
     session.table().setText(1998, 12, QStringLiteral("0"));
-    QVERIFY(session.applyEdit({1998, 12, oldText, QStringLiteral("0"), StatisticsRun::finishedState(), session.editBound()},
-                              m_settings, m_feedback));
+    QVERIFY(session.applyEdit(
+        {1998, 12, oldText, QStringLiteral("0"), StatisticsRun::finishedState(), session.editBound()},
+        m_settings, m_feedback));
     const QByteArray block = StatisticsFile::parse(*FileIo::readAll(session.path()))->detailBlock;
     QVERIFY(session.writeBack(m_feedback));
     QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("导入考勤统计数据成功！")});

@@ -62,10 +62,12 @@ StatisticsDetails manyDetails(int persons)
     StatisticsDetails details;
     for (int p = 1; p <= persons; ++p) {
         const QString date = QStringLiteral("2026-11-%1").arg(p % 28 + 1, 2, 10, QLatin1Char('0'));
-        details.setCell(p, 12, {QStringLiteral("白班上午：") + date + QStringLiteral("，"),
-                                QStringLiteral("#白班上午：") + date + QStringLiteral("，")});
+        details.setCell(p, 12,
+                        {QStringLiteral("白班上午：") + date + QStringLiteral("，"),
+                         QStringLiteral("#白班上午：") + date + QStringLiteral("，")});
         if (p % 97 == 0)
-            details.setCell(p, 8, {QStringLiteral("迟到：%1").arg(p), QStringLiteral("#迟到*http://a/%1.jpg@x").arg(p)});
+            details.setCell(
+                p, 8, {QStringLiteral("迟到：%1").arg(p), QStringLiteral("#迟到*http://a/%1.jpg@x").arg(p)});
     }
     return details;
 }
@@ -211,7 +213,8 @@ void TestStatisticsFile::versionFollowsTheTable()
     QCOMPARE(StatisticsFile::gridVersion(table), version);
     const QByteArray grid = StatisticsFile::gridPart(table);
     const int rows = qMax(int(SummaryTable::MinimumRowCount), persons + 2);
-    QVERIFY(grid.contains("\nversion " + QByteArray::number(version) + "\nsize " + QByteArray::number(rows) + " 50\n"));
+    QVERIFY(grid.contains("\nversion " + QByteArray::number(version) + "\nsize " + QByteArray::number(rows) +
+                          " 50\n"));
     const QByteArray block = StatisticsFile::detailBlock(table.lastPersonRow(), manyDetails(persons));
     QCOMPARE(block.count("&y"), blockCells - 1);
 
@@ -261,7 +264,8 @@ void TestStatisticsFile::twoThousandPersonsWrittenReopenedAndEdited()
 // persons with photo links) opens as it did, and saves in its own version.
 void TestStatisticsFile::fileOfVersion1StillOpensAndSaves()
 {
-    const std::optional<QByteArray> fixture = FileIo::readAll(testDataPath(QStringLiteral("statistics/three_persons_v1.vrdq")));
+    const std::optional<QByteArray> fixture =
+        FileIo::readAll(testDataPath(QStringLiteral("statistics/three_persons_v1.vrdq")));
     QVERIFY(fixture);
     const auto read = StatisticsFile::parse(*fixture);
     QVERIFY(read);
@@ -270,10 +274,11 @@ void TestStatisticsFile::fileOfVersion1StillOpensAndSaves()
     QCOMPARE(read->table.text(1, 1), QStringLiteral("Pelvanti汇总表"));
     QCOMPARE(read->table.text(2, 13), QStringLiteral("半天旷工"));
     QCOMPARE(read->table.personRow(4).mid(0, 4),
-             (QStringList{QStringLiteral("王建国"), QStringLiteral("生产部"), QStringLiteral("2"), QStringLiteral("0")}));
+             (QStringList{QStringLiteral("王建国"), QStringLiteral("生产部"), QStringLiteral("2"),
+                          QStringLiteral("0")}));
     QCOMPARE(read->table.text(5, 1), QStringLiteral("刘  洋"));
-    QVERIFY(read->details.cell(2, 1).details.startsWith(
-        QStringLiteral("#早班：2026-11-02-05:44:03,*https://img.example.com/checkin/2026/11/725f8c450afbc258.jpg@")));
+    QVERIFY(read->details.cell(2, 1).details.startsWith(QStringLiteral(
+        "#早班：2026-11-02-05:44:03,*https://img.example.com/checkin/2026/11/725f8c450afbc258.jpg@")));
     QCOMPARE(read->details.cell(2, 8).summary, QStringLiteral("迟到：2026-11-03-08:49:36,\r\n\r\n"));
     QVERIFY(read->details.cell(4, 1).summary.isEmpty());
 
@@ -307,7 +312,8 @@ void TestStatisticsFile::damagedFilesAreRefused_data()
         << grid + good.mid(grid.size(), blockLength) + StatisticsFile::trailer(grid.size(), 99999999);
     QTest::newRow("trailer without star") << good.left(good.size() - 21) + QByteArray(21, '0');
     QTest::newRow("newer grid version") << QByteArray(good).replace("version 1\n", "version 3\n");
-    QTest::newRow("version 1 of more than 500 rows") << QByteArray(good).replace("size 500 50\n", "size 501 50\n");
+    QTest::newRow("version 1 of more than 500 rows")
+        << QByteArray(good).replace("size 500 50\n", "size 501 50\n");
     QTest::newRow("cell longer than the file") << QByteArray(good).replace("3 1 6\n", "3 1 999999\n");
     QTest::newRow("cell outside the table") << QByteArray(good).replace("3 1 6\n", "501 1 6\n");
     QTest::newRow("block without head")
@@ -328,7 +334,8 @@ void TestStatisticsFile::damagedFilesAreRefused_data()
     QVERIFY(StatisticsFile::parse(largeFile("", "", largeBlock)));
     QTest::newRow("version 2 beyond the most persons")
         << largeFile("size 602 50\n", "size 20003 50\n", largeBlock);
-    QTest::newRow("version 2 of a billion rows") << largeFile("size 602 50\n", "size 1000000000 50\n", largeBlock);
+    QTest::newRow("version 2 of a billion rows")
+        << largeFile("size 602 50\n", "size 1000000000 50\n", largeBlock);
     QTest::newRow("version 2 last person row beyond its size")
         << largeFile("last-person-row 602\n", "last-person-row 603\n", largeBlock);
     QTest::newRow("version 2 cell beyond its size") << largeFile("\n602 1 ", "\n603 1 ", largeBlock);
