@@ -100,7 +100,7 @@ struct ExportJob
 RemarkTexts remarksOf(const StatisticsDetails &details, int persons)
 {
     RemarkTexts remarks;
-    persons = qBound(0, persons, int(StatisticsDetails::Persons));
+    persons = qBound(0, persons, int(SummaryTable::MaxPersons));
     remarks.ensurePersons(persons);
     for (int p = 1; p <= persons; ++p) {
         for (int c = 1; c <= StatisticsDetails::Columns; ++c) {

@@ -39,7 +39,9 @@ SummaryGrid::SummaryGrid(QWidget *parent)
 {
     m_header->setObjectName(QStringLiteral("汇总表表头"));
     m_body->setObjectName(QStringLiteral("汇总表"));
-    m_header->setModel(m_model);
+    // The header view has a model of its own holding rows 1 and 2 only: the
+    // person rows, however many, never pass through it.
+    m_header->setModel(new SummaryHeaderModel(m_model, this));
     m_body->setModel(m_model);
     setUpView(m_header);
     setUpView(m_body);
@@ -51,8 +53,6 @@ SummaryGrid::SummaryGrid(QWidget *parent)
     // wide, so the columns stay in line when scrolled to the far right.
     m_header->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_header->setSpan(0, 0, 1, SummaryTable::SummaryColumns);
-    for (int r = 2; r < SummaryTable::RowCount; ++r)
-        m_header->setRowHidden(r, true);
     m_body->setRowHidden(0, true);
     m_body->setRowHidden(1, true);
     m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

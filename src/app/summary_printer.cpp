@@ -25,7 +25,7 @@ int lastRowToPrint(const SummaryTable &table)
 {
     int last = table.lastPersonRow();
     // A table whose row counter was not kept still prints what it holds.
-    for (int r = SummaryTable::RowCount; r > last; --r) {
+    for (int r = table.rowCount(); r > last; --r) {
         if (!table.text(r, 1).isEmpty())
             return r;
     }

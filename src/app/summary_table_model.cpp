@@ -44,7 +44,9 @@ void SummaryTableModel::refreshCell(int row, int column)
 
 int SummaryTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : SummaryTable::RowCount;
+    if (parent.isValid())
+        return 0;
+    return m_table ? m_table->rowCount() : int(SummaryTable::MinimumRowCount);
 }
 
 int SummaryTableModel::columnCount(const QModelIndex &parent) const
@@ -70,7 +72,7 @@ QVariant SummaryTableModel::data(const QModelIndex &index, int role) const
                    : QVariant();
     }
     case Qt::TextAlignmentRole:
-        if (row >= SummaryTable::FirstPersonRow && row < SummaryTable::RowCount && (column == 17 || column == 18))
+        if (row >= SummaryTable::FirstPersonRow && (column == 17 || column == 18))
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant(Qt::AlignCenter);
     case Qt::FontRole: {
@@ -105,4 +107,36 @@ Qt::ItemFlags SummaryTableModel::flags(const QModelIndex &index) const
     if (m_runActive || (m_runFinished && countCell))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+SummaryHeaderModel::SummaryHeaderModel(SummaryTableModel *source, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_source(source)
+{
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                const int last = qMin(bottomRight.row(), rowCount() - 1);
+                if (topLeft.row() <= last)
+                    Q_EMIT dataChanged(index(topLeft.row(), topLeft.column()),
+                                       index(last, bottomRight.column()), roles);
+            });
+}
+
+int SummaryHeaderModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : qMin(HeaderRows, m_source->rowCount());
+}
+
+int SummaryHeaderModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_source->columnCount();
+}
+
+QVariant SummaryHeaderModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    return m_source->data(m_source->index(index.row(), index.column()), role);
 }

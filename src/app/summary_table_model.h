@@ -1,7 +1,9 @@
-// The summary table as the grid sees it: 500 rows by 50 columns of text with
-// the title and header rows bold, the notes column left-aligned and the
-// fonts of the current zoom. An edit is not applied here: it is handed on
-// through editRequested(), whose handler decides what the cell keeps.
+// The summary table as the grid sees it: the table's rows (500 or more) by 50
+// columns of text with the title and header rows bold, the notes column
+// left-aligned and the fonts of the current zoom. An edit is not applied
+// here: it is handed on through editRequested(), whose handler decides what
+// the cell keeps. SummaryHeaderModel shows the title and header rows alone,
+// for the view that holds them in place.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -47,4 +49,22 @@ private:
     bool m_runActive = false;
     int m_cellPixelSize = 15;
     int m_titlePixelSize = 26;
+};
+
+// The first two rows of a summary model, read-only; follows its resets and changes.
+class SummaryHeaderModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int HeaderRows = 2;
+
+    explicit SummaryHeaderModel(SummaryTableModel *source, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    SummaryTableModel *m_source;
 };

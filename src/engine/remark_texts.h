@@ -1,7 +1,8 @@
 // The run-wide detail texts behind every count: for each category and person
 // number, the visible text and the detail text ("#" starts an event, "*" a
 // photo link). Grows with the persons of the run instead of being allocated in
-// full up front.
+// full up front; a table that only ever holds one person's texts (the day
+// staging of the run) holds that person alone, whatever its number.
 #pragma once
 
 #include <QList>
@@ -37,7 +38,11 @@ class RemarkTexts
 public:
     using PersonEntries = std::array<RemarkEntry, kRemarkCategoryCount>;
 
-    void clear() { m_persons.clear(); }
+    void clear()
+    {
+        m_persons.clear();
+        m_skipped = 0;
+    }
     // Person numbers are 1-based; asking for one beyond the end grows the table.
     RemarkEntry &entry(RemarkCategory category, int personNumber);
     const RemarkEntry &entry(RemarkCategory category, int personNumber) const;
@@ -45,10 +50,12 @@ public:
     // Makes room for persons 1 to `personNumber`, so every person of a run has
     // its (possibly empty) texts.
     void ensurePersons(int personNumber);
-    int personCount() const { return int(m_persons.size()); }
+    // The persons up to the last one held.
+    int personCount() const { return m_skipped + int(m_persons.size()); }
     // Moves every entry of `other` for `personNumber` behind this table's, then empties `other`'s.
     void mergeFrom(RemarkTexts &other, int personNumber);
 
 private:
-    QList<PersonEntries> m_persons;
+    QList<PersonEntries> m_persons; // persons m_skipped + 1 onwards
+    int m_skipped = 0;              // persons before the first held, all empty
 };

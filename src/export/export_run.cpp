@@ -65,8 +65,7 @@ QString statisticsFileName(const QString &monthLabel)
 StatisticsDetails detailsOf(const RemarkTexts &remarks)
 {
     StatisticsDetails details;
-    const int persons = qMin(remarks.personCount(), StatisticsDetails::Persons);
-    for (int p = 1; p <= persons; ++p) {
+    for (int p = 1; p <= remarks.personCount(); ++p) {
         for (int c = 1; c <= StatisticsDetails::Columns; ++c) {
             const RemarkEntry &entry = remarks.entry(RemarkCategory(c), p);
             details.setCell(p, c, {entry.visible, entry.detail});

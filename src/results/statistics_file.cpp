@@ -1,25 +1,38 @@
 #include "statistics_file.h"
 
 #include "file_io.h"
-#include "gbk_text.h"
 #include "user_feedback.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
-// Grid part, version 1. Line-oriented ASCII with length-prefixed cell texts,
-// so any text (line breaks included) survives and a reader can tell a
-// damaged or foreign file from ours:
+// Grid part. Line-oriented ASCII with length-prefixed cell texts, so any
+// text (line breaks included) survives and a reader can tell a damaged or
+// foreign file from ours:
 //
 //   PELVANTI-SUMMARY-GRID\n        magic line
-//   version 1\n                     format version; a reader refuses newer ones
-//   size <rows> <columns>\n         the table's dimensions (500 50)
+//   version <v>\n                   format version; a reader refuses newer ones
+//   size <rows> <columns>\n         the table's dimensions
 //   last-person-row <n>\n
 //   framed-rows <n>\n
 //   cells <k>\n                     number of non-empty cells that follow
 //   <row> <column> <bytes>\n        k times: 1-based cell, length of its text,
 //   <text>\n                        then the text in GB18030 and a line break
 //   end\n
+//
+// Version 1 has exactly 500 rows and 50 columns, and so at most 498 persons.
+// Version 2 is the same layout with any number of rows (at least 2); the
+// last person row, the framed rows and every cell lie within them. This
+// program reads tables of up to SummaryTable::MaxRowCount rows and writes
+// version 2 only for a table that does not fit in version 1, so files of up
+// to 498 persons stay readable by releases that know version 1 only.
+//
+// The detail block does not depend on the version: each of its 12 columns
+// has a slot for 500 persons, or for every person when the last person row
+// is beyond 502 (blockPersons()). For a table of version 1 that is the block
+// of 6000 cells it always was.
 //
 // Column widths, fonts and alignment are the fixed layout of the summary
 // grid and are not stored. A later version may add header lines before
@@ -28,10 +41,14 @@
 namespace {
 
 const QByteArray kMagic = "PELVANTI-SUMMARY-GRID";
-constexpr int kGridVersion = 1;
-const QString kBlockHead = QStringLiteral("&*");
-const QString kCellSeparator = QStringLiteral("&y");
-const QString kTextSeparator = QStringLiteral("&z");
+constexpr int kLatestGridVersion = 2;
+constexpr int kVersion1Rows = 500;
+constexpr int kBlockColumnPersons = 500;
+// The block's separators are ASCII, and no byte of a GB18030 character other
+// than an ASCII one is "&": the block can be split as bytes.
+const QByteArray kBlockHead = "&*";
+const QByteArray kCellSeparator = "&y";
+const QByteArray kTextSeparator = "&z";
 
 // A reader over the file's bytes that never steps past their end.
 class ByteCursor
@@ -96,6 +113,18 @@ std::optional<QList<qint64>> keyedNumbers(const std::optional<QByteArray> &line,
     return numbers(line->mid(key.size() + 1), count);
 }
 
+// The encoding of Gbk::encode() and Gbk::decode(), as one converter for the
+// many cells of a file; each cell is converted whole, on its own.
+QStringEncoder gbkEncoder()
+{
+    return QStringEncoder("GB18030", QStringConverter::Flag::Stateless);
+}
+
+QStringDecoder gbkDecoder()
+{
+    return QStringDecoder("GB18030", QStringConverter::Flag::Stateless);
+}
+
 std::optional<qint64> decimal(const QByteArray &text)
 {
     if (text.isEmpty() || text.size() > 18)
@@ -109,47 +138,66 @@ std::optional<qint64> decimal(const QByteArray &text)
 
 } // namespace
 
-StatisticsDetails::StatisticsDetails()
-    : m_cells(Columns * Persons)
-{
-}
-
 const DetailCell &StatisticsDetails::cell(int person, int column) const
 {
     static const DetailCell empty;
-    if (person < 1 || person > Persons || column < 1 || column > Columns)
+    if (person < 1 || person > m_persons.size() || column < 1 || column > Columns)
         return empty;
-    return m_cells.at((column - 1) * Persons + person - 1);
+    return m_persons.at(person - 1)[column - 1];
 }
 
 void StatisticsDetails::setCell(int person, int column, const DetailCell &cell)
 {
-    if (person < 1 || person > Persons || column < 1 || column > Columns)
+    if (person < 1 || person > SummaryTable::MaxPersons || column < 1 || column > Columns)
         return;
-    m_cells[(column - 1) * Persons + person - 1] = cell;
+    if (person > m_persons.size()) {
+        if (cell.summary.isEmpty() && cell.details.isEmpty())
+            return;
+        m_persons.resize(person);
+    }
+    m_persons[person - 1][column - 1] = cell;
+}
+
+bool StatisticsDetails::operator==(const StatisticsDetails &other) const
+{
+    const int persons = qMax(this->persons(), other.persons());
+    for (int p = 1; p <= persons; ++p) {
+        for (int c = 1; c <= Columns; ++c) {
+            if (!(cell(p, c) == other.cell(p, c)))
+                return false;
+        }
+    }
+    return true;
 }
 
 namespace StatisticsFile {
 
+int gridVersion(const SummaryTable &table)
+{
+    return table.rowCount() <= kVersion1Rows ? 1 : 2;
+}
+
 QByteArray gridPart(const SummaryTable &table)
 {
+    const int version = gridVersion(table);
+    const int rows = version == 1 ? kVersion1Rows : table.rowCount();
+    QStringEncoder encoder = gbkEncoder();
     QByteArray cells;
     int count = 0;
-    for (int r = 1; r <= SummaryTable::RowCount; ++r) {
+    for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= SummaryTable::ColumnCount; ++c) {
             const QString text = table.text(r, c);
             if (text.isEmpty())
                 continue;
-            const QByteArray bytes = Gbk::encode(text);
+            const QByteArray bytes = encoder.encode(text);
             cells += QByteArray::number(r) + ' ' + QByteArray::number(c) + ' ' + QByteArray::number(bytes.size())
                      + '\n' + bytes + '\n';
             ++count;
         }
     }
     QByteArray out = kMagic + '\n';
-    out += "version " + QByteArray::number(kGridVersion) + '\n';
-    out += "size " + QByteArray::number(SummaryTable::RowCount) + ' ' + QByteArray::number(SummaryTable::ColumnCount)
-           + '\n';
+    out += "version " + QByteArray::number(version) + '\n';
+    out += "size " + QByteArray::number(rows) + ' ' + QByteArray::number(SummaryTable::ColumnCount) + '\n';
     out += "last-person-row " + QByteArray::number(table.lastPersonRow()) + '\n';
     out += "framed-rows " + QByteArray::number(table.framedRows()) + '\n';
     out += "cells " + QByteArray::number(count) + '\n';
@@ -158,27 +206,34 @@ QByteArray gridPart(const SummaryTable &table)
     return out;
 }
 
-std::optional<SummaryTable> readGridPart(const QByteArray &bytes, qsizetype &end)
+namespace {
+
+// The grid part's head and cells; `rows` receives the row count it declares.
+std::optional<SummaryTable> readGrid(const QByteArray &bytes, qsizetype &end, qint64 &rows)
 {
     ByteCursor in(bytes);
     if (in.line() != kMagic)
         return std::nullopt;
     const auto version = keyedNumbers(in.line(), "version", 1);
-    if (!version || version->at(0) < 1 || version->at(0) > kGridVersion)
+    if (!version || version->at(0) < 1 || version->at(0) > kLatestGridVersion)
         return std::nullopt;
     const auto size = keyedNumbers(in.line(), "size", 2);
-    if (!size || size->at(0) != SummaryTable::RowCount || size->at(1) != SummaryTable::ColumnCount)
+    if (!size || size->at(1) != SummaryTable::ColumnCount)
+        return std::nullopt;
+    rows = size->at(0);
+    if (version->at(0) == 1 ? rows != kVersion1Rows : rows < 2 || rows > SummaryTable::MaxRowCount)
         return std::nullopt;
     const auto lastRow = keyedNumbers(in.line(), "last-person-row", 1);
-    if (!lastRow || lastRow->at(0) < 2 || lastRow->at(0) > SummaryTable::RowCount)
+    if (!lastRow || lastRow->at(0) < 2 || lastRow->at(0) > rows)
         return std::nullopt;
     const auto framed = keyedNumbers(in.line(), "framed-rows", 1);
-    if (!framed || framed->at(0) > SummaryTable::RowCount)
+    if (!framed || framed->at(0) > rows)
         return std::nullopt;
     const auto count = keyedNumbers(in.line(), "cells", 1);
-    if (!count || count->at(0) > qint64(SummaryTable::RowCount) * SummaryTable::ColumnCount)
+    if (!count || count->at(0) > rows * SummaryTable::ColumnCount)
         return std::nullopt;
 
+    QStringDecoder decoder = gbkDecoder();
     SummaryTable table;
     // Only what the file says: the reset title and headers are not kept.
     for (int r = 1; r <= 2; ++r) {
@@ -188,13 +243,13 @@ std::optional<SummaryTable> readGridPart(const QByteArray &bytes, qsizetype &end
     for (qint64 i = 0; i < count->at(0); ++i) {
         const auto headLine = in.line();
         const auto head = headLine ? numbers(*headLine, 3) : std::nullopt;
-        if (!head || head->at(0) < 1 || head->at(0) > SummaryTable::RowCount || head->at(1) < 1
-            || head->at(1) > SummaryTable::ColumnCount)
+        if (!head || head->at(0) < 1 || head->at(0) > rows || head->at(1) < 1 ||
+            head->at(1) > SummaryTable::ColumnCount)
             return std::nullopt;
         const auto text = in.take(head->at(2));
         if (!text || in.take(1) != QByteArray("\n"))
             return std::nullopt;
-        table.setText(int(head->at(0)), int(head->at(1)), Gbk::decode(*text));
+        table.setText(int(head->at(0)), int(head->at(1)), decoder.decode(*text));
     }
     if (in.line() != QByteArray("end"))
         return std::nullopt;
@@ -204,18 +259,41 @@ std::optional<SummaryTable> readGridPart(const QByteArray &bytes, qsizetype &end
     return table;
 }
 
+} // namespace
+
+std::optional<SummaryTable> readGridPart(const QByteArray &bytes, qsizetype &end)
+{
+    qint64 rows = 0;
+    return readGrid(bytes, end, rows);
+}
+
+int blockPersons(int lastPersonRow)
+{
+    return qMax(kBlockColumnPersons, lastPersonRow - SummaryTable::FirstPersonRow + 1);
+}
+
 QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details)
 {
-    QString text = QString::number(lastPersonRow) + kBlockHead;
+    // Encoded cell by cell: the block of a large table is never held as one
+    // text besides its bytes.
+    QStringEncoder encoder = gbkEncoder();
+    QByteArray out = QByteArray::number(lastPersonRow) + kBlockHead;
+    const int persons = blockPersons(lastPersonRow);
     for (int c = 1; c <= StatisticsDetails::Columns; ++c) {
-        for (int p = 1; p <= StatisticsDetails::Persons; ++p) {
+        for (int p = 1; p <= persons; ++p) {
             if (c > 1 || p > 1)
-                text += kCellSeparator;
+                out += kCellSeparator;
             const DetailCell &cell = details.cell(p, c);
-            text += cell.summary + kTextSeparator + cell.details;
+            if (cell.summary.isEmpty() && cell.details.isEmpty()) {
+                out += kTextSeparator;
+                continue;
+            }
+            out += encoder.encode(cell.summary);
+            out += kTextSeparator;
+            out += encoder.encode(cell.details);
         }
     }
-    return Gbk::encode(text);
+    return out;
 }
 
 QByteArray trailer(qint64 offset, qint64 length)
@@ -235,7 +313,8 @@ QByteArray compose(const SummaryTable &table, const QByteArray &detailBlock)
 std::optional<StatisticsFileContents> parse(const QByteArray &bytes)
 {
     qsizetype gridEnd = 0;
-    std::optional<SummaryTable> table = readGridPart(bytes, gridEnd);
+    qint64 rows = 0;
+    std::optional<SummaryTable> table = readGrid(bytes, gridEnd, rows);
     if (!table || bytes.size() - gridEnd < TrailerLength)
         return std::nullopt;
 
@@ -252,34 +331,44 @@ std::optional<StatisticsFileContents> parse(const QByteArray &bytes)
 
     StatisticsFileContents contents;
     contents.detailBlock = bytes.mid(*offset, *length);
-    const QString block = Gbk::decode(contents.detailBlock);
+    const QByteArrayView block(contents.detailBlock);
     const qsizetype head = block.indexOf(kBlockHead);
     if (head < 0)
         return std::nullopt;
-    const auto lastRow = decimal(block.left(head).toLatin1());
-    if (!lastRow || *lastRow < 2 || *lastRow > SummaryTable::RowCount)
+    const auto lastRow = decimal(block.first(head).toByteArray());
+    if (!lastRow || *lastRow < 2 || *lastRow > rows)
         return std::nullopt;
     contents.lastPersonRow = int(*lastRow);
 
     // A block with fewer cells leaves the rest empty; extra items are ignored.
-    const QStringList items = block.mid(head + kBlockHead.size()).split(kCellSeparator);
-    const int cellCount = StatisticsDetails::Columns * StatisticsDetails::Persons;
-    for (int k = 1; k <= cellCount && k <= items.size(); ++k) {
-        const QString &item = items.at(k - 1);
+    const int persons = blockPersons(contents.lastPersonRow);
+    const qint64 cellCount = qint64(StatisticsDetails::Columns) * persons;
+    QStringDecoder decoder = gbkDecoder();
+    qsizetype at = head + kBlockHead.size();
+    for (qint64 k = 0; k < cellCount && at <= block.size(); ++k) {
+        qsizetype next = block.indexOf(kCellSeparator, at);
+        if (next < 0)
+            next = block.size();
+        const QByteArrayView item = block.sliced(at, next - at);
+        at = next + kCellSeparator.size();
+        if (item.isEmpty() || item == kTextSeparator)
+            continue;
         const qsizetype split = item.indexOf(kTextSeparator);
-        const DetailCell cell = split < 0 ? DetailCell{item, QString()}
-                                          : DetailCell{item.left(split), item.mid(split + kTextSeparator.size())};
-        contents.details.setCell((k - 1) % StatisticsDetails::Persons + 1, (k - 1) / StatisticsDetails::Persons + 1,
-                                 cell);
+        const DetailCell cell = split < 0
+                                    ? DetailCell{decoder.decode(item), QString()}
+                                    : DetailCell{decoder.decode(item.first(split)),
+                                                 decoder.decode(item.sliced(split + kTextSeparator.size()))};
+        contents.details.setCell(int(k % persons) + 1, int(k / persons) + 1, cell);
     }
     table->setLastPersonRow(contents.lastPersonRow);
-    contents.table = *table;
+    contents.table = std::move(*table);
     return contents;
 }
 
 std::optional<StatisticsFileContents> read(const QString &path, UserFeedback &feedback)
 {
-    // Far beyond any table of 500 persons: such a file is not read into memory.
+    // Far beyond the file of a full table (about 16 KB a person for a month
+    // with photo links): such a file is not read into memory.
     constexpr qint64 kMaxFileSize = qint64(1) << 30;
     const std::optional<QByteArray> bytes =
         QFileInfo(path).size() <= kMaxFileSize ? FileIo::readAll(path) : std::nullopt;

@@ -4,9 +4,10 @@
 //
 //   grid part     the summary table in our own serialised form (see
 //                 statistics_file.cpp for its layout and versioning)
-//   detail block  GB18030 text: last person row, "&*", then 6000 cells
+//   detail block  GB18030 text: last person row, "&*", then the cells
 //                 "summary&zdetails" joined by "&y", column by column
-//                 (12 columns), person by person (500 persons)
+//                 (12 columns), person by person: 500 persons a column, or
+//                 every person when there are more (see detailBlock())
 //   trailer       21 ASCII bytes: block offset, "*", block length, padded on
 //                 the left with "0"
 //
@@ -21,6 +22,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 class UserFeedback;
@@ -33,24 +35,28 @@ struct DetailCell
     bool operator==(const DetailCell &other) const = default;
 };
 
-// The detail texts of the twelve count columns (summary columns 3 to 14) for
-// persons 1 to 500 (person p sits in summary row p + 2).
+// The detail texts of the twelve count columns (summary columns 3 to 14) per
+// person (person p sits in summary row p + 2). Holds the persons that have a
+// text; the others read as empty.
 class StatisticsDetails
 {
 public:
     static constexpr int Columns = 12;
-    static constexpr int Persons = 500;
 
-    StatisticsDetails();
-
-    // 1-based; out-of-range cells read as empty and ignore writes.
+    // 1-based; out-of-range cells read as empty, and writes beyond
+    // SummaryTable::MaxPersons or Columns are ignored.
     const DetailCell &cell(int person, int column) const;
     void setCell(int person, int column, const DetailCell &cell);
 
-    bool operator==(const StatisticsDetails &other) const = default;
+    // The persons held: every person up to the last one with a text.
+    int persons() const { return int(m_persons.size()); }
+
+    // Equal when every cell reads the same (persons without texts count as
+    // empty on both sides).
+    bool operator==(const StatisticsDetails &other) const;
 
 private:
-    QList<DetailCell> m_cells;
+    QList<std::array<DetailCell, Columns>> m_persons;
 };
 
 struct StatisticsFileContents
@@ -68,10 +74,16 @@ inline constexpr int TrailerLength = 21;
 
 // The grid part of a table, and its reading: `end` receives the byte where
 // the grid part stops. std::nullopt for anything that is not a grid part
-// this program wrote (or a newer version of it).
+// this program wrote (or a newer version of it). A table of up to 500 rows
+// is written in version 1, which every release reads; a longer one in
+// version 2.
 QByteArray gridPart(const SummaryTable &table);
+int gridVersion(const SummaryTable &table);
 std::optional<SummaryTable> readGridPart(const QByteArray &bytes, qsizetype &end);
 
+// Persons per column of the detail block: 500, or every person of a longer
+// table, so that a table that fits in 500 rows has the block it always had.
+int blockPersons(int lastPersonRow);
 QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details);
 // The trailer for a block at `offset` of `length` bytes.
 QByteArray trailer(qint64 offset, qint64 length);

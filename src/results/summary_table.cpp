@@ -7,7 +7,7 @@ SummaryTable::SummaryTable()
 
 void SummaryTable::reset()
 {
-    m_cells = QList<QString>(RowCount * ColumnCount);
+    m_rows.clear();
     m_lastPersonRow = 2;
     m_framedRows = 0;
     setText(1, 1, title());
@@ -17,16 +17,35 @@ void SummaryTable::reset()
 
 QString SummaryTable::text(int row, int column) const
 {
-    if (row < 1 || row > RowCount || column < 1 || column > ColumnCount)
+    if (row < 1 || row > m_rows.size() || column < 1)
         return QString();
-    return m_cells.at((row - 1) * ColumnCount + column - 1);
+    const QList<QString> &cells = m_rows.at(row - 1);
+    return column <= cells.size() ? cells.at(column - 1) : QString();
 }
 
 void SummaryTable::setText(int row, int column, const QString &text)
 {
-    if (row < 1 || row > RowCount || column < 1 || column > ColumnCount)
+    if (row < 1 || row > MaxRowCount || column < 1 || column > ColumnCount)
         return;
-    m_cells[(row - 1) * ColumnCount + column - 1] = text;
+    if (row > m_rows.size()) {
+        // An empty text in a row never written reads the same without it.
+        if (text.isEmpty())
+            return;
+        m_rows.resize(row);
+    }
+    QList<QString> &cells = m_rows[row - 1];
+    if (column > cells.size()) {
+        if (text.isEmpty())
+            return;
+        // Room for the summary columns at once: a person row fills them all.
+        cells.resize(qMax(column, int(SummaryColumns)));
+    }
+    cells[column - 1] = text;
+}
+
+int SummaryTable::rowCount() const
+{
+    return qMax(qMax(int(MinimumRowCount), int(m_rows.size())), qMin(m_lastPersonRow, int(MaxRowCount)));
 }
 
 QStringList SummaryTable::personRow(int row) const

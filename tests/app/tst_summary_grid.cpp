@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -94,6 +95,7 @@ class TestSummaryGrid : public QObject
 private Q_SLOTS:
     void layoutFollowsTheUnitsAndTheZoom();
     void titleAndHeadersStayAboveTheRows();
+    void tableOfTheMostPersonsIsOneModel();
     void zoomStaysWithinItsLimits_data();
     void zoomStaysWithinItsLimits();
     void longTablesPrintOnSeveralPages_data();
@@ -137,11 +139,48 @@ void TestSummaryGrid::titleAndHeadersStayAboveTheRows()
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QVERIFY(grid.bodyView()->isRowHidden(0) && grid.bodyView()->isRowHidden(1));
-    QVERIFY(!grid.headerView()->isRowHidden(0) && grid.headerView()->isRowHidden(2));
+    QCOMPARE(grid.headerView()->model()->rowCount(), 2);
     QCOMPARE(grid.headerView()->columnSpan(0, 0), SummaryTable::SummaryColumns);
     grid.bodyView()->scrollTo(grid.model()->index(150, 0));
     QVERIFY(grid.bodyView()->rowAt(0) > 2);
     QCOMPARE(grid.headerView()->rowAt(0), 0); // the title row is still on top
+}
+
+// The grid shows as many rows as the table has persons, through one model:
+// the header view never holds the person rows, and switching between a long
+// and a short table keeps the fixed rows and the title's span.
+void TestSummaryGrid::tableOfTheMostPersonsIsOneModel()
+{
+    SummaryGrid grid;
+    SummaryTable large;
+    for (int p = 0; p < SummaryTable::MaxPersons; ++p)
+        large.setText(SummaryTable::FirstPersonRow + p, 1, QStringLiteral("员工%1").arg(p + 1));
+    large.setLastPersonRow(SummaryTable::MaxRowCount);
+    SummaryTable small;
+    grid.resize(800, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    for (SummaryTable *table : {&large, &small, &large}) {
+        grid.model()->setTable(table);
+        QCOMPARE(grid.bodyView()->model()->rowCount(), table->rowCount());
+        QCOMPARE(grid.headerView()->model()->rowCount(), 2);
+        QCOMPARE(grid.headerView()->columnSpan(0, 0), SummaryTable::SummaryColumns);
+        QVERIFY(grid.bodyView()->isRowHidden(0) && grid.bodyView()->isRowHidden(1));
+    }
+    QCOMPARE(grid.bodyView()->model()->rowCount(), 20002);
+
+    // The last person can be reached, and Ctrl and the wheel zoom the long table.
+    const QModelIndex last = grid.model()->index(SummaryTable::MaxRowCount - 1, 0);
+    QCoreApplication::processEvents(); // the view lays out the new rows
+    grid.bodyView()->scrollTo(last);
+    QTRY_VERIFY(grid.bodyView()->visualRect(last).intersects(grid.bodyView()->viewport()->rect()));
+    QCOMPARE(last.data().toString(), QStringLiteral("员工20000"));
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, grid.bodyView()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(grid.bodyView()->viewport(), &wheel);
+    QCOMPARE(grid.zoom(), SummaryGrid::DefaultZoom + 10);
+    QCOMPARE(grid.bodyView()->rowHeight(SummaryTable::MaxRowCount - 1), grid.pixels(130));
 }
 
 void TestSummaryGrid::zoomStaysWithinItsLimits_data()
@@ -171,7 +210,7 @@ void TestSummaryGrid::longTablesPrintOnSeveralPages_data()
     QTest::newRow("a few persons") << 5 << 20 << false;
     // Notes are printed whole: five long ones take more than a page.
     QTest::newRow("a few persons, long notes") << 5 << 600 << true;
-    QTest::newRow("a full table") << SummaryTable::MaxPersons << 200 << true;
+    QTest::newRow("rows past 500") << 600 << 200 << true;
 }
 
 void TestSummaryGrid::longTablesPrintOnSeveralPages()
@@ -202,7 +241,7 @@ void TestSummaryGrid::printedTableHoldsEveryText_data()
     QTest::newRow("one person, long note and hours") << 1 << 12 << 1;
     QTest::newRow("many persons") << 150 << 3 << 0;
     QTest::newRow("a note longer than a page") << 2 << 400 << 0;
-    QTest::newRow("a full table") << SummaryTable::MaxPersons << 1 << 0;
+    QTest::newRow("rows past 500") << 600 << 1 << 0;
 }
 
 // The print as a PDF, read back as text: every person once, every duration

@@ -12,6 +12,7 @@
 #include "statistics_run.h"
 
 #include <QDir>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void runWalksDepartmentsPersonsAndDays();
     void namedPersonGetsDayShiftsForDaysWithoutRows();
     void rowsInMemoryGiveTheResultsOfTheFile();
+    void manyPersonsGiveTheRowsOfTheirParts();
     void runRefusesMoreThanTheSummaryHolds();
     void unreadableFileEndsTheRun();
     void outputFailureEndsTheRowLoop();
@@ -389,6 +391,101 @@ void TestStatisticsRun::rowsInMemoryGiveTheResultsOfTheFile()
     }
 }
 
+// 2,000 persons in one run give each person the row, the details and the
+// records that the same persons give when the sheet is split into sheets of
+// 500 persons: nothing of one person depends on how many came before.
+void TestStatisticsRun::manyPersonsGiveTheRowsOfTheirParts()
+{
+    constexpr int persons = 2000;
+    constexpr int partPersons = 500;
+    // Departments of 300 persons, so that some of them are split between parts.
+    const auto department = [](int person) { return QStringLiteral("部门%1").arg(person / 300); };
+    const QList<QStringList> days = {
+        {QStringLiteral("08:30:00"), QStringLiteral("12:00:00"), QStringLiteral("13:30:00"),
+         QStringLiteral("18:00:00")},
+        {QStringLiteral("08:50:00"), QStringLiteral("18:00:00")},
+        {QStringLiteral("05:50:00"), QStringLiteral("07:10:00"), QStringLiteral("08:20:00"),
+         QStringLiteral("18:30:00")},
+        {QStringLiteral("08:30:00"), QStringLiteral("19:00:00"), QStringLiteral("20:30:00"),
+         QStringLiteral("22:10:00")},
+        {QStringLiteral("23:30:00")},
+    };
+    QList<QList<SheetRow>> parts(persons / partPersons);
+    QList<SheetRow> all;
+    for (int person = 0; person < persons; ++person) {
+        for (int day = 0; day < 2; ++day) {
+            const QString date =
+                QStringLiteral("2026-11-%1").arg(2 + person % 5 + day * 3, 2, 10, QLatin1Char('0'));
+            const QStringList &times = days.at((person + day) % days.size());
+            for (int t = 0; t < times.size(); ++t) {
+                SheetRow row{person % 3 == 0 ? QStringLiteral("员%1").arg(person)
+                                             : QStringLiteral("员工%1").arg(person),
+                             department(person), date, times.at(t)};
+                if ((person + t) % 7 == 0)
+                    row.photoLinks = {QStringLiteral("https://img.example.com/%1-%2.jpg").arg(person).arg(t)};
+                if ((person + t) % 11 == 0)
+                    row.remark = QStringLiteral("外勤");
+                parts[person / partPersons].append(row);
+                all.append(row);
+            }
+        }
+    }
+    QTemporaryDir dir;
+    AttendanceSettings settings;
+    RecordingFeedback feedback;
+    useNovember(settings, feedback);
+    settings.setText(QStringLiteral("通宵班编辑框"), department(1500));
+    const auto runOf = [&](const QList<SheetRow> &rows, const QString &name) {
+        const QString sheet = dir.filePath(name + QStringLiteral(".xlsx"));
+        const QString data = dir.filePath(name);
+        auto run = std::make_unique<StatisticsRun>(settings, feedback, data);
+        if (!writeCheckInSheet(sheet, rows) || !QDir().mkpath(data) || !run->run(sheet))
+            run.reset();
+        return run;
+    };
+
+    const std::unique_ptr<StatisticsRun> whole = runOf(all, QStringLiteral("whole"));
+    QVERIFY(whole);
+    QCOMPARE(whole->summary().lastPersonRow(), persons + 2);
+    QCOMPARE(whole->summary().rowCount(), persons + 2);
+    QCOMPARE(whole->editBound(), persons + 2);
+    QCOMPARE(whole->remarks().personCount(), persons);
+    QMap<QString, QString> partStatistics;
+    QMap<QString, QString> partAttendance;
+    for (int p = 0; p < parts.size(); ++p) {
+        const std::unique_ptr<StatisticsRun> part = runOf(parts.at(p), QStringLiteral("part%1").arg(p));
+        QVERIFY(part);
+        QCOMPARE(part->summary().lastPersonRow(), partPersons + 2);
+        for (int k = 1; k <= partPersons; ++k) {
+            const int person = p * partPersons + k;
+            QCOMPARE(whole->summary().personRow(person + 2), part->summary().personRow(k + 2));
+            for (int c = 1; c <= kRemarkCategoryCount; ++c) {
+                const RemarkEntry &a = whole->remarks().entry(RemarkCategory(c), person);
+                const RemarkEntry &b = part->remarks().entry(RemarkCategory(c), k);
+                QCOMPARE(a.visible, b.visible);
+                QCOMPARE(a.detail, b.detail);
+            }
+        }
+        QStringList departments;
+        for (const SheetRow &row : parts.at(p)) {
+            if (departments.contains(row.department))
+                continue;
+            departments.append(row.department);
+            partStatistics[row.department] +=
+                FileIo::readText(part->records().statisticsFilePath(row.department));
+            partAttendance[row.department] +=
+                FileIo::readText(part->records().attendanceFilePath(row.department));
+        }
+    }
+    // A department split between two parts has the records of both, in order.
+    QCOMPARE(partStatistics.size(), 7);
+    for (auto it = partStatistics.constBegin(); it != partStatistics.constEnd(); ++it) {
+        QCOMPARE(FileIo::readText(whole->records().statisticsFilePath(it.key())), it.value());
+        QCOMPARE(FileIo::readText(whole->records().attendanceFilePath(it.key())),
+                 partAttendance.value(it.key()));
+    }
+}
+
 void TestStatisticsRun::runRefusesMoreThanTheSummaryHolds()
 {
     QTemporaryDir dir;
@@ -408,7 +505,9 @@ void TestStatisticsRun::runRefusesMoreThanTheSummaryHolds()
     StatisticsRun run(settings, feedback, data);
     QVERIFY(!run.run(sheet));
     QCOMPARE(feedback.entries().size(), 1);
-    QVERIFY(feedback.texts().first().contains(QStringLiteral("一次最多统计498人，本表有501人")));
+    QCOMPARE(feedback.texts().first(),
+             QStringLiteral(
+                 "签到表人数超过上限：一次最多统计20000人，本表有20003人。请按部门拆分签到表后分别导入！"));
     // Nothing of the refused sheet is left behind, and the table is empty.
     QVERIFY(QDir(data).isEmpty());
     QCOMPARE(run.summary().lastPersonRow(), 2);

@@ -157,6 +157,7 @@ private Q_SLOTS:
     void spreadsheetProgramAgreesWithStoredValues_data();
     void spreadsheetProgramAgreesWithStoredValues();
     void payShowsTwoDecimals();
+    void twoThousandPersonsExportedReopenedAndEdited();
 
 private:
     bool exportAll(const QStringList &departments);
@@ -963,6 +964,65 @@ void TestExport::payShowsTwoDecimals()
         // Counts stay plain numbers.
         QVERIFY2(!cells.at(1).contains(QLatin1Char('.')), qPrintable(lines.at(row - 1)));
     }
+}
+
+// A run of 2,000 persons: the statistics file holds every person's row and
+// details, and a count of a person far down the table is corrected in the
+// workbook and saved.
+void TestExport::twoThousandPersonsExportedReopenedAndEdited()
+{
+    constexpr int persons = 2000;
+    QList<SheetRow> rows;
+    for (int p = 0; p < persons; ++p) {
+        SheetRow row{QStringLiteral("员工%1").arg(p), p < 1200 ? kProduction : QStringLiteral("销售部"),
+                     QStringLiteral("2026-11-02"), QStringLiteral("08:20:00")};
+        row.photoLinks = {QStringLiteral("https://img.example.com/%1.jpg").arg(p)};
+        rows.append(row);
+    }
+    const QString sheet = m_dir->filePath(QStringLiteral("many.xlsx"));
+    QVERIFY(writeCheckInSheet(sheet, rows));
+    StatisticsRun run(m_settings, m_feedback, m_dir->filePath(QStringLiteral("many-data")));
+    QVERIFY(run.run(sheet));
+    ExportRun exporter(m_settings, run.records(), run.summary(), run.remarks(), m_feedback);
+    QVERIFY(exporter.run(m_dir->filePath(QStringLiteral("many-out")),
+                         [](const QStringList &departments) { return departments; }));
+
+    StatisticsFileSession session;
+    m_feedback.clear();
+    QVERIFY(session.open(exporter.statisticsFilePath(), m_feedback));
+    QCOMPARE(session.editBound(), persons + 2);
+    for (int r = SummaryTable::FirstPersonRow; r <= persons + 2; ++r)
+        QCOMPARE(session.table().personRow(r), run.summary().personRow(r));
+    // 员工1995, person 1,996 in row 1,998: half a day shift backed by the
+    // photo of the check-in, and one missing check-in (column 12).
+    QCOMPARE(session.table().text(1998, 1), QStringLiteral("员工1995"));
+    QVERIFY(session.details().cell(1996, 12).details.contains(
+        QStringLiteral("https://img.example.com/1995.jpg")));
+    QCOMPARE(session.details().cell(1996, 12),
+             (DetailCell{run.remarks().entry(RemarkCategory::DayShift, 1996).visible,
+                         run.remarks().entry(RemarkCategory::DayShift, 1996).detail}));
+
+    const QString oldText = session.table().text(1998, 12);
+    QCOMPARE(oldText, QStringLiteral("1"));
+    session.table().setText(1998, 12, QStringLiteral("0"));
+    QVERIFY(session.applyEdit(
+        {1998, 12, oldText, QStringLiteral("0"), StatisticsRun::finishedState(), session.editBound()},
+        m_settings, m_feedback));
+    const QByteArray block = StatisticsFile::parse(*FileIo::readAll(session.path()))->detailBlock;
+    QVERIFY(session.writeBack(m_feedback));
+    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("导入考勤统计数据成功！")});
+
+    const auto reread = StatisticsFile::parse(*FileIo::readAll(session.path()));
+    QVERIFY(reread);
+    QCOMPARE(StatisticsFile::gridVersion(reread->table), 2);
+    QCOMPARE(reread->table.text(1998, 12), QStringLiteral("0"));
+    QCOMPARE(reread->detailBlock, block);
+    WorkbookCellEditor workbook;
+    QVERIFY(workbook.open(exporter.workbookPath()));
+    const int sales = int(workbook.sheetNames().indexOf(QStringLiteral("销售部")));
+    const std::optional<int> workbookRow = workbook.findRow(sales, QStringLiteral("员工1995"));
+    QVERIFY(workbookRow);
+    QCOMPARE(workbook.cellText(sales, QStringLiteral("K%1").arg(*workbookRow)), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -63,7 +63,7 @@ QString NameSearch::searchName(const QString &typedName)
 
 int NameSearch::findRow(const SummaryTable &table, const QString &name)
 {
-    for (int row = SummaryTable::FirstPersonRow; row <= SummaryTable::RowCount; ++row) {
+    for (int row = SummaryTable::FirstPersonRow; row <= table.rowCount(); ++row) {
         if (table.text(row, 1) == name)
             return row;
     }
