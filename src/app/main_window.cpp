@@ -1,6 +1,10 @@
 #include "main_window.h"
 
+#include "calendar_commands.h"
+#include "calendar_printer.h"
+#include "calendar_view.h"
 #include "named_persons.h"
+#include "person_details_popup.h"
 #include "record_files.h"
 #include "result_commands.h"
 #include "settings_page.h"
@@ -12,6 +16,7 @@
 #include "summary_table.h"
 #include "summary_table_model.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
@@ -20,8 +25,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -167,6 +172,7 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
 
     m_services.shell.registerProgram(shellRegistration());
     m_results = new ResultCommands(*this, m_services, *m_feedback);
+    m_calendarCommands = new CalendarCommands(*this, *m_results, *m_calendar);
 
     if (m_services.startDelayMs >= 0)
         QTimer::singleShot(m_services.startDelayMs, this, &MainWindow::initialise);
@@ -245,7 +251,15 @@ void MainWindow::buildGridView()
     m_grid->model()->setTable(m_blankTable.get());
     connect(m_grid->model(), &SummaryTableModel::editRequested, this, &MainWindow::editCell);
     connect(m_grid, &SummaryGrid::contextMenuRequested, this, &MainWindow::showPopupMenu);
-    layout->addWidget(m_grid, 1);
+    m_calendar = new CalendarView;
+    connect(m_calendar, &CalendarView::contextMenuRequested, this, &MainWindow::showPopupMenu);
+    // One zoom for both, the one kept in the settings.
+    connect(m_grid, &SummaryGrid::zoomChanged, m_calendar, &CalendarView::setZoom);
+    connect(m_calendar, &CalendarView::zoomChanged, m_grid, &SummaryGrid::setZoom);
+    m_resultViews = new QStackedWidget;
+    m_resultViews->addWidget(m_grid);
+    m_resultViews->addWidget(m_calendar);
+    layout->addWidget(m_resultViews, 1);
 
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("进度条"));
@@ -279,6 +293,16 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addAction(QStringLiteral("退出"), this, &MainWindow::requestClose);
 
+    QMenu *view = menuBar()->addMenu(QStringLiteral("视图"));
+    auto *views = new QActionGroup(this);
+    m_summaryAction = view->addAction(QStringLiteral("汇总表"), this, [this] { showCalendar(false); });
+    m_calendarAction = view->addAction(QStringLiteral("月历"), this, [this] { showCalendar(true); });
+    for (QAction *a : {m_summaryAction, m_calendarAction}) {
+        a->setCheckable(true);
+        views->addAction(a);
+    }
+    m_summaryAction->setChecked(true);
+
     QMenu *setup = menuBar()->addMenu(QStringLiteral("软件设置"));
     setup->addAction(QStringLiteral("创建桌面快捷方式"), this, &MainWindow::createDesktopShortcut);
     setup->addSeparator();
@@ -294,6 +318,7 @@ void MainWindow::buildMenus()
     m_popup->addAction(QStringLiteral("考勤内容设置"), this, &MainWindow::toggleSettingsPage);
     m_popup->addSeparator();
     m_popup->addAction(QStringLiteral("搜索"), this, &MainWindow::searchRequested);
+    m_popup->addAction(QStringLiteral("月历 / 汇总表"), this, [this] { showCalendar(!calendarShown()); });
     m_popup->addSeparator();
     m_popup->addAction(QStringLiteral("预览"), this, &MainWindow::printPreview);
     m_popup->addAction(QStringLiteral("页面打印"), this, &MainWindow::print);
@@ -584,8 +609,33 @@ void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, i
     updateGridEditing();
 }
 
+bool MainWindow::calendarShown() const
+{
+    return m_resultViews->currentWidget() == m_calendar;
+}
+
+void MainWindow::showCalendar(bool shown)
+{
+    if (shown == calendarShown())
+        return;
+    if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
+        popup->hide();
+    m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_calendar) : m_grid);
+    (shown ? m_calendarAction : m_summaryAction)->setChecked(true);
+    if (shown)
+        m_calendarCommands->refresh();
+}
+
 void MainWindow::print()
 {
+    if (calendarShown()) {
+        const CalendarContent content = m_calendar->model()->content();
+        QPrinter printer(QPrinter::HighResolution);
+        CalendarPrinter::setUp(printer, content);
+        if (m_services.dialogs.setUpPrinter(this, printer))
+            CalendarPrinter::paint(content, printer);
+        return;
+    }
     const SummaryTable *table = m_grid->model()->table();
     if (!table)
         return;
@@ -597,6 +647,14 @@ void MainWindow::print()
 
 void MainWindow::printPreview()
 {
+    if (calendarShown()) {
+        const CalendarContent content = m_calendar->model()->content();
+        QPrinter printer(QPrinter::HighResolution);
+        CalendarPrinter::setUp(printer, content);
+        m_services.dialogs.preview(this, printer,
+                                   [content](QPrinter *target) { CalendarPrinter::paint(content, *target); });
+        return;
+    }
     const SummaryTable *table = m_grid->model()->table();
     if (!table)
         return;
