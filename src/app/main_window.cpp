@@ -16,7 +16,6 @@
 #include "summary_table.h"
 #include "summary_table_model.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
@@ -272,7 +271,18 @@ void MainWindow::buildGridView()
     m_status->setObjectName(QStringLiteral("状态栏"));
     m_status->setFixedHeight(31);
     m_status->setContentsMargins(8, 0, 8, 0);
-    layout->addWidget(m_status);
+    // The calendar's toggle sits at the end of the status line.
+    m_calendarButton = new QPushButton(QStringLiteral("月历"));
+    m_calendarButton->setObjectName(QStringLiteral("月历按钮"));
+    m_calendarButton->setCheckable(true);
+    m_calendarButton->setToolTip(QStringLiteral("在汇总表与考勤月历之间切换"));
+    m_calendarButton->setFixedHeight(27);
+    connect(m_calendarButton, &QPushButton::toggled, this, &MainWindow::showCalendar);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 4, 0);
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_calendarButton);
+    layout->addLayout(statusRow);
 
     for (QWidget *w : {static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_status)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -293,16 +303,6 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addAction(QStringLiteral("退出"), this, &MainWindow::requestClose);
 
-    QMenu *view = menuBar()->addMenu(QStringLiteral("视图"));
-    auto *views = new QActionGroup(this);
-    m_summaryAction = view->addAction(QStringLiteral("汇总表"), this, [this] { showCalendar(false); });
-    m_calendarAction = view->addAction(QStringLiteral("月历"), this, [this] { showCalendar(true); });
-    for (QAction *a : {m_summaryAction, m_calendarAction}) {
-        a->setCheckable(true);
-        views->addAction(a);
-    }
-    m_summaryAction->setChecked(true);
-
     QMenu *setup = menuBar()->addMenu(QStringLiteral("软件设置"));
     setup->addAction(QStringLiteral("创建桌面快捷方式"), this, &MainWindow::createDesktopShortcut);
     setup->addSeparator();
@@ -318,7 +318,6 @@ void MainWindow::buildMenus()
     m_popup->addAction(QStringLiteral("考勤内容设置"), this, &MainWindow::toggleSettingsPage);
     m_popup->addSeparator();
     m_popup->addAction(QStringLiteral("搜索"), this, &MainWindow::searchRequested);
-    m_popup->addAction(QStringLiteral("月历 / 汇总表"), this, [this] { showCalendar(!calendarShown()); });
     m_popup->addSeparator();
     m_popup->addAction(QStringLiteral("预览"), this, &MainWindow::printPreview);
     m_popup->addAction(QStringLiteral("页面打印"), this, &MainWindow::print);
@@ -621,7 +620,7 @@ void MainWindow::showCalendar(bool shown)
     if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
         popup->hide();
     m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_calendar) : m_grid);
-    (shown ? m_calendarAction : m_summaryAction)->setChecked(true);
+    m_calendarButton->setChecked(shown);
     if (shown)
         m_calendarCommands->refresh();
 }

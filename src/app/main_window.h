@@ -22,7 +22,6 @@
 
 class CalendarCommands;
 class CalendarView;
-class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -49,7 +48,7 @@ public:
     SchemeStore &schemes() { return m_schemes; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
     SummaryGrid *grid() const { return m_grid; }
-    // The month calendar beside the grid ("视图 > 月历"); the grid is shown first.
+    // The month calendar beside the grid (the "月历" button); the grid is shown first.
     CalendarView *calendarView() const { return m_calendar; }
     CalendarCommands *calendarCommands() const { return m_calendarCommands; }
     bool calendarShown() const;
@@ -155,8 +154,7 @@ private:
     QStackedWidget *m_resultViews = nullptr;
     CalendarView *m_calendar = nullptr;
     CalendarCommands *m_calendarCommands = nullptr;
-    QAction *m_summaryAction = nullptr;
-    QAction *m_calendarAction = nullptr;
+    QPushButton *m_calendarButton = nullptr;
 
     std::unique_ptr<StatisticsRun> m_run;
     std::unique_ptr<SummaryTable> m_blankTable;

@@ -10,9 +10,7 @@
 #include "summary_grid.h"
 #include "summary_table.h"
 
-#include <QAction>
 #include <QHeaderView>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -86,13 +84,9 @@ void TestCalendarView::calendarShowsTheRun()
     QCOMPARE(w.runState(), QStringLiteral("导入完成"));
     // The summary stays the default view.
     QVERIFY(!w.calendarShown());
-    QAction *calendarEntry = nullptr;
-    for (QAction *a : w.menuBar()->findChildren<QAction *>()) {
-        if (a->text() == QStringLiteral("月历"))
-            calendarEntry = a;
-    }
-    QVERIFY(calendarEntry);
-    calendarEntry->trigger();
+    auto *toggle = m_fixture->find<QPushButton>(QStringLiteral("月历按钮"));
+    QVERIFY(toggle && toggle->isVisible() && !toggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(w.calendarShown());
     QVERIFY(w.calendarView()->isVisible());
 
@@ -131,7 +125,8 @@ void TestCalendarView::calendarShowsTheRun()
     QVERIFY(marked > 100);
 
     // Back to the summary.
-    w.showCalendar(false);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!w.calendarShown());
     QVERIFY(w.grid()->isVisible());
 }
 

@@ -224,6 +224,8 @@ CalendarView::CalendarView(QWidget *parent)
     swatch(QString(), AttendanceCalendar::weekendShade(), QStringLiteral("周末"));
     swatch(QString(), AttendanceCalendar::holidayShade(), QStringLiteral("节假日"));
     legendLayout->addStretch(1);
+    // A narrow window cuts the legend off instead of growing to hold it.
+    m_legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
