@@ -1,6 +1,7 @@
 // pelvanti: the desktop application. Arguments are files to import once the
 // settings page has been left; "--data-dir DIR" chooses the data folder.
 
+#include "chinese_interface.h"
 #include "data_folder.h"
 #include "main_window.h"
 #include "message_box_feedback.h"
@@ -48,6 +49,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(PELVANTI_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pelvanti"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The clerk's program is Chinese throughout, Qt's dialogs included.
+    useChineseInterface(app);
 
     const Arguments arguments = parseArguments(QCoreApplication::arguments());
     const QString dataFolder = DataFolder::resolve(arguments.dataFolder);

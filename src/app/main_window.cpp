@@ -502,6 +502,7 @@ void MainWindow::importCheckInSheet()
     }
 
     m_exportButton->setText(kExportCaption);
+    const QString previousStatus = m_status->text();
     m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
     m_sheetOpened = false;
@@ -521,8 +522,14 @@ void MainWindow::importCheckInSheet()
         m_runState = previousState;
         m_exportButton->setEnabled(exportWasEnabled);
     }
-    m_status->setText(succeeded ? QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName())
-                                : QString());
+    if (succeeded) {
+        m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
+    } else {
+        // Back to the idle look: an empty bar, and the status line of the
+        // results still shown (none when the failed sheet replaced them).
+        m_progress->setValue(0);
+        m_status->setText(m_sheetOpened ? QString() : previousStatus);
+    }
     restoreCommandButtons();
     updateGridEditing();
     Q_EMIT runFinished(succeeded);
@@ -725,10 +732,12 @@ void MainWindow::requestClose()
         if (!m_services.messages.askQuestion(title, QStringLiteral("您确定要关闭吗？")))
             return;
     } else {
-        if (!m_services.messages.askQuestion(title, QStringLiteral("考勤统计表还未保存，您确定要关闭吗？")))
-            return;
-        if (m_exportButton->text() == kSaveChangesCaption
-            && !m_services.messages.askQuestion(title, QStringLiteral("修改的内容还未保存，您确定要关闭吗？")))
+        // One question: with corrections of a reopened statistics file
+        // pending, those are what is unsaved.
+        const QString question = m_exportButton->text() == kSaveChangesCaption
+                                     ? QStringLiteral("修改的内容还未保存，您确定要关闭吗？")
+                                     : QStringLiteral("考勤统计表还未保存，您确定要关闭吗？");
+        if (!m_services.messages.askQuestion(title, question))
             return;
     }
     removeRunFolder(m_run.get());

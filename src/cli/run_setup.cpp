@@ -13,8 +13,10 @@
 
 namespace {
 
-// Passes everything on, except the load's complaint about the stored weekend
-// list when the command line sets that list anyway: its own check follows.
+// Passes everything on, except the news that a fresh data folder got its
+// default scheme (nothing the caller asked about), and the load's complaint
+// about the stored weekend list when the command line sets that list anyway:
+// its own check follows.
 class SchemeLoadFeedback : public UserFeedback
 {
 public:
@@ -27,6 +29,8 @@ public:
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override
     {
         if (m_weekendListGiven && text == QStringLiteral("周末输入不正确：请检查修改 时间及节日设置！"))
+            return;
+        if (icon == MessageIcon::Information && text == QStringLiteral("新方案保存成功！"))
             return;
         m_target.showMessage(title, text, icon);
     }

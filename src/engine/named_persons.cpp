@@ -4,6 +4,7 @@
 #include "gbk_text.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 QString formatPersonName(const QString &name)
 {
@@ -16,9 +17,26 @@ NamedPersons::NamedPersons(int allowance, const QStringList &names)
     : m_allowance(allowance)
 {
     for (const QString &name : names) {
-        if (!name.isEmpty())
-            m_names.insert(formatPersonName(name));
+        if (name.isEmpty())
+            continue;
+        const QString formatted = formatPersonName(name);
+        if (!m_names.contains(formatted)) {
+            m_names.insert(formatted);
+            m_written.append(name);
+        }
     }
+}
+
+QString NamedPersons::decode(const QByteArray &bytes)
+{
+    // A list typed on Linux is UTF-8, one saved by a Chinese Windows editor
+    // GB18030; GB18030 text with Chinese characters is practically never
+    // valid UTF-8. The decoder drops a leading byte-order mark.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return Gbk::decode(bytes);
 }
 
 NamedPersons NamedPersons::load(const QString &path, bool *ok)
@@ -28,7 +46,7 @@ NamedPersons NamedPersons::load(const QString &path, bool *ok)
     if (!QFileInfo::exists(path))
         return NamedPersons();
     const std::optional<QByteArray> bytes = FileIo::readAll(path);
-    QStringList lines = Gbk::decode(bytes.value_or(QByteArray())).split(QLatin1Char('\n'));
+    QStringList lines = decode(bytes.value_or(QByteArray())).split(QLatin1Char('\n'));
     for (QString &line : lines)
         line = line.trimmed();
     bool numeric = false;
@@ -45,4 +63,14 @@ NamedPersons NamedPersons::load(const QString &path, bool *ok)
 int NamedPersons::allowanceFor(const QString &formattedName) const
 {
     return m_names.contains(formattedName) ? m_allowance : 0;
+}
+
+QStringList NamedPersons::namesMissingFrom(const QSet<QString> &formattedNames) const
+{
+    QStringList missing;
+    for (const QString &name : m_written) {
+        if (!formattedNames.contains(formatPersonName(name)))
+            missing.append(name);
+    }
+    return missing;
 }

@@ -1,11 +1,12 @@
 // The named-person list: persons whose check-in windows are widened by one
 // shared allowance in minutes and whose workdays without rows count as day
-// shifts. Kept as a GB18030 text file: first line the allowance, then one
-// name per line.
+// shifts. A text file: first line the allowance, then one name per line; read
+// as UTF-8 when it is valid UTF-8 (byte-order mark or not), else as GB18030.
 #pragma once
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class NamedPersons
 {
@@ -17,15 +18,23 @@ public:
     // exists but cannot be read or its first line is not a whole number.
     static NamedPersons load(const QString &path, bool *ok = nullptr);
     static QString defaultFileName() { return QStringLiteral("named_persons.txt"); }
+    // The text of a list file's bytes: UTF-8 when they are valid UTF-8, else GB18030.
+    static QString decode(const QByteArray &bytes);
 
     // The allowance of a person (name formatted as the run formats it), 0 when not listed.
     int allowanceFor(const QString &formattedName) const;
+    bool contains(const QString &formattedName) const { return m_names.contains(formattedName); }
     bool isEmpty() const { return m_names.isEmpty() || m_allowance == 0; }
     int allowance() const { return m_allowance; }
 
+    // The listed names, as written in the list and in its order, whose
+    // formatted form is not among `formattedNames`.
+    QStringList namesMissingFrom(const QSet<QString> &formattedNames) const;
+
 private:
     int m_allowance = 0;
-    QSet<QString> m_names;
+    QSet<QString> m_names; // formatted
+    QStringList m_written; // as written, one per formatted name
 };
 
 // The run's name formatting: names of up to 4 GBK bytes become their first

@@ -97,6 +97,7 @@ void StatisticsRun::startRun()
     m_runState = importingState();
     m_state->remarks.clear();
     m_state->dayStaging.clear();
+    m_namedPersonsSeen.clear();
 }
 
 void StatisticsRun::resetResults(qint64 progressMaximum)
@@ -209,6 +210,8 @@ void StatisticsRun::startPerson()
     s.person = PersonRunState();
     s.personIndex = int(s.tallies.size());
     ++s.personNumber;
+    if (m_namedPersons.contains(s.personName))
+        m_namedPersonsSeen.insert(s.personName);
     s.remarks.ensurePersons(s.personNumber);
 }
 
@@ -382,4 +385,23 @@ void StatisticsRun::completeRun()
     m_feedback.setProgress(0, m_progressMaximum);
     m_editBound = m_summaryRow;
     m_runState = finishedState();
+    reportUnmatchedNamedPersons();
+}
+
+// A listed name that no person of the sheet carries is most often a typing
+// error or another spelling; the person it meant got no allowance.
+void StatisticsRun::reportUnmatchedNamedPersons()
+{
+    const QStringList missing = m_namedPersons.namesMissingFrom(m_namedPersonsSeen);
+    if (missing.isEmpty())
+        return;
+    constexpr qsizetype shownNames = 20;
+    QString names = missing.mid(0, shownNames).join(QStringLiteral("、"));
+    if (missing.size() > shownNames)
+        names += QStringLiteral(" 等%1人").arg(missing.size());
+    m_feedback.showMessage(QStringLiteral("名单提示"),
+                           QStringLiteral("指定人员名单中的以下姓名在签到表中没有找到，未按指定人员统计：%1。"
+                                          "请检查姓名是否与签到表中的一致！")
+                               .arg(names),
+                           MessageIcon::Information);
 }

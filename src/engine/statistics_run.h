@@ -61,11 +61,13 @@ private:
     void markOvernightLists(CheckIn &checkIn);
     void reportUnwalkedDates(int sheetRow, const QString &date);
     void completeRun();
+    void reportUnmatchedNamedPersons();
     void advanceProgress();
 
     const AttendanceSettings &m_settings;
     UserFeedback &m_feedback;
     NamedPersons m_namedPersons;
+    QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted
     RecordFiles m_records;
     SummaryTable m_summary;
     std::unique_ptr<RunState> m_state;

@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void importsADroppedFileAtOnce();
     void cancelledFileDialogChangesNothing();
     void headerErrorLeavesAnEmptyTable();
+    void failedImportReturnsToIdle_data();
+    void failedImportReturnsToIdle();
     void cellEditsGoThroughTheModel_data();
     void cellEditsGoThroughTheModel();
     void correctingACountInTheGrid();
@@ -295,6 +299,45 @@ void TestMainWindow::headerErrorLeavesAnEmptyTable()
     QVERIFY(!QFileInfo::exists(firstFolder)); // the replaced results' records are gone
 }
 
+void TestMainWindow::failedImportReturnsToIdle_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("status");
+    // A sheet read up to its error replaces the results; one that cannot be
+    // opened leaves them, and their status line, as they were.
+    QTest::newRow("header error") << QStringLiteral("bad.xlsx") << QString();
+    QTest::newRow("unreadable file") << QStringLiteral("text.xlsx") << QStringLiteral("导入完成：good.xlsx");
+}
+
+void TestMainWindow::failedImportReturnsToIdle()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, status);
+
+    const QString good = writeSheet(QStringLiteral("good.xlsx"), smallMonth());
+    QStringList titles = checkInTitles();
+    titles[2] = QStringLiteral("日子");
+    QVERIFY(!writeSheet(QStringLiteral("bad.xlsx"), smallMonth(), titles).isEmpty());
+    QVERIFY(FileIo::writeAtomically(m_sheets->filePath(QStringLiteral("text.xlsx")), "not a workbook"));
+    MainWindow &w = m_fixture->open();
+    leaveSettingsPage();
+    m_fixture->dialogs.files = {good, m_sheets->filePath(failing)};
+    QTest::mouseClick(button(QStringLiteral("按钮_导入")), Qt::LeftButton);
+    QCOMPARE(w.runState(), QStringLiteral("导入完成"));
+
+    auto *bar = m_fixture->find<QProgressBar>(QStringLiteral("进度条"));
+    auto *statusLine = m_fixture->find<QLabel>(QStringLiteral("状态栏"));
+    QString statusDuringError;
+    m_fixture->messages.onMessage = [&](const QString &) { statusDuringError = statusLine->text(); };
+    QTest::mouseClick(button(QStringLiteral("按钮_导入")), Qt::LeftButton);
+    QCOMPARE(statusDuringError, QStringLiteral("正在导入：") + failing); // the error box stands over the run
+    QCOMPARE(bar->value(), bar->minimum());
+    QCOMPARE(statusLine->text(), status);
+    QCOMPARE(w.windowTitle(), MainWindow::baseCaption());
+    QVERIFY(button(QStringLiteral("按钮_导入"))->isEnabled());
+    QVERIFY(button(QStringLiteral("设置按钮"))->isEnabled());
+}
+
 void TestMainWindow::cellEditsGoThroughTheModel_data()
 {
     QTest::addColumn<int>("row");
@@ -374,10 +417,11 @@ void TestMainWindow::closeAsksItsQuestions_data()
     QTest::newRow("results not exported, Cancel")
         << true << false << QList<bool>{false} << QStringList{unsaved} << false;
     QTest::newRow("results not exported, OK") << true << false << QList<bool>{true} << QStringList{unsaved} << true;
-    QTest::newRow("changes not saved, OK then Cancel")
-        << true << true << QList<bool>{true, false} << QStringList{unsaved, changes} << false;
-    QTest::newRow("changes not saved, OK twice")
-        << true << true << QList<bool>{true, true} << QStringList{unsaved, changes} << true;
+    // Pending corrections are asked about once, not after the question on the table.
+    QTest::newRow("changes not saved, Cancel")
+        << true << true << QList<bool>{false} << QStringList{changes} << false;
+    QTest::newRow("changes not saved, OK")
+        << true << true << QList<bool>{true} << QStringList{changes} << true;
 }
 
 void TestMainWindow::closeAsksItsQuestions()

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void exportRejectsBadOptions_data();
     void exportRejectsBadOptions();
     void showRefusesADamagedFile();
+    void namedListReadsInEitherEncoding();
 
 private:
     QTemporaryDir m_dir;
@@ -400,6 +401,45 @@ void TestCli::showRefusesADamagedFile()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.trimmed(), QStringLiteral("错误: 考勤统计数据导入失败！"));
     QVERIFY(r.out.isEmpty());
+}
+
+// A list written on Linux (UTF-8) and one written on Chinese Windows
+// (GB18030) mean the same; a fresh data folder gets its scheme without a word,
+// while the listed name the sheet lacks is told once.
+void TestCli::namedListReadsInEitherEncoding()
+{
+    const QString list = QStringLiteral("30\n张三\n王五\n");
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("utf8"), list.toUtf8()},
+        {QStringLiteral("utf8-bom"), QByteArray("\xEF\xBB\xBF") + list.toUtf8()},
+        {QStringLiteral("gb18030"), Gbk::encode(list)},
+    };
+    const auto run = [this](const QString &tag, const QStringList &extra) {
+        return runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--format"),
+                                  QStringLiteral("tsv"), QStringLiteral("--set"),
+                                  QStringLiteral("周末编辑框=11-01,11-07,")} +
+                      novemberRun(m_dir.filePath(QStringLiteral("data-named-") + tag)) + extra);
+    };
+    const Result unlisted = run(QStringLiteral("none"), {});
+    QCOMPARE(unlisted.exitCode, 0);
+    QVERIFY2(!unlisted.err.contains(QStringLiteral("新方案")), qPrintable(unlisted.err));
+    QVERIFY2(!unlisted.err.contains(QStringLiteral("名单提示")), qPrintable(unlisted.err));
+
+    QString first;
+    for (const auto &[tag, bytes] : files) {
+        const QString path = m_dir.filePath(QStringLiteral("named-%1.txt").arg(tag));
+        QVERIFY(FileIo::writeAtomically(path, bytes));
+        const Result r = run(tag, {QStringLiteral("--named"), path});
+        QCOMPARE(r.exitCode, 0);
+        if (first.isEmpty())
+            first = r.out;
+        QCOMPARE(r.out, first);
+        QVERIFY(r.out != unlisted.out); // 张三's days without rows are credited
+        const QStringList notes = r.err.split(QLatin1Char('\n')).filter(QStringLiteral("名单提示: "));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.constFirst().contains(QStringLiteral("：王五。")), qPrintable(notes.constFirst()));
+        QVERIFY2(!r.err.contains(QStringLiteral("新方案")), qPrintable(r.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
