@@ -8,8 +8,13 @@ namespace DataFolder {
 
 // In order: `explicitFolder` when not empty (the --data-dir option), the
 // environment variable PELVANTI_DATA_DIR, the program's own folder when it is
-// writable (portable use), else the per-user application data folder. The
-// folder is created when missing. Needs a QCoreApplication.
+// writable (portable use) and not a shared program folder, else the per-user
+// application data folder. The folder is created when missing. Needs a
+// QCoreApplication.
 QString resolve(const QString &explicitFolder = QString());
+
+// A folder the system's installed programs share (/usr/bin after installing
+// the package): writable for root, but never anybody's data folder.
+bool isSharedProgramFolder(const QString &folder);
 
 } // namespace DataFolder

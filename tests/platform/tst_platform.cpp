@@ -1,3 +1,4 @@
+#include "data_folder.h"
 #include "file_io.h"
 #include "gbk_text.h"
 
@@ -13,6 +14,8 @@ private Q_SLOTS:
     void byteCuts();
     void encodingIsLosslessGb18030();
     void atomicWriteReplacesWhole();
+    void sharedProgramFoldersHoldNoData_data();
+    void sharedProgramFoldersHoldNoData();
 };
 
 void TestPlatform::byteCuts_data()
@@ -58,6 +61,28 @@ void TestPlatform::atomicWriteReplacesWhole()
     QCOMPARE(FileIo::readText(dir.filePath(QStringLiteral("missing"))), QString());
     QVERIFY(!FileIo::writeText(dir.filePath(QStringLiteral("no/such/dir/f")), QStringLiteral("x")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.dll")});
+}
+
+void TestPlatform::sharedProgramFoldersHoldNoData_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("installed by the package") << QStringLiteral("/usr/bin") << true;
+    QTest::newRow("installed by hand") << QStringLiteral("/usr/local/bin") << true;
+    QTest::newRow("spelled with a trailing slash") << QStringLiteral("/usr/bin/") << true;
+    QTest::newRow("a build folder") << QStringLiteral("/home/clerk/pelvanti/build/src/app") << false;
+    QTest::newRow("a portable copy") << QStringLiteral("/opt/pelvanti") << false;
+    QTest::newRow("below a shared folder") << QStringLiteral("/usr/bin/pelvanti") << false;
+}
+
+void TestPlatform::sharedProgramFoldersHoldNoData()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, shared);
+#ifdef Q_OS_WIN
+    QSKIP("no shared program folders on Windows");
+#endif
+    QCOMPARE(DataFolder::isSharedProgramFolder(folder), shared);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
