@@ -36,6 +36,7 @@ enum ExitCode { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
 void printOut(const QString &text);
 void printErr(const QString &text);
 
+std::unique_ptr<Command> makeEditCommand();
 std::unique_ptr<Command> makeExportCommand();
 std::unique_ptr<Command> makeRowsCommand();
 std::unique_ptr<Command> makeRunCommand();

@@ -51,20 +51,28 @@ bool setsWeekendList(const QCommandLineParser &parser)
 
 } // namespace
 
-void addRunOptions(QCommandLineParser &parser)
+void addSettingsOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
         {QStringLiteral("data-dir"), QStringLiteral("Data folder (schemes, record files)."), QStringLiteral("DIR")},
         {QStringLiteral("scheme"), QStringLiteral("Use the stored scheme of this name."), QStringLiteral("NAME")},
         {QStringLiteral("set"), QStringLiteral("Set a settings field for this run, e.g. 迟范围=10 (repeatable)."),
          QStringLiteral("FIELD=TEXT")},
+    });
+}
+
+void addRunOptions(QCommandLineParser &parser)
+{
+    addSettingsOptions(parser);
+    parser.addOptions({
         {QStringLiteral("named"),
          QStringLiteral("Named-person list (first line the allowance in minutes, then one name per line)."),
          QStringLiteral("FILE")},
     });
 }
 
-std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command)
+std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFeedback &feedback,
+                                        const QString &command)
 {
     RunSetup setup;
     setup.dataFolder = DataFolder::resolve(parser.value(QStringLiteral("data-dir")));
@@ -97,7 +105,16 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
         if (field == QLatin1String("周末编辑框"))
             settings.updateMonthLength(feedback);
     }
+    return setup;
+}
 
+std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback,
+                                   const QString &command)
+{
+    std::optional<RunSetup> prepared = prepareSettings(parser, feedback, command);
+    if (!prepared)
+        return std::nullopt;
+    RunSetup &setup = *prepared;
     bool namedOk = true;
     const QString namedPath = parser.isSet(QStringLiteral("named"))
                                   ? parser.value(QStringLiteral("named"))

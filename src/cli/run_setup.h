@@ -19,8 +19,16 @@ struct RunSetup
     NamedPersons namedPersons;
 };
 
+// --data-dir, --scheme and --set: the options that choose the settings.
+void addSettingsOptions(QCommandLineParser &parser);
+// Those and --named.
 void addRunOptions(QCommandLineParser &parser);
 
-// The settings of the stored scheme with the --set changes applied. On a
-// usage error prints "<command>: ..." and returns nothing.
-std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback, const QString &command);
+// The settings of the stored scheme with the --set changes applied (no
+// named-person list). On a usage error prints "<command>: ..." and returns
+// nothing.
+std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFeedback &feedback,
+                                        const QString &command);
+// prepareSettings and the named-person list.
+std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback,
+                                   const QString &command);

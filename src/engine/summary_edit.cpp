@@ -6,6 +6,8 @@
 #include "summary_table.h"
 #include "user_feedback.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kNameLabel = QStringLiteral("姓名：");
@@ -60,7 +62,47 @@ QString summaryColumnLabel(int column)
     return column >= 3 && column <= 14 ? labels.at(column - 3) : QString();
 }
 
-bool summaryEditAllowed(SummaryTable &table, const SummaryEditRequest &edit, UserFeedback &feedback)
+bool summaryColumnTakesHalves(int column)
+{
+    return column == 6 || column == 9 || column == 14;
+}
+
+std::optional<QString> summaryCountText(int column, const QString &text)
+{
+    if (column < 3 || column > 14)
+        return std::nullopt;
+    // Digits as an input method may type them (full width) count too.
+    QString plain;
+    for (QChar c : text.trimmed()) {
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            plain += QChar(u'0' + (c.unicode() - 0xFF10));
+        else if (c == QChar(0xFF0E))
+            plain += QLatin1Char('.');
+        else
+            plain += c;
+    }
+    static const QRegularExpression number(QStringLiteral("^([0-9]+)(?:\\.([0-9]+))?$"));
+    const QRegularExpressionMatch m = number.match(plain);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString whole = m.captured(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    QString fraction = m.captured(2);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    // A month never comes near a million of anything; the cap also keeps the
+    // number an exact, plainly written value in every file it goes into.
+    if (whole.size() > 6)
+        return std::nullopt;
+    if (fraction.isEmpty())
+        return whole;
+    if (fraction == QLatin1String("5") && summaryColumnTakesHalves(column))
+        return whole + QStringLiteral(".5");
+    return std::nullopt;
+}
+
+bool summaryEditAllowed(SummaryTable &table, SummaryEditRequest &edit, UserFeedback &feedback)
 {
     const bool editable = edit.row >= SummaryTable::FirstPersonRow && edit.row <= edit.editBound && edit.column >= 3
                           && edit.column <= 14 && edit.runState == StatisticsRun::finishedState();
@@ -69,13 +111,26 @@ bool summaryEditAllowed(SummaryTable &table, const SummaryEditRequest &edit, Use
         if (edit.runState == StatisticsRun::importingState())
             feedback.showMessage(QStringLiteral("失败"), QStringLiteral("修改数据失败：正在导入数据，请导入完成后再试！"),
                                  MessageIcon::Information);
+        return false;
     }
-    return editable;
+    if (edit.newText == edit.oldText)
+        return true;
+    // A count that is not a number would turn the pay formulas into errors.
+    const std::optional<QString> count = summaryCountText(edit.column, edit.newText);
+    if (!count) {
+        table.setText(edit.row, edit.column, edit.oldText);
+        feedback.showMessage(QStringLiteral("错误"), QStringLiteral("修改失败：请输入数字！"),
+                             MessageIcon::Error);
+        return false;
+    }
+    edit.newText = *count;
+    return true;
 }
 
-bool applySummaryEdit(SummaryTable &table, const RecordFiles &files, const SummaryEditRequest &edit,
+bool applySummaryEdit(SummaryTable &table, const RecordFiles &files, const SummaryEditRequest &request,
                       UserFeedback &feedback)
 {
+    SummaryEditRequest edit = request;
     const auto refuse = [&] { table.setText(edit.row, edit.column, edit.oldText); };
     if (!summaryEditAllowed(table, edit, feedback))
         return false;

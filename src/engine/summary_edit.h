@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class RecordFiles;
 class SummaryTable;
 class UserFeedback;
@@ -27,9 +29,21 @@ bool applySummaryEdit(SummaryTable &table, const RecordFiles &files, const Summa
 
 // The checks every edit goes through first, for a run's table and for a
 // reopened statistics file alike: a count cell (columns 3 to 14) of a person
-// row up to the edit bound, after the run finished. Otherwise the old text
-// goes back (with a message while a run is importing) and false results.
-bool summaryEditAllowed(SummaryTable &table, const SummaryEditRequest &edit, UserFeedback &feedback);
+// row up to the edit bound, after the run finished, and a changed text that
+// is a count (summaryCountText). Otherwise the old text goes back (with a
+// message while a run is importing or when the text is not a count) and false
+// results. An accepted text is put into `edit.newText` in its plain form.
+bool summaryEditAllowed(SummaryTable &table, SummaryEditRequest &edit, UserFeedback &feedback);
+
+// A text typed into count column `column` (3 to 14) in its plain form ("05"
+// and "5.0" become "5", full-width digits ASCII), or nothing when it is not a
+// count: a non-negative number, whole for the counts, a multiple of 0.5 for
+// 节日, 周末 and the day shifts (columns 6, 9 and 14), at most six digits
+// before the point.
+std::optional<QString> summaryCountText(int column, const QString &text);
+
+// Whether count column `column` takes halves (节日, 周末, 白班).
+bool summaryColumnTakesHalves(int column);
 
 // The record label of an editable summary column (3 to 14), empty for others.
 QString summaryColumnLabel(int column);

@@ -1,6 +1,7 @@
 #include "pay_workbook.h"
 
 #include "attendance_settings.h"
+#include "sheet_formulas.h"
 #include "user_feedback.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@ namespace {
 constexpr int kLastColumn = 16; // Q, 0-based
 constexpr int kPayColumn = 13;  // N
 constexpr int kHourlyColumn = 16;
+const char *const kMoneyFormat = "0.00";
 
 QString cellName(char column, int row)
 {
@@ -81,11 +83,6 @@ QString PayFormulas::rate(const char *field) const
     return rateText(m_settings, QString::fromUtf8(field));
 }
 
-double PayFormulas::rateValue(const char *field) const
-{
-    return rate(field).toDouble();
-}
-
 std::optional<double> PayFormulas::number(const QString &text)
 {
     static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
@@ -126,41 +123,44 @@ QString PayFormulas::hourlyPay(int row) const
            + QStringLiteral(")*") + rate("时费");
 }
 
+namespace {
+
+// Puts a cell text into the sheet the way the writer stores it: empty text
+// as an empty cell, a plain decimal as a number, anything else as text.
+void putValue(FormulaSheet &sheet, int column, int row, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (const std::optional<double> n = PayFormulas::number(text))
+        sheet.setNumber(column, row, *n);
+    else
+        sheet.setText(column, row);
+}
+
+void putPerson(FormulaSheet &sheet, int row, const PayWorkbookPerson &person)
+{
+    for (int i = 0; i < 11; ++i)
+        putValue(sheet, i + 2, row, person.counts.value(i)); // B to L; M starts empty
+    putValue(sheet, 15, row, person.dayShiftHours);
+    putValue(sheet, 16, row, person.overtimeHours);
+}
+
+} // namespace
+
 std::optional<double> PayFormulas::payValue(const PayWorkbookPerson &person, bool overnightDepartment) const
 {
-    double v[11];
-    for (int i = 0; i < 11; ++i) {
-        const std::optional<double> n = number(person.counts.value(i));
-        if (!n)
-            return std::nullopt;
-        v[i] = *n;
-    }
-    const double m = 0.0; // the adjustment column starts empty
-    // The same operations in the same order as the formula, so the stored
-    // value is what the spreadsheet computes.
-    double s = v[0] * rateValue("早费") + v[1] * rateValue("中费") + v[2] * rateValue("晚费") + v[3] * rateValue("节费");
-    if (overnightDepartment) {
-        const double w = m_workingDays;
-        double extra = 0.0;
-        if (v[4] + v[5] - w > 0)
-            extra = (v[4] + v[5] - w) * rateValue("深夜2费") + v[6] * rateValue("周费");
-        else if (v[4] + v[5] + v[6] - w > 0)
-            extra = (v[4] + v[5] + v[6] - w) * rateValue("周费");
-        s = s + extra;
-    } else {
-        s = s + v[4] * rateValue("深夜1费") + v[5] * rateValue("深夜2费") + v[6] * rateValue("周费");
-    }
-    s = s - v[7] * rateValue("迟扣") - v[8] * rateValue("退扣") - v[9] * rateValue("未签扣") - v[10] * rateValue("半旷扣") + m;
-    return s;
+    FormulaSheet sheet;
+    putPerson(sheet, 3, person);
+    sheet.setFormula(14, 3, pay(3, overnightDepartment));
+    return sheet.value(14, 3);
 }
 
 std::optional<double> PayFormulas::hourlyPayValue(const PayWorkbookPerson &person) const
 {
-    const std::optional<double> p = number(person.overtimeHours);
-    const std::optional<double> o = number(person.dayShiftHours);
-    if (!p || !o)
-        return std::nullopt;
-    return (*p + *o - standardHours()) * rateValue("时费");
+    FormulaSheet sheet;
+    putPerson(sheet, 3, person);
+    sheet.setFormula(17, 3, hourlyPay(3));
+    return sheet.value(17, 3);
 }
 
 // --- writer -----------------------------------------------------------------
@@ -245,6 +245,12 @@ bool PayWorkbookWriter::open(const QString &path, UserFeedback &feedback)
     format_set_align(m_cellFormat, LXW_ALIGN_CENTER);
     format_set_align(m_cellFormat, LXW_ALIGN_VERTICAL_CENTER);
     format_set_border(m_cellFormat, LXW_BORDER_THIN);
+    // Pay shows as money: two decimals, whatever noise the sums carry.
+    m_moneyFormat = workbook_add_format(m_workbook);
+    format_set_align(m_moneyFormat, LXW_ALIGN_CENTER);
+    format_set_align(m_moneyFormat, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_border(m_moneyFormat, LXW_BORDER_THIN);
+    format_set_num_format(m_moneyFormat, kMoneyFormat);
     return true;
 }
 
@@ -286,43 +292,54 @@ bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &fe
     const auto writeFormula = [&](lxw_row_t row, lxw_col_t column, const QString &formula,
                                   const std::optional<double> &value) {
         if (value)
-            worksheet_write_formula_num(ws, row, column, utf8(formula).constData(), m_cellFormat, *value);
+            worksheet_write_formula_num(ws, row, column, utf8(formula).constData(), m_moneyFormat, *value);
         else
-            worksheet_write_formula_str(ws, row, column, utf8(formula).constData(), m_cellFormat, "#VALUE!");
+            worksheet_write_formula_str(ws, row, column, utf8(formula).constData(), m_moneyFormat, "#VALUE!");
     };
 
-    std::optional<double> payTotal = 0.0;
-    std::optional<double> hourlyTotal = 0.0;
-    int row = 3; // 1-based sheet row
-    for (const PayWorkbookPerson &person : sheet.persons) {
+    // The whole sheet goes into the formula sheet first, so every stored
+    // value is worked out the way a correction of the workbook works it out.
+    FormulaSheet values;
+    const int firstRow = 3; // 1-based sheet row
+    const int totalRow = firstRow + int(sheet.persons.size());
+    for (int i = 0; i < sheet.persons.size(); ++i) {
+        const int row = firstRow + i;
+        putPerson(values, row, sheet.persons.at(i));
+        values.setFormula(kPayColumn + 1, row, m_formulas.pay(row, sheet.overnightDepartment));
+        values.setFormula(kHourlyColumn + 1, row, m_formulas.hourlyPay(row));
+    }
+    const QString last = QString::number(totalRow - 1);
+    const QString payTotal = QStringLiteral("=SUM(N3:N") + last + QLatin1Char(')');
+    const QString hourlyTotal = QStringLiteral("=SUM(Q3:Q") + last + QLatin1Char(')');
+    values.setFormula(kPayColumn + 1, totalRow, payTotal);
+    values.setFormula(kHourlyColumn + 1, totalRow, hourlyTotal);
+
+    for (int i = 0; i < sheet.persons.size(); ++i) {
+        const PayWorkbookPerson &person = sheet.persons.at(i);
+        const int row = firstRow + i;
         const lxw_row_t r = lxw_row_t(row - 1);
         worksheet_write_string(ws, r, 0, utf8(person.name).constData(), m_cellFormat);
-        for (int i = 0; i < 11; ++i)
-            writeValue(r, lxw_col_t(i + 1), person.counts.value(i));
+        for (int c = 0; c < 11; ++c)
+            writeValue(r, lxw_col_t(c + 1), person.counts.value(c));
         worksheet_write_blank(ws, r, 12, m_cellFormat);
-        const std::optional<double> pay = m_formulas.payValue(person, sheet.overnightDepartment);
-        writeFormula(r, kPayColumn, m_formulas.pay(row, sheet.overnightDepartment), pay);
+        writeFormula(r, kPayColumn, m_formulas.pay(row, sheet.overnightDepartment),
+                     values.value(kPayColumn + 1, row));
         writeValue(r, 14, person.dayShiftHours);
         writeValue(r, 15, person.overtimeHours);
-        const std::optional<double> hourly = m_formulas.hourlyPayValue(person);
-        writeFormula(r, kHourlyColumn, m_formulas.hourlyPay(row), hourly);
-        payTotal = payTotal && pay ? std::optional<double>(*payTotal + *pay) : std::nullopt;
-        hourlyTotal = hourlyTotal && hourly ? std::optional<double>(*hourlyTotal + *hourly) : std::nullopt;
-        ++row;
+        writeFormula(r, kHourlyColumn, m_formulas.hourlyPay(row), values.value(kHourlyColumn + 1, row));
     }
 
-    const lxw_row_t total = lxw_row_t(row - 1);
+    const lxw_row_t total = lxw_row_t(totalRow - 1);
     worksheet_write_string(ws, total, 0, "合  计", m_cellFormat);
     worksheet_merge_range(ws, total, 1, total, 12, "", m_cellFormat);
     worksheet_merge_range(ws, total, 14, total, 15, "", m_cellFormat);
     if (sheet.persons.isEmpty()) {
         // "=SUM(N3:N2)" would take in the total cell itself.
-        worksheet_write_number(ws, total, kPayColumn, 0, m_cellFormat);
-        worksheet_write_number(ws, total, kHourlyColumn, 0, m_cellFormat);
+        worksheet_write_number(ws, total, kPayColumn, 0, m_moneyFormat);
+        worksheet_write_number(ws, total, kHourlyColumn, 0, m_moneyFormat);
     } else {
-        const QString last = QString::number(row - 1);
-        writeFormula(total, kPayColumn, QStringLiteral("=SUM(N3:N") + last + QLatin1Char(')'), payTotal);
-        writeFormula(total, kHourlyColumn, QStringLiteral("=SUM(Q3:Q") + last + QLatin1Char(')'), hourlyTotal);
+        writeFormula(total, kPayColumn, payTotal, values.value(kPayColumn + 1, totalRow));
+        writeFormula(total, kHourlyColumn, hourlyTotal, values.value(kHourlyColumn + 1, totalRow));
     }
     return true;
 }

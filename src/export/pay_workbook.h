@@ -3,7 +3,8 @@
 // by shift counts less deductions (column N) and the pay by overtime hours
 // (column Q). Rates go into the formulas as the texts of their settings
 // fields, so the sheet keeps working without the program. Every formula cell
-// also stores the value it computes, for viewers that do not recalculate.
+// also stores the value it computes (sheet_formulas.h), for viewers that do
+// not recalculate; the pay cells show two decimals.
 // Written as Office Open XML (.xlsx).
 #pragma once
 
@@ -67,7 +68,6 @@ public:
 
 private:
     QString rate(const char *field) const;
-    double rateValue(const char *field) const;
 
     const AttendanceSettings &m_settings;
     int m_workingDays;
@@ -109,6 +109,7 @@ private:
     lxw_format *m_titleFormat = nullptr;
     lxw_format *m_headerFormat = nullptr;
     lxw_format *m_cellFormat = nullptr;
+    lxw_format *m_moneyFormat = nullptr; // pay cells: two decimals
     QStringList m_sheetNames;
 };
 

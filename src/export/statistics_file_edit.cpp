@@ -47,13 +47,21 @@ bool StatisticsFileSession::open(const QString &path, UserFeedback &feedback)
     m_contents = std::move(*contents);
     m_unsaved = false;
     m_monthWorkbook.reset();
+    m_chosenWorkbook.reset();
     m_departmentWorkbooks.clear();
     m_editors.clear();
     return true;
 }
 
+void StatisticsFileSession::useWorkbook(const QString &path)
+{
+    m_chosenWorkbook = Found{QFileInfo(path).absoluteFilePath(), false};
+}
+
 QString StatisticsFileSession::workbookPath(const QString &department) const
 {
+    if (m_chosenWorkbook)
+        return m_chosenWorkbook->path;
     if (m_departmentWorkbooks.contains(department))
         return m_departmentWorkbooks.value(department).path;
     return m_monthWorkbook ? m_monthWorkbook->path : QString();
@@ -62,6 +70,8 @@ QString StatisticsFileSession::workbookPath(const QString &department) const
 std::optional<StatisticsFileSession::Found>
 StatisticsFileSession::findWorkbook(const QString &department, UserFeedback &feedback, const WorkbookPicker &pick)
 {
+    if (m_chosenWorkbook)
+        return m_chosenWorkbook;
     if (m_departmentWorkbooks.contains(department))
         return m_departmentWorkbooks.value(department);
     const QDir folder = QFileInfo(m_path).dir();
@@ -124,14 +134,17 @@ std::optional<int> StatisticsFileSession::sheetFor(WorkbookCellEditor &editor, c
     return std::nullopt;
 }
 
-bool StatisticsFileSession::applyEdit(const SummaryEditRequest &edit, const AttendanceSettings &settings,
+bool StatisticsFileSession::applyEdit(const SummaryEditRequest &request, const AttendanceSettings &settings,
                                       UserFeedback &feedback, const WorkbookPicker &pick)
 {
     SummaryTable &table = m_contents.table;
+    SummaryEditRequest edit = request;
     if (!summaryEditAllowed(table, edit, feedback))
         return false;
-    if (edit.newText == edit.oldText)
+    if (edit.newText == edit.oldText) {
+        table.setText(edit.row, edit.column, edit.oldText); // "05" for "5" changes nothing
         return false;
+    }
     const auto refuse = [&](const QString &text, const QString &title) {
         table.setText(edit.row, edit.column, edit.oldText);
         showError(feedback, text, title);

@@ -49,6 +49,11 @@ public:
     bool applyEdit(const SummaryEditRequest &edit, const AttendanceSettings &settings, UserFeedback &feedback,
                    const WorkbookPicker &pick = WorkbookPicker());
 
+    // Sends every edit to this workbook, to the sheet of the person's
+    // department, as if the user had picked it when none was found (the
+    // command line's --workbook). Forgotten by open().
+    void useWorkbook(const QString &path);
+
     // Edits wait to be saved ("保存修改" enabled).
     bool hasUnsavedEdits() const { return m_unsaved; }
     // The workbook the edits of `department` go to (empty until found).
@@ -77,6 +82,7 @@ private:
     // The month workbook serves every department; a department's own
     // workbook only that department.
     std::optional<Found> m_monthWorkbook;
+    std::optional<Found> m_chosenWorkbook;
     QHash<QString, Found> m_departmentWorkbooks;
     QHash<QString, std::shared_ptr<WorkbookCellEditor>> m_editors;
 };

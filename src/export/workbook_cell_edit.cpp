@@ -1,9 +1,12 @@
 #include "workbook_cell_edit.h"
 
+#include "sheet_formulas.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <expat.h>
 #include <zip.h>
@@ -183,6 +186,7 @@ QByteArray prefixOf(const QByteArray &xml, qsizetype start)
 bool WorkbookCellEditor::open(const QString &path)
 {
     m_path = path;
+    m_workbookPart.clear();
     m_sheets.clear();
     m_sharedStrings.clear();
     m_parts.clear();
@@ -203,10 +207,13 @@ bool WorkbookCellEditor::open(const QString &path)
     const std::optional<QByteArray> workbook = workbookPart.isEmpty() ? std::nullopt : readPart(zip.get(), workbookPart);
     if (!workbook)
         return false;
-    const QString base = QFileInfo(workbookPart).path() == QLatin1String(".") ? QString() : QFileInfo(workbookPart).path();
-    const std::optional<QByteArray> workbookRels =
-        readPart(zip.get(), (base.isEmpty() ? QString() : base + QLatin1Char('/')) + QStringLiteral("_rels/")
-                                + QFileInfo(workbookPart).fileName() + QStringLiteral(".rels"));
+    m_workbookPart = workbookPart;
+    m_parts.insert(workbookPart, *workbook);
+    const QString base =
+        QFileInfo(workbookPart).path() == QLatin1String(".") ? QString() : QFileInfo(workbookPart).path();
+    const std::optional<QByteArray> workbookRels = readPart(
+        zip.get(), (base.isEmpty() ? QString() : base + QLatin1Char('/')) + QStringLiteral("_rels/") +
+                       QFileInfo(workbookPart).fileName() + QStringLiteral(".rels"));
     if (!workbookRels)
         return false;
     const auto rels = relationships(*workbookRels);
@@ -320,16 +327,26 @@ QList<WorkbookCellEditor::Row> WorkbookCellEditor::parseRows(const QByteArray &x
             lastColumn = cell.column;
             cell.start = offset;
             cell.end = offset + length; // an empty element ends with its tag
+            cell.startTagLength = length;
             cell.style = attribute(attrs, "s").toUtf8();
             type = attribute(attrs, "t");
+            cell.type = type;
             value.clear();
             formula.clear();
         } else if (inCell && name == QLatin1String("rPh")) {
             ++phonetic;
         } else if (inCell && (name == QLatin1String("v") || name == QLatin1String("t"))) {
             collect = phonetic == 0;
+            if (name == QLatin1String("v")) {
+                cell.hasValue = true;
+                cell.valueStart = offset;
+                cell.valueEnd = offset + length;
+            }
         } else if (inCell && name == QLatin1String("f")) {
             collectFormula = true;
+            cell.hasFormula = true;
+            cell.formulaType = attribute(attrs, "t");
+            cell.formulaEnd = offset + length;
         }
     };
     walk.end = [&](const QString &name, qsizetype offset, qsizetype length) {
@@ -338,8 +355,10 @@ QList<WorkbookCellEditor::Row> WorkbookCellEditor::parseRows(const QByteArray &x
             row.empty = length == 0;
             row.end = length == 0 ? row.start + row.startTagLength : offset + length;
         } else if (name == QLatin1String("c") && inCell) {
-            if (length > 0)
+            if (length > 0) {
                 cell.end = offset + length;
+                cell.closeStart = offset;
+            }
             if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int index = value.trimmed().toInt(&ok);
@@ -354,8 +373,12 @@ QList<WorkbookCellEditor::Row> WorkbookCellEditor::parseRows(const QByteArray &x
             --phonetic;
         } else if (name == QLatin1String("v") || name == QLatin1String("t")) {
             collect = false;
+            if (inCell && name == QLatin1String("v") && length > 0)
+                cell.valueEnd = offset + length;
         } else if (name == QLatin1String("f")) {
             collectFormula = false;
+            if (inCell && length > 0)
+                cell.formulaEnd = offset + length;
         }
     };
     walk.text = [&](const QString &text) {
@@ -478,8 +501,223 @@ bool WorkbookCellEditor::setCell(int sheet, const QString &column, int rowNumber
             at = xml.lastIndexOf('<', row->end - 1);
         edited.insert(at, cellWith(style));
     }
-    m_changedParts.insert(m_sheets.at(sheet).part, edited);
+    m_changedParts.insert(m_sheets.at(sheet).part, withFormulaValues(edited, position->first, rowNumber));
+    markForRecalculation();
     return true;
+}
+
+namespace {
+
+quint64 cellKey(int column, int row)
+{
+    return (quint64(quint32(column)) << 32) | quint32(row);
+}
+
+// What a cell holds, as the formulas see it.
+void putStored(FormulaSheet &sheet, const WorkbookCellEditor::Cell &cell)
+{
+    const QString &type = cell.type;
+    if (type == QLatin1String("s") || type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
+        sheet.setText(cell.column, cell.row);
+        return;
+    }
+    if (!type.isEmpty() && type != QLatin1String("n")) {
+        sheet.setUnknown(cell.column, cell.row); // truth values, errors, dates
+        return;
+    }
+    if (!cell.hasValue) {
+        if (cell.hasFormula)
+            sheet.setUnknown(cell.column, cell.row); // never worked out
+        return;
+    }
+    bool ok = false;
+    const double number = cell.text.trimmed().toDouble(&ok);
+    if (ok)
+        sheet.setNumber(cell.column, cell.row, number);
+    else
+        sheet.setUnknown(cell.column, cell.row);
+}
+
+// Spreadsheets write stored numbers with up to 17 significant digits, so
+// the value reads back exactly.
+QByteArray storedNumber(double value)
+{
+    return value == 0 ? QByteArray("0") : QByteArray::number(value, 'g', 17);
+}
+
+QByteArray withoutAttribute(const QByteArray &tag, const char *name)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("\\s+%1\\s*=\\s*(\"[^\"]*\"|'[^']*')").arg(QLatin1String(name)));
+    return QString::fromUtf8(tag).remove(pattern).toUtf8();
+}
+
+// The formula cell with `value` stored (or no value at all); its formula,
+// style and anything else it holds stay.
+QByteArray withValue(const QByteArray &xml, const WorkbookCellEditor::Cell &cell,
+                     const std::optional<double> &value)
+{
+    const QByteArray prefix = prefixOf(xml, cell.start);
+    // A number needs no type; without a value a type would claim one.
+    const QByteArray startTag = withoutAttribute(xml.mid(cell.start, cell.startTagLength), "t");
+    const qsizetype contentStart = cell.start + cell.startTagLength;
+    QByteArray content = xml.mid(contentStart, cell.closeStart - contentStart);
+    qsizetype insertAt = cell.formulaEnd - contentStart;
+    if (cell.hasValue) {
+        content.remove(cell.valueStart - contentStart, cell.valueEnd - cell.valueStart);
+        if (cell.valueStart < cell.formulaEnd)
+            insertAt -= cell.valueEnd - cell.valueStart;
+    }
+    if (value)
+        content.insert(insertAt, '<' + prefix + "v>" + storedNumber(*value) + "</" + prefix + "v>");
+    return startTag + content + xml.mid(cell.closeStart, cell.end - cell.closeStart);
+}
+
+} // namespace
+
+QByteArray WorkbookCellEditor::withFormulaValues(const QByteArray &xml, int column, int row) const
+{
+    const QList<Row> sheetRows = parseRows(xml);
+    // The total row below the edited one sums what the person rows compute.
+    int totalRow = 0;
+    for (const Row &r : sheetRows) {
+        for (const Cell &cell : r.cells) {
+            if (!totalRow && r.row > row && cell.column == 1 &&
+                QString(cell.text).remove(QLatin1Char(' ')).remove(QChar(0x3000)) == QStringLiteral("合计"))
+                totalRow = r.row;
+        }
+    }
+
+    struct FormulaCell
+    {
+        const Cell *cell;
+        std::optional<Formula> formula;
+        bool affected = false;
+    };
+    QList<FormulaCell> formulas;
+    FormulaSheet sheet;
+    for (const Row &r : sheetRows) {
+        for (const Cell &cell : r.cells) {
+            if (!cell.hasFormula) {
+                putStored(sheet, cell);
+                continue;
+            }
+            // Shared formulas other than their first cell, array formulas and
+            // data tables are not read.
+            const bool readable = !cell.formula.isEmpty() && (cell.formulaType.isEmpty() ||
+                                                              cell.formulaType == QLatin1String("normal") ||
+                                                              cell.formulaType == QLatin1String("shared"));
+            formulas.append({&cell, readable ? Formula::parse(cell.formula) : std::nullopt});
+        }
+    }
+
+    // The cells whose value changed or is no longer known, growing until no
+    // formula reads one that is not yet in.
+    QSet<quint64> changed{cellKey(column, row)};
+    QList<std::pair<int, int>> changedCells{{column, row}};
+    for (FormulaCell &f : formulas) {
+        if (!f.formula && (f.cell->row == row || (totalRow && f.cell->row == totalRow))) {
+            f.affected = true;
+            changed.insert(cellKey(f.cell->column, f.cell->row));
+            changedCells.append({f.cell->column, f.cell->row});
+        }
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (FormulaCell &f : formulas) {
+            if (f.affected || !f.formula)
+                continue;
+            const bool reads = std::any_of(changedCells.cbegin(), changedCells.cend(), [&](const auto &c) {
+                return f.formula->refersTo(c.first, c.second);
+            });
+            if (!reads)
+                continue;
+            f.affected = true;
+            grew = true;
+            if (!changed.contains(cellKey(f.cell->column, f.cell->row))) {
+                changed.insert(cellKey(f.cell->column, f.cell->row));
+                changedCells.append({f.cell->column, f.cell->row});
+            }
+        }
+    }
+
+    bool any = false;
+    for (const FormulaCell &f : std::as_const(formulas)) {
+        if (!f.affected)
+            putStored(sheet, *f.cell); // stays as it is: its stored value serves
+        else if (f.formula)
+            sheet.setFormula(f.cell->column, f.cell->row, f.cell->formula);
+        else
+            sheet.setUnknown(f.cell->column, f.cell->row);
+        any = any || f.affected;
+    }
+    if (!any)
+        return xml;
+
+    // From the end of the part backwards, so earlier offsets stay right.
+    QByteArray out = xml;
+    for (auto it = formulas.crbegin(); it != formulas.crend(); ++it) {
+        if (!it->affected || it->cell->closeStart < 0)
+            continue;
+        const std::optional<double> value =
+            it->formula ? sheet.value(it->cell->column, it->cell->row) : std::optional<double>();
+        out.replace(it->cell->start, it->cell->end - it->cell->start, withValue(xml, *it->cell, value));
+    }
+    return out;
+}
+
+void WorkbookCellEditor::markForRecalculation()
+{
+    if (m_workbookPart.isEmpty())
+        return;
+    const QByteArray xml = m_changedParts.value(m_workbookPart, m_parts.value(m_workbookPart));
+    // calcPr comes after these in a workbook part and before the rest.
+    static const QStringList later = {
+        QStringLiteral("oleSize"),        QStringLiteral("customWorkbookViews"),
+        QStringLiteral("pivotCaches"),    QStringLiteral("smartTagPr"),
+        QStringLiteral("smartTagTypes"),  QStringLiteral("webPublishing"),
+        QStringLiteral("fileRecoveryPr"), QStringLiteral("webPublishObjects"),
+        QStringLiteral("extLst"),
+    };
+    int depth = 0;
+    QByteArray prefix;
+    qsizetype calcStart = -1;
+    qsizetype calcLength = 0;
+    bool marked = false;
+    qsizetype insertAt = -1;
+    XmlWalk walk;
+    walk.start = [&](const QString &name, const XML_Char **attrs, qsizetype offset, qsizetype length) {
+        ++depth;
+        if (depth == 1) {
+            prefix = prefixOf(xml, offset);
+        } else if (depth == 2 && name == QLatin1String("calcPr")) {
+            calcStart = offset;
+            calcLength = length;
+            const QString full = attribute(attrs, "fullCalcOnLoad");
+            marked = full == QLatin1String("1") || full == QLatin1String("true");
+        } else if (depth == 2 && insertAt < 0 && later.contains(name)) {
+            insertAt = offset;
+        }
+    };
+    walk.end = [&](const QString &, qsizetype offset, qsizetype) {
+        if (depth == 1 && insertAt < 0)
+            insertAt = offset; // </workbook>
+        --depth;
+    };
+    if (!walk.run(xml) || marked)
+        return;
+    QByteArray edited = xml;
+    if (calcStart >= 0) {
+        QByteArray tag = withoutAttribute(xml.mid(calcStart, calcLength), "fullCalcOnLoad");
+        const qsizetype close = tag.endsWith("/>") ? tag.size() - 2 : tag.size() - 1;
+        tag.insert(close, " fullCalcOnLoad=\"1\"");
+        edited.replace(calcStart, calcLength, tag);
+    } else if (insertAt >= 0) {
+        edited.insert(insertAt, '<' + prefix + "calcPr fullCalcOnLoad=\"1\"/>");
+    } else {
+        return;
+    }
+    m_changedParts.insert(m_workbookPart, edited);
 }
 
 bool WorkbookCellEditor::saveAs(const QString &target, const QString &temporaryCopy)

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void failedImportReturnsToIdle();
     void cellEditsGoThroughTheModel_data();
     void cellEditsGoThroughTheModel();
+    void textThatIsNotACountIsRefused();
     void correctingACountInTheGrid();
     void closeAsksItsQuestions_data();
     void closeAsksItsQuestions();
@@ -378,6 +379,24 @@ void TestMainWindow::cellEditsGoThroughTheModel()
     if (!recordText.isEmpty())
         QVERIFY2(records.contains(recordText), qPrintable(records));
     QCOMPARE(model->flags(cell).testFlag(Qt::ItemIsEditable), !recordText.isEmpty());
+}
+
+void TestMainWindow::textThatIsNotACountIsRefused()
+{
+    const QString sheet = writeSheet(QStringLiteral("sheet.xlsx"), smallMonth());
+    MainWindow &w = m_fixture->open({sheet});
+    leaveSettingsPage();
+    m_fixture->messages.clear();
+    const QString path = w.lastRun()->records().statisticsFilePath(QStringLiteral("生产部"));
+    const QString records = FileIo::readText(path);
+    SummaryTableModel *model = w.grid()->model();
+    const QModelIndex cell = model->index(3, 2); // 李四, 早班
+    const QString before = cell.data().toString();
+    QVERIFY(model->setData(cell, QStringLiteral("abc")));
+    QCOMPARE(cell.data().toString(), before);
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("修改失败：请输入数字！")});
+    QCOMPARE(m_fixture->messages.entries().constFirst().title, QStringLiteral("错误"));
+    QCOMPARE(FileIo::readText(path), records);
 }
 
 void TestMainWindow::correctingACountInTheGrid()

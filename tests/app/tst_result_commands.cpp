@@ -458,6 +458,13 @@ void TestResultCommands::reopenedStatisticsFileIsEditedAndSaved()
     QVERIFY(popup->text().endsWith(before->details.cell(row - 2, column - 2).summary));
     QCOMPARE(popup->entries(), splitDetailList(before->details.cell(row - 2, column - 2).details));
 
+    // Text that is not a count is refused before any file is looked at.
+    m_fixture->messages.clear();
+    QVERIFY(model->setData(model->index(row - 1, 2), QStringLiteral("abc")));
+    QCOMPARE(model->index(row - 1, 2).data().toString(), before->table.text(row, 3));
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("修改失败：请输入数字！")});
+    QVERIFY(!exportButton->isEnabled());
+
     // An early-shift count corrected: the workbook beside the file takes it.
     m_fixture->messages.clear();
     const QString corrected = before->table.text(row, 3) == QStringLiteral("7") ? QStringLiteral("8")

@@ -1,6 +1,8 @@
 #include "file_io.h"
 #include "gbk_text.h"
 #include "sheet_builder.h"
+#include "spreadsheet_check.h"
+#include "workbook_cell_edit.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -52,9 +54,16 @@ private Q_SLOTS:
     void exportRejectsBadOptions_data();
     void exportRejectsBadOptions();
     void showRefusesADamagedFile();
+    void editCorrectsBothFiles();
+    void editRefusalsChangeNothing_data();
+    void editRefusalsChangeNothing();
     void namedListReadsInEitherEncoding();
 
 private:
+    // The example sheet exported for November into `folder`: the paths of
+    // the pay workbook and the statistics file.
+    QStringList exportExample(const QString &folder);
+
     QTemporaryDir m_dir;
     QString m_sheet;
 };
@@ -401,6 +410,136 @@ void TestCli::showRefusesADamagedFile()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.trimmed(), QStringLiteral("错误: 考勤统计数据导入失败！"));
     QVERIFY(r.out.isEmpty());
+}
+
+namespace {
+
+// The example sheet's month: November 2026 with its weekends.
+QStringList exampleMonth(const QString &data)
+{
+    return {QStringLiteral("--data-dir"), data, QStringLiteral("--set"), QStringLiteral("签月1=11"),
+            QStringLiteral("--set"), QStringLiteral("签日1=01"), QStringLiteral("--set"), QStringLiteral("签月2=11"),
+            QStringLiteral("--set"), QStringLiteral("签日2=30"), QStringLiteral("--set"),
+            QStringLiteral("周末编辑框=11-01,11-07,11-08,11-14,11-15,11-21,11-22,11-28,11-29,")};
+}
+
+// The stored value of a cell of the first sheet.
+double stored(const QString &workbook, const QString &cell)
+{
+    WorkbookCellEditor book;
+    return book.open(workbook) ? book.cellText(0, cell).toDouble() : qQNaN();
+}
+
+} // namespace
+
+QStringList TestCli::exportExample(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const Result written = runCli({QStringLiteral("template"), folder});
+    if (written.exitCode != 0)
+        return {};
+    const Result exported = runCli(QStringList{QStringLiteral("export"), written.out.trimmed(), QStringLiteral("--to"),
+                                               folder, QStringLiteral("--departments"), QStringLiteral("all")}
+                                   + exampleMonth(QDir(folder).filePath(QStringLiteral("data"))));
+    return exported.exitCode == 0 ? exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+void TestCli::editCorrectsBothFiles()
+{
+    const QStringList paths = exportExample(m_dir.filePath(QStringLiteral("edit")));
+    QCOMPARE(paths.size(), 2);
+    const QString &workbook = paths.at(0);
+    const QString &statistics = paths.at(1);
+    const QStringList settings = exampleMonth(m_dir.filePath(QStringLiteral("edit/data")));
+    const auto edit = [&](const QString &person, const QString &column, const QString &value) {
+        return runCli(QStringList{QStringLiteral("edit"), statistics, QStringLiteral("--person"), person,
+                                  QStringLiteral("--column"), column, QStringLiteral("--value"), value}
+                      + settings);
+    };
+
+    // 李芳 (row 3 of 生产部, total in row 7): one late arrival less is 010 more pay.
+    QCOMPARE(stored(workbook, QStringLiteral("N3")), -210.0);
+    const double total = stored(workbook, QStringLiteral("N7"));
+    const Result r = edit(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("5"));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, workbook + QLatin1Char('\n') + statistics + QLatin1Char('\n'));
+    QCOMPARE(stored(workbook, QStringLiteral("I3")), 5.0);
+    QCOMPARE(stored(workbook, QStringLiteral("N3")), -200.0);
+    QCOMPARE(stored(workbook, QStringLiteral("N7")), total + 10);
+    const Result shown = runCli({QStringLiteral("show"), statistics, QStringLiteral("--format"), QStringLiteral("tsv")});
+    QVERIFY(shown.out.contains(QStringLiteral("李  芳\t生产部\t0\t0\t0\t0\t0\t0\t0\t5\t")));
+
+    // More corrections, in both departments, halves included; the spreadsheet
+    // program then computes what the workbook stores.
+    QCOMPARE(edit(QStringLiteral("王建国"), QStringLiteral("早班"), QStringLiteral("8")).exitCode, 0);
+    QCOMPARE(edit(QStringLiteral("赵敏"), QStringLiteral("未签到"), QStringLiteral("0")).exitCode, 0);
+    QCOMPARE(edit(QStringLiteral("刘洋"), QStringLiteral("周末"), QStringLiteral("1.5")).exitCode, 0);
+    QCOMPARE(edit(QStringLiteral("孙丽华"), QStringLiteral("半天旷工"), QStringLiteral("0")).exitCode, 0);
+    // The same value again changes nothing and says so.
+    const Result again = edit(QStringLiteral("刘洋"), QStringLiteral("周末"), QStringLiteral("1.50"));
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(again.out.isEmpty());
+    QVERIFY2(again.err.contains(QStringLiteral("nothing changed")), qPrintable(again.err));
+
+    if (SpreadsheetCheck::program().isEmpty())
+        QSKIP("No spreadsheet program (soffice) installed: the recalculation check is skipped.");
+    QString error;
+    const QStringList differ =
+        SpreadsheetCheck::disagreements(workbook, m_dir.filePath(QStringLiteral("edit-check")), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
+}
+
+void TestCli::editRefusalsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    const auto args = [](const QString &person, const QString &column, const QString &value) {
+        return QStringList{QStringLiteral("--person"), person, QStringLiteral("--column"), column,
+                           QStringLiteral("--value"), value};
+    };
+    QTest::newRow("not a number") << args(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("abc")) << 1
+                                  << QStringLiteral("错误: 修改失败：请输入数字！");
+    QTest::newRow("half of a whole count")
+        << args(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("5.5")) << 1
+        << QStringLiteral("错误: 修改失败：请输入数字！");
+    QTest::newRow("empty") << args(QStringLiteral("李芳"), QStringLiteral("早退"), QString()) << 1
+                           << QStringLiteral("错误: 修改失败：请输入数字！");
+    QTest::newRow("a column the workbook has not")
+        << args(QStringLiteral("李芳"), QStringLiteral("白班"), QStringLiteral("3")) << 1
+        << QStringLiteral("错误: 修改失败：此项无需修改！");
+    QTest::newRow("not a count column") << args(QStringLiteral("李芳"), QStringLiteral("白班时长"), QStringLiteral("3"))
+                                        << 2 << QStringLiteral("no count column titled 白班时长");
+    QTest::newRow("unknown person") << args(QStringLiteral("王五"), QStringLiteral("迟到"), QStringLiteral("3")) << 2
+                                    << QStringLiteral("no person named 王五");
+    QTest::newRow("no value") << QStringList{QStringLiteral("--person"), QStringLiteral("李芳"),
+                                             QStringLiteral("--column"), QStringLiteral("迟到")}
+                              << 2 << QStringLiteral("--value is required");
+    QTest::newRow("a workbook that is not there")
+        << args(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("3"))
+               + QStringList{QStringLiteral("--workbook"), QStringLiteral("/nonexistent/加班补扣表.xlsx")}
+        << 1 << QStringLiteral("错误: 表格打开失败1：请重试！");
+}
+
+void TestCli::editRefusalsChangeNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    const QString folder = m_dir.filePath(QStringLiteral("edit-refused-") + QString::fromLatin1(QTest::currentDataTag()));
+    const QStringList paths = exportExample(folder);
+    QCOMPARE(paths.size(), 2);
+    const QByteArray workbook = *FileIo::readAll(paths.at(0));
+    const QByteArray statistics = *FileIo::readAll(paths.at(1));
+    const Result r = runCli(QStringList{QStringLiteral("edit"), paths.at(1)} + arguments
+                            + exampleMonth(QDir(folder).filePath(QStringLiteral("data"))));
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(error), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(*FileIo::readAll(paths.at(0)), workbook);
+    QCOMPARE(*FileIo::readAll(paths.at(1)), statistics);
+    QCOMPARE(QDir(QFileInfo(paths.at(0)).path()).entryList(QDir::Files).size(), 2); // no copies left behind
 }
 
 // A list written on Linux (UTF-8) and one written on Chinese Windows

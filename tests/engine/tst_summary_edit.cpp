@@ -20,6 +20,10 @@ private Q_SLOTS:
     void editWritesIntoThatPersonsRecord();
     void refusedEditsPutTheOldTextBack_data();
     void refusedEditsPutTheOldTextBack();
+    void countTexts_data();
+    void countTexts();
+    void nonNumbersChangeNothing_data();
+    void nonNumbersChangeNothing();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -143,6 +147,78 @@ void TestSummaryEdit::refusedEditsPutTheOldTextBack()
     QCOMPARE(table.text(row, column), oldText);
     QCOMPARE(m_feedback.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(FileIo::readText(m_run->records().statisticsFilePath(QStringLiteral("生产部"))), statistics);
+}
+
+void TestSummaryEdit::countTexts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("accepted"); // empty: refused
+    // Column 3 (早班) takes whole numbers, 6 (节日), 9 (周末) and 14 (白班) halves too.
+    QTest::newRow("whole count") << 3 << QStringLiteral("5") << QStringLiteral("5");
+    QTest::newRow("zero") << 10 << QStringLiteral("0") << QStringLiteral("0");
+    QTest::newRow("leading zeros dropped") << 12 << QStringLiteral("007") << QStringLiteral("7");
+    QTest::newRow("whole with a zero fraction") << 11 << QStringLiteral("3.00") << QStringLiteral("3");
+    QTest::newRow("spaces around") << 13 << QStringLiteral(" 2 ") << QStringLiteral("2");
+    QTest::newRow("full-width digits") << 10 << QStringLiteral("１２") << QStringLiteral("12");
+    QTest::newRow("half a holiday") << 6 << QStringLiteral("1.5") << QStringLiteral("1.5");
+    QTest::newRow("half a weekend, fraction 50") << 9 << QStringLiteral("0.50") << QStringLiteral("0.5");
+    QTest::newRow("half a day shift, full-width point")
+        << 14 << QStringLiteral("２２．５") << QStringLiteral("22.5");
+    QTest::newRow("six digits") << 3 << QStringLiteral("999999") << QStringLiteral("999999");
+    QTest::newRow("letters") << 3 << QStringLiteral("abc") << QString();
+    QTest::newRow("empty") << 10 << QString() << QString();
+    QTest::newRow("only spaces") << 10 << QStringLiteral("  ") << QString();
+    QTest::newRow("negative") << 10 << QStringLiteral("-1") << QString();
+    QTest::newRow("plus sign") << 10 << QStringLiteral("+1") << QString();
+    QTest::newRow("half of a whole-number count") << 10 << QStringLiteral("1.5") << QString();
+    QTest::newRow("quarter of a holiday") << 6 << QStringLiteral("1.25") << QString();
+    QTest::newRow("point without digits") << 6 << QStringLiteral("1.") << QString();
+    QTest::newRow("digits after a number") << 3 << QStringLiteral("5天") << QString();
+    QTest::newRow("comma decimal") << 9 << QStringLiteral("0,5") << QString();
+    QTest::newRow("exponent") << 3 << QStringLiteral("1e2") << QString();
+    QTest::newRow("formula") << 3 << QStringLiteral("=1+1") << QString();
+    QTest::newRow("seven digits") << 3 << QStringLiteral("1000000") << QString();
+    QTest::newRow("not a count column") << 15 << QStringLiteral("5") << QString();
+}
+
+void TestSummaryEdit::countTexts()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, accepted);
+    const std::optional<QString> count = summaryCountText(column, text);
+    QCOMPARE(count.value_or(QString()), accepted);
+    QCOMPARE(count.has_value(), !accepted.isEmpty());
+}
+
+void TestSummaryEdit::nonNumbersChangeNothing_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters in 早班") << 3 << QStringLiteral("abc");
+    QTest::newRow("empty 迟到") << 10 << QString();
+    QTest::newRow("half in 未签到") << 12 << QStringLiteral("0.5");
+    QTest::newRow("quarter in 白班") << 14 << QStringLiteral("0.25");
+}
+
+void TestSummaryEdit::nonNumbersChangeNothing()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    const RecordFiles &files = m_run->records();
+    const QString statistics = FileIo::readText(files.statisticsFilePath(QStringLiteral("生产部")));
+    const QString attendance = FileIo::readText(files.attendanceFilePath(QStringLiteral("生产部")));
+    SummaryTable &table = m_run->summary();
+    const QString oldText = table.text(3, column);
+    table.setText(3, column, text);
+    QVERIFY(!applySummaryEdit(table, files, {3, column, oldText, text, m_run->runState(), m_run->editBound()},
+                              m_feedback));
+    QCOMPARE(table.text(3, column), oldText);
+    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("修改失败：请输入数字！")});
+    QCOMPARE(m_feedback.entries().constFirst().title, QStringLiteral("错误"));
+    QCOMPARE(FileIo::readText(files.statisticsFilePath(QStringLiteral("生产部"))), statistics);
+    QCOMPARE(FileIo::readText(files.attendanceFilePath(QStringLiteral("生产部"))), attendance);
 }
 
 QTEST_GUILESS_MAIN(TestSummaryEdit)

@@ -6,6 +6,8 @@
 #include "pay_workbook.h"
 #include "recording_feedback.h"
 #include "sheet_builder.h"
+#include "sheet_formulas.h"
+#include "spreadsheet_check.h"
 #include "statistics_file.h"
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
@@ -13,11 +15,9 @@
 #include "zip_entries.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <zip.h>
 
@@ -81,6 +81,36 @@ bool writeForeignWorkbook(const QString &path)
           "</x:row></x:sheetData></x:worksheet>"}});
 }
 
+// A one-sheet workbook "生产部" with the given rows, its recalculate-on-load
+// mark switched off.
+bool writeOneSheetWorkbook(const QString &path, const QByteArray &rows)
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    return writeZip(
+        path,
+        {{QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>"},
+         {QStringLiteral("_rels/.rels"),
+          "<?xml version=\"1.0\"?><Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+          "Target=\"xl/workbook.xml\"/></Relationships>"},
+         {QStringLiteral("xl/workbook.xml"),
+          "<?xml version=\"1.0\"?><workbook " + ns +
+              "><sheets><sheet name=\"生产部\" sheetId=\"1\" r:id=\"rId1\"/>"
+              "</sheets><calcPr calcId=\"1\" fullCalcOnLoad=\"0\"/></workbook>"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          "<?xml version=\"1.0\"?><Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/>"
+          "</Relationships>"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"),
+          "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"}});
+}
+
 QString columnLetter(int column)
 {
     return QString(QLatin1Char(char('A' + column - 1)));
@@ -121,8 +151,14 @@ private Q_SLOTS:
     void damagedStatisticsFileKeepsTheSession();
     void cellEditsOfForeignSheets_data();
     void cellEditsOfForeignSheets();
+    void formulaSheet_data();
+    void formulaSheet();
+    void formulaValuesFollowAnEdit_data();
+    void formulaValuesFollowAnEdit();
+    void spreadsheetProgramAgreesWithStoredValues_data();
     void spreadsheetProgramAgreesWithStoredValues();
     void calendarWorkbookShowsTheMarks();
+    void payShowsTwoDecimals();
 
 private:
     bool exportAll(const QStringList &departments);
@@ -476,6 +512,9 @@ void TestExport::editChangesExactlyOneCell()
     const QHash<QString, QByteArray> before = zipEntries(workbook);
     WorkbookCellEditor original;
     QVERIFY(original.open(workbook));
+    const double payBefore = original.cellText(1, QStringLiteral("N4")).toDouble();
+    const double totalBefore = original.cellText(1, QStringLiteral("N6")).toDouble();
+    const double hourlyBefore = original.cellText(1, QStringLiteral("Q4")).toDouble();
 
     StatisticsFileSession session;
     QVERIFY(session.open(m_export->statisticsFilePath(), m_feedback));
@@ -483,6 +522,8 @@ void TestExport::editChangesExactlyOneCell()
     // Row 4 is 欧阳明月 of 生产部; column 10 (late arrivals) is workbook column I.
     QCOMPARE(session.table().text(4, 1), QStringLiteral("欧阳明月"));
     const QString oldText = session.table().text(4, 10);
+    // Each late arrival more takes 010 off the pay.
+    const double lessPay = (7 - oldText.toDouble()) * 10;
     session.table().setText(4, 10, QStringLiteral("7"));
     m_feedback.clear();
     QVERIFY(session.applyEdit({4, 10, oldText, QStringLiteral("7"), StatisticsRun::finishedState(), session.editBound()},
@@ -517,12 +558,23 @@ void TestExport::editChangesExactlyOneCell()
             for (int c = 0; c < oldRows.at(r).cells.size(); ++c) {
                 const auto &a = oldRows.at(r).cells.at(c);
                 const auto &b = newRows.at(r).cells.at(c);
-                if (a.text != b.text || a.formula != b.formula || a.style != b.style)
-                    changedCells.append(QStringLiteral("%1:%2%3=%4").arg(sheet).arg(columnLetter(b.column)).arg(b.row).arg(b.text));
+                QCOMPARE(b.formula, a.formula);
+                QCOMPARE(b.style, a.style);
+                if (a.text != b.text)
+                    changedCells.append(QStringLiteral("%1:%2%3=%4")
+                                            .arg(sheet)
+                                            .arg(columnLetter(b.column))
+                                            .arg(b.row)
+                                            .arg(b.text));
             }
         }
     }
-    QCOMPARE(changedCells, QStringList{QStringLiteral("1:I4=7")});
+    // The count, and the stored values of the formulas that read it: the
+    // person's pay and the total below; formulas and styles stay.
+    QCOMPARE(changedCells,
+             (QStringList{QStringLiteral("1:I4=7"), QStringLiteral("1:N4=%1").arg(payBefore - lessPay),
+                          QStringLiteral("1:N6=%1").arg(totalBefore - lessPay)}));
+    QCOMPARE(edited.cellText(1, QStringLiteral("Q4")).toDouble(), hourlyBefore);
 
     // The statistics file has the new count, its details byte for byte.
     RecordingFeedback feedback;
@@ -661,10 +713,13 @@ void TestExport::cellEditsOfForeignSheets_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("fragment"); // what the sheet part then holds
-    QTest::newRow("cell without a reference") << QStringLiteral("B") << 3 << QStringLiteral("5")
-                                              << QByteArray("<x:c r=\"B3\" s=\"4\"><x:v>5</x:v></x:c><x:c r=\"D3\"");
-    QTest::newRow("missing cell between two") << QStringLiteral("C") << 3 << QStringLiteral("0.5")
-                                              << QByteArray("<x:c r=\"C3\" s=\"5\"><x:v>0.5</x:v></x:c><x:c r=\"D3\"");
+    QTest::newRow("cell without a reference, its formula follows")
+        << QStringLiteral("B") << 3 << QStringLiteral("5")
+        << QByteArray("<x:c r=\"B3\" s=\"4\"><x:v>5</x:v></x:c><x:c r=\"D3\" s=\"5\"><x:v>2</x:v></x:c>"
+                      "<x:c r=\"N3\" s=\"6\"><x:f>B3*2</x:f><x:v>10</x:v></x:c>");
+    QTest::newRow("missing cell between two")
+        << QStringLiteral("C") << 3 << QStringLiteral("0.5")
+        << QByteArray("<x:c r=\"C3\" s=\"5\"><x:v>0.5</x:v></x:c><x:c r=\"D3\"");
     QTest::newRow("empty cell element") << QStringLiteral("C") << 4 << QStringLiteral("2")
                                         << QByteArray("<x:c r=\"C4\" s=\"7\"><x:v>2</x:v></x:c></x:row>");
     QTest::newRow("after the last cell") << QStringLiteral("P") << 3 << QStringLiteral("1")
@@ -701,9 +756,13 @@ void TestExport::cellEditsOfForeignSheets()
     QVERIFY(book.saveAs(path, path + QStringLiteral(".~edit")));
     const QHash<QString, QByteArray> after = zipEntries(path);
     for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-        if (it.key() != QLatin1String("xl/worksheets/a.xml"))
+        if (it.key() != QLatin1String("xl/worksheets/a.xml") && it.key() != QLatin1String("xl/workbook.xml"))
             QCOMPARE(after.value(it.key()), it.value());
     }
+    // The workbook had no recalculate-on-load mark; it has one now, in its place.
+    QVERIFY2(after.value(QStringLiteral("xl/workbook.xml"))
+                 .endsWith("</x:sheets><x:calcPr fullCalcOnLoad=\"1\"/></x:workbook>"),
+             after.value(QStringLiteral("xl/workbook.xml")).constData());
     QVERIFY2(after.value(QStringLiteral("xl/worksheets/a.xml")).contains(fragment),
              after.value(QStringLiteral("xl/worksheets/a.xml")).constData());
 
@@ -714,45 +773,197 @@ void TestExport::cellEditsOfForeignSheets()
     QVERIFY(!reread.setCell(1, QStringLiteral("B"), 9, QStringLiteral("1"))); // no such row
 }
 
+void TestExport::formulaSheet_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("value"); // empty: cannot be worked out
+    // A1 = 2, A2 = 0.1, A3 = text, A4 = empty, A5 = unknown, B1 = =A1*3, B2 = =B2+1.
+    QTest::newRow("rates written with leading zeros")
+        << QStringLiteral("=A1*025+A1*010") << QStringLiteral("70");
+    QTest::newRow("precedence") << QStringLiteral("1+A1*3-4/2") << QStringLiteral("5");
+    QTest::newRow("sign binds first") << QStringLiteral("-A1*-3") << QStringLiteral("6");
+    QTest::newRow("empty cell is 0") << QStringLiteral("A4+1") << QStringLiteral("1");
+    QTest::newRow("reference to an empty cell") << QStringLiteral("A4") << QStringLiteral("0");
+    QTest::newRow("absolute references") << QStringLiteral("$A$1+A$1") << QStringLiteral("4");
+    QTest::newRow("IF, true branch") << QStringLiteral("IF(A1>1,A1,0)") << QStringLiteral("2");
+    QTest::newRow("IF, false branch") << QStringLiteral("IF(A1-2>0,A1,-1)") << QStringLiteral("-1");
+    QTest::newRow("IF without its false branch") << QStringLiteral("IF(A1>5,1)") << QString();
+    QTest::newRow("nested IF as in the overnight pay")
+        << QStringLiteral("IF(A1+A1-5>0,(A1+A1-5)*080,IF(A1+A1+A1-5>0,(A1+A1+A1-5)*050,0))")
+        << QStringLiteral("50");
+    QTest::newRow("formula through a formula") << QStringLiteral("B1+1") << QStringLiteral("7");
+    QTest::newRow("SUM skips text and empty cells") << QStringLiteral("SUM(A1:A4)") << QStringLiteral("2.1");
+    QTest::newRow("SUM of an unknown cell") << QStringLiteral("SUM(A1:A5)") << QString();
+    QTest::newRow("SUM of expressions") << QStringLiteral("SUM(A1*2,1)") << QStringLiteral("5");
+    QTest::newRow("noise that cancels is 0") << QStringLiteral("(A2+A2+A2)-0.3") << QStringLiteral("0");
+    QTest::newRow("text in arithmetic") << QStringLiteral("A3+1") << QString();
+    QTest::newRow("unknown value") << QStringLiteral("A5*0") << QString();
+    QTest::newRow("division by zero") << QStringLiteral("A1/A4") << QString();
+    QTest::newRow("circular reference") << QStringLiteral("B2") << QString();
+    QTest::newRow("a function not known here") << QStringLiteral("ROUND(A1,0)") << QString();
+    QTest::newRow("another sheet") << QStringLiteral("Sheet2!A1") << QString();
+    QTest::newRow("a string") << QStringLiteral("IF(A1>1,\"a\",0)") << QString();
+    QTest::newRow("a space") << QStringLiteral("A1 +1") << QString();
+    QTest::newRow("power") << QStringLiteral("A1^2") << QString();
+    QTest::newRow("unbalanced") << QStringLiteral("(A1+1") << QString();
+    QTest::newRow("a truth value") << QStringLiteral("A1>1") << QString();
+}
+
+void TestExport::formulaSheet()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, value);
+    FormulaSheet sheet;
+    sheet.setNumber(1, 1, 2);
+    sheet.setNumber(1, 2, 0.1);
+    sheet.setText(1, 3);
+    sheet.setUnknown(1, 5);
+    sheet.setFormula(2, 1, QStringLiteral("=A1*3"));
+    sheet.setFormula(2, 2, QStringLiteral("=B2+1"));
+    sheet.setFormula(3, 1, formula);
+    const std::optional<double> result = sheet.value(3, 1);
+    QCOMPARE(result.has_value(), !value.isEmpty());
+    if (result)
+        QCOMPARE(*result, value.toDouble());
+}
+
+void TestExport::formulaValuesFollowAnEdit_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("stored"); // "-": no stored value
+    // B3 goes from 1 to 5; row 5 is the total row.
+    QTest::newRow("the row's formula") << QStringLiteral("N3") << QStringLiteral("10");
+    QTest::newRow("a formula reading that formula") << QStringLiteral("Q3") << QStringLiteral("11");
+    QTest::newRow("the total sums the stored value of other rows")
+        << QStringLiteral("N5") << QStringLiteral("1009");
+    QTest::newRow("a formula below the total") << QStringLiteral("N6") << QStringLiteral("2018");
+    QTest::newRow("a formula not reading the cell stays") << QStringLiteral("N4") << QStringLiteral("999");
+    QTest::newRow("SUM over text and the cell") << QStringLiteral("W3") << QStringLiteral("5");
+    QTest::newRow("an error value becomes a number") << QStringLiteral("U3") << QStringLiteral("5");
+    QTest::newRow("unknown function in the row") << QStringLiteral("R3") << QStringLiteral("-");
+    QTest::newRow("reading an unknown function") << QStringLiteral("S3") << QStringLiteral("-");
+    QTest::newRow("shared formula in the row") << QStringLiteral("Y3") << QStringLiteral("-");
+    QTest::newRow("text in arithmetic") << QStringLiteral("V3") << QStringLiteral("-");
+    QTest::newRow("unknown function in the total row") << QStringLiteral("R5") << QStringLiteral("-");
+    QTest::newRow("unknown function elsewhere stays") << QStringLiteral("R4") << QStringLiteral("7");
+    QTest::newRow("unknown function below the total stays") << QStringLiteral("X6") << QStringLiteral("4");
+}
+
+void TestExport::formulaValuesFollowAnEdit()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, stored);
+    const QString path = m_dir->filePath(QStringLiteral("formulas.xlsx"));
+    QVERIFY(writeOneSheetWorkbook(
+        path,
+        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>张  三</t></is></c><c r=\"B3\" s=\"1\"><v>1</v></c>"
+        "<c r=\"N3\" s=\"2\"><f>B3*2</f><v>2</v></c><c r=\"Q3\"><f>N3+1</f><v>3</v></c>"
+        "<c r=\"R3\"><f>ROUND(B3,0)</f><v>1</v></c><c r=\"S3\"><f>R3+1</f><v>2</v></c>"
+        "<c r=\"U3\" t=\"e\"><f>IF(B3&gt;2,B3,0)/1</f><v>#VALUE!</v></c><c r=\"V3\"><f>A3+B3</f><v>0</v></c>"
+        "<c r=\"W3\"><f>SUM(A3:B3)</f><v>1</v></c><c r=\"Y3\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+        "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>李  四</t></is></c><c r=\"B4\"><v>3</v></c>"
+        "<c r=\"N4\"><f>B4*2</f><v>999</v></c><c r=\"R4\"><f>ROUND(B4,0)</f><v>7</v></c></row>"
+        "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>合  计</t></is></c>"
+        "<c r=\"N5\"><f>SUM(N3:N4)</f><v>1001</v></c><c r=\"R5\"><f>AVERAGE(N3:N4)</f><v>5</v></c></row>"
+        "<row r=\"6\"><c r=\"N6\"><f>N5*2</f><v>2002</v></c><c "
+        "r=\"X6\"><f>ROUND(N5,0)</f><v>4</v></c></row>"));
+    WorkbookCellEditor book;
+    QVERIFY(book.open(path));
+    QVERIFY(book.setCell(0, QStringLiteral("B"), 3, QStringLiteral("5")));
+    QVERIFY(book.saveAs(path, path + QStringLiteral(".~edit")));
+
+    WorkbookCellEditor reread;
+    QVERIFY(reread.open(path));
+    const QList<WorkbookCellEditor::Row> rows = reread.rows(0);
+    bool found = false;
+    for (const WorkbookCellEditor::Row &row : rows) {
+        for (const WorkbookCellEditor::Cell &c : row.cells) {
+            if (columnLetter(c.column) + QString::number(c.row) != cell)
+                continue;
+            found = true;
+            QVERIFY(c.hasFormula); // the formula stays
+            if (stored == QLatin1String("-")) {
+                QVERIFY(!c.hasValue);
+            } else {
+                QVERIFY(c.hasValue);
+                QCOMPARE(c.text, stored);
+            }
+            // No type is left behind that the value no longer has (U3 was an error).
+            QVERIFY(c.type.isEmpty());
+        }
+    }
+    QVERIFY(found);
+    QCOMPARE(reread.cellText(0, QStringLiteral("B3")), QStringLiteral("5"));
+    // The mark that was switched off is on.
+    const QByteArray workbookPart = zipEntries(path).value(QStringLiteral("xl/workbook.xml"));
+    QVERIFY2(workbookPart.contains("<calcPr calcId=\"1\" fullCalcOnLoad=\"1\"/>"), workbookPart.constData());
+}
+
+void TestExport::spreadsheetProgramAgreesWithStoredValues_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("fresh export") << false;
+    QTest::newRow("after corrections") << true;
+}
+
 void TestExport::spreadsheetProgramAgreesWithStoredValues()
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    QFETCH(bool, edited);
+    if (SpreadsheetCheck::program().isEmpty())
         QSKIP("No spreadsheet program (soffice) installed: the recalculation check is skipped.");
+    QVERIFY(exportAll({kProduction, kGuards}));
+    if (edited) {
+        StatisticsFileSession session;
+        QVERIFY(session.open(m_export->statisticsFilePath(), m_feedback));
+        const auto edit = [&](int row, int column, const QString &text) {
+            const QString oldText = session.table().text(row, column);
+            session.table().setText(row, column, text);
+            return session.applyEdit(
+                {row, column, oldText, text, StatisticsRun::finishedState(), session.editBound()}, m_settings,
+                m_feedback);
+        };
+        // Rows: 3-5 生产部, 6 保安部 (overnight list 1: 白班 goes to F).
+        m_feedback.clear();
+        QVERIFY(edit(3, 10, QStringLiteral("3")));
+        QVERIFY(edit(4, 6, QStringLiteral("1.5")));
+        QVERIFY(edit(5, 13, QStringLiteral("4")));
+        QVERIFY(edit(6, 14, QStringLiteral("25.5")));
+        QVERIFY(edit(6, 9, QStringLiteral("0.5")));
+        QVERIFY2(m_feedback.entries().isEmpty(), qPrintable(m_feedback.texts().join(QLatin1Char('|'))));
+        QVERIFY(session.writeBack(m_feedback));
+    }
+    QString error;
+    const QStringList differ = SpreadsheetCheck::disagreements(
+        m_export->workbookPath(), m_dir->filePath(QStringLiteral("check")), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
+}
+
+void TestExport::payShowsTwoDecimals()
+{
+    if (SpreadsheetCheck::program().isEmpty())
+        QSKIP("No spreadsheet program (soffice) installed: the look of the pay cells is not checked.");
     QVERIFY(exportAll({kProduction}));
-
-    // A profile of our own that recalculates Office Open XML files on load.
-    const QString profile = m_dir->filePath(QStringLiteral("profile"));
-    QVERIFY(QDir().mkpath(profile + QStringLiteral("/user")));
-    QVERIFY(FileIo::writeAtomically(
-        profile + QStringLiteral("/user/registrymodifications.xcu"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" "
-        "oor:op=\"fuse\"><value>0</value></prop></item>\n"
-        "</oor:items>\n"));
-    const QString outDir = m_dir->filePath(QStringLiteral("csv"));
-    QProcess process;
-    process.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
-                            outDir, m_export->workbookPath()});
-    QVERIFY(process.waitForFinished(240000));
-    const QString csv = QDir(outDir).filePath(QFileInfo(m_export->workbookPath()).completeBaseName() + QStringLiteral(".csv"));
-    const QStringList lines = QString::fromUtf8(FileIo::readAll(csv).value_or(QByteArray())).split(QLatin1Char('\n'));
-    QVERIFY2(lines.size() >= 6, qPrintable(QString::fromUtf8(process.readAllStandardError())));
-
-    WorkbookCellEditor book;
-    QVERIFY(book.open(m_export->workbookPath()));
-    for (int row = 3; row <= 6; ++row) {
+    // As shown: the csv filter writes the cells' texts as formatted.
+    QString error;
+    const QString csv = SpreadsheetCheck::convert(
+        m_export->workbookPath(), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+        m_dir->filePath(QStringLiteral("csv")), &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
+    const QStringList lines =
+        QString::fromUtf8(FileIo::readAll(csv).value_or(QByteArray())).split(QLatin1Char('\n'));
+    QVERIFY(lines.size() >= 6);
+    static const QRegularExpression money(QStringLiteral("^-?[0-9]+\\.[0-9]{2}$"));
+    for (int row = 3; row <= 6; ++row) { // three persons and the total
         const QStringList cells = lines.at(row - 1).split(QLatin1Char(','));
         QVERIFY(cells.size() >= 17);
-        for (const int column : {14, 17}) {
-            const double stored = book.cellText(0, columnLetter(column) + QString::number(row)).toDouble();
-            QVERIFY2(qAbs(cells.at(column - 1).toDouble() - stored) < 1e-6,
-                     qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(column)));
-        }
+        for (const int column : {14, 17})
+            QVERIFY2(
+                money.match(cells.at(column - 1)).hasMatch(),
+                qPrintable(
+                    QStringLiteral("%1%2: %3").arg(columnLetter(column)).arg(row).arg(cells.at(column - 1))));
+        // Counts stay plain numbers.
+        QVERIFY2(!cells.at(1).contains(QLatin1Char('.')), qPrintable(lines.at(row - 1)));
     }
 }
 
