@@ -447,7 +447,7 @@ QStringList TestCli::exportExample(const QString &folder)
 void TestCli::editCorrectsBothFiles()
 {
     const QStringList paths = exportExample(m_dir.filePath(QStringLiteral("edit")));
-    QCOMPARE(paths.size(), 2);
+    QCOMPARE(paths.size(), 3); // pay workbook, statistics file, calendar workbook
     const QString &workbook = paths.at(0);
     const QString &statistics = paths.at(1);
     const QStringList settings = exampleMonth(m_dir.filePath(QStringLiteral("edit/data")));
@@ -529,7 +529,7 @@ void TestCli::editRefusalsChangeNothing()
     QFETCH(QString, error);
     const QString folder = m_dir.filePath(QStringLiteral("edit-refused-") + QString::fromLatin1(QTest::currentDataTag()));
     const QStringList paths = exportExample(folder);
-    QCOMPARE(paths.size(), 2);
+    QCOMPARE(paths.size(), 3);
     const QByteArray workbook = *FileIo::readAll(paths.at(0));
     const QByteArray statistics = *FileIo::readAll(paths.at(1));
     const Result r = runCli(QStringList{QStringLiteral("edit"), paths.at(1)} + arguments
@@ -539,7 +539,7 @@ void TestCli::editRefusalsChangeNothing()
     QVERIFY(r.out.isEmpty());
     QCOMPARE(*FileIo::readAll(paths.at(0)), workbook);
     QCOMPARE(*FileIo::readAll(paths.at(1)), statistics);
-    QCOMPARE(QDir(QFileInfo(paths.at(0)).path()).entryList(QDir::Files).size(), 2); // no copies left behind
+    QCOMPARE(QDir(QFileInfo(paths.at(0)).path()).entryList(QDir::Files).size(), 3); // the three exported, no copies left behind
 }
 
 // A list written on Linux (UTF-8) and one written on Chinese Windows
