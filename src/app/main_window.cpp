@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -112,10 +113,21 @@ public:
         }
     }
     void setCaption(const QString &caption) override { m_window.setWindowTitle(caption); }
+    // The bar and the caption move about 30 times a second, and the window
+    // handles its events then: per row they would cost more than the run.
+    bool progressDue() override
+    {
+        if (m_progressClock.isValid() && m_progressClock.elapsed() < kProgressIntervalMs)
+            return false;
+        m_progressClock.start();
+        return true;
+    }
     void keepResponsive() override { QCoreApplication::processEvents(); }
 
 private:
+    static constexpr qint64 kProgressIntervalMs = 33;
     MainWindow &m_window;
+    QElapsedTimer m_progressClock;
 };
 
 MainWindow::MainWindow(const WindowServices &services, QWidget *parent)

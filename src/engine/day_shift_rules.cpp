@@ -175,7 +175,7 @@ void creditHalfDayHours(RunState &s, const CheckIn &in, Half &half)
             tally.overtimeSeconds += qint64(std::min(double(worked), double(s.caps.weekend) / 2.0));
     };
 
-    const qint64 c = rowSecond(s, in);
+    const qint64 c = rowSecond(in);
     if (segment <= 0) {
         if (!listed) {
             segment = c - 3600;
@@ -277,7 +277,7 @@ void startAfternoonSegment(RunState &s, const CheckIn &in)
         s.day.segmentStart = 0;
     if (s.day.segmentStart > 0)
         return;
-    s.day.segmentStart = rowSecond(s, in);
+    s.day.segmentStart = rowSecond(in);
     if (s.personAllowance < 1) {
         addMiddleShiftOvertime(s);
         creditFirstHour(s, in);
@@ -317,7 +317,7 @@ void morningStart(RunState &s, const CheckIn &in)
         return;
     Half half = morningHalf(s);
     settleEarlyShift(s, in);
-    s.day.segmentStart = rowSecond(s, in);
+    s.day.segmentStart = rowSecond(in);
     if (s.personAllowance < 1) {
         addEarlyShiftOvertime(s, in);
         creditFirstHour(s, in);
@@ -332,7 +332,7 @@ void lateMorningStart(RunState &s, const CheckIn &in)
     Half half = morningHalf(s);
     settleEarlyShift(s, in);
     recordLateness(s, in, half);
-    const qint64 c = rowSecond(s, in);
+    const qint64 c = rowSecond(in);
     if (c > s.day.segmentStart)
         s.day.segmentStart = c;
     if (s.personAllowance < 1) {

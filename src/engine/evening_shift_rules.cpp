@@ -80,7 +80,7 @@ void recordShiftStart(RunState &s, const CheckIn &in)
         d.shiftStartSecond = 0;
     if (d.shiftStartSecond > 0 || !in.second)
         return;
-    d.shiftStartSecond = rowSecond(s, in);
+    d.shiftStartSecond = rowSecond(in);
     s.person.lastBoundarySecond = d.shiftStartSecond;
     s.person.boundaryAge = 0;
 }
@@ -231,7 +231,7 @@ void addEveningOvertime(RunState &s, const CheckIn &in, qint64 cap)
     PersonTally &t = s.tally();
     if (eveningStartSecond(s) > d.shiftStartSecond)
         d.shiftStartSecond = 0;
-    qint64 now = rowSecond(s, in);
+    qint64 now = rowSecond(in);
     if (s.personAllowance < 1) {
         if (d.shiftStartSecond <= 0)
             return;

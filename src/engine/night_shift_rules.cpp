@@ -129,7 +129,7 @@ void addLateNightOvertime(RunState &s, const CheckIn &in)
 {
     DayState &d = s.day;
     PersonTally &t = s.tally();
-    const qint64 now = rowSecond(s, in);
+    const qint64 now = rowSecond(in);
     dropStaleBoundary(s);
     if (now <= kLateNightCutOff) {
         std::optional<qint64> worked;
@@ -157,7 +157,7 @@ void addLateNightOvertime(RunState &s, const CheckIn &in)
 void addOvernightOvertime(RunState &s, const CheckIn &in)
 {
     DayState &d = s.day;
-    const qint64 now = rowSecond(s, in);
+    const qint64 now = rowSecond(in);
     dropStaleBoundary(s);
     if (d.shiftStartSecond > 0 || !startAtPreviousEvening(s))
         return;

@@ -29,9 +29,13 @@ QString hours(qint64 seconds)
 
 QString duration(qint64 seconds)
 {
-    const qint64 rest = seconds % 3600;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
+    // A negative total (rows of a day out of time order) carries one sign in
+    // front, not one on every part.
+    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
+    const qint64 rest = magnitude % 3600;
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(seconds < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 3600)
         .arg(rest / 60, 2, 10, QLatin1Char('0'))
         .arg(rest % 60, 2, 10, QLatin1Char('0'));
 }

@@ -24,7 +24,8 @@ QStringList summaryRow(const PersonTally &tally, const QString &department);
 QString halfDays(float value);
 // Seconds as hours with at most one decimal, half away from zero (7.25 h gives 7.3).
 QString hours(qint64 seconds);
-// Seconds as H:MM:SS, hours unpadded (90061 gives 25:01:01).
+// Seconds as H:MM:SS, hours unpadded (90061 gives 25:01:01); a negative
+// total has one leading minus (-537 gives -0:08:57).
 QString duration(qint64 seconds);
 
 } // namespace RecordFormat

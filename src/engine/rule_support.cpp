@@ -37,11 +37,9 @@ std::optional<qint64> secondOfDay(QStringView time)
            + Calendar::textToInt(time.mid(second + 1, third - second - 1));
 }
 
-qint64 rowSecond(RunState &s, const CheckIn &in)
+qint64 rowSecond(const CheckIn &in)
 {
-    if (in.second)
-        s.rowSecond = *in.second;
-    return s.rowSecond;
+    return in.second.value_or(qint64(in.minute) * 60);
 }
 
 Calendar::DayKind dayKind(const RunState &s, const QString &date)

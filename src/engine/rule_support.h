@@ -60,9 +60,9 @@ inline int earlyLeaveTolerance(const RunState &s) // 早范围, minutes
 // seconds gives one.
 std::optional<qint64> secondOfDay(QStringView time);
 
-// The row time as a second of the day; a time without seconds keeps the
-// value of the last row that had them.
-qint64 rowSecond(RunState &s, const CheckIn &in);
+// The row time as a second of the day; a time without seconds stands for
+// the first second of its check-in minute (07:44 is 27840).
+qint64 rowSecond(const CheckIn &in);
 
 // The kind of a date (workday, weekend day, holiday) under the current lists.
 Calendar::DayKind dayKind(const RunState &s, const QString &date);

@@ -71,7 +71,6 @@ struct RunState
     QString pendingPhotoLinks;
     QString entryPhotoLinks; // links for the entry being written
     bool gapIncludesCurrentDay = false;
-    qint64 rowSecond = 0;           // kept from the last row whose time had seconds
     QString lastEarlyLeaveEntry;    // the last "#早退：" detail entry written, without its links
     QString shiftCheckInTime;       // row time shown in the early, middle and evening shift entries; never reset
 

@@ -81,9 +81,12 @@ QString StatisticsRun::baseCaption()
     return QStringLiteral("Pelvanti系统v") + QStringLiteral(PELVANTI_VERSION);
 }
 
-void StatisticsRun::advanceProgress()
+void StatisticsRun::advanceProgress(bool always)
 {
     ++m_progress;
+    m_progressShown = m_feedback.progressDue() || always;
+    if (!m_progressShown)
+        return;
     m_feedback.setProgress(m_progress, m_progressMaximum);
     if (!m_feedback.showsCaption())
         return;
@@ -104,11 +107,12 @@ void StatisticsRun::resetResults(qint64 progressMaximum)
 {
     m_progress = 0;
     m_progressMaximum = progressMaximum;
-    advanceProgress();
+    // The window learns from the first steps that a sheet is being read.
+    advanceProgress(true);
     m_summary.reset();
     m_summaryRow = 2;
     m_state->personNumber = 0;
-    advanceProgress();
+    advanceProgress(true);
 }
 
 bool StatisticsRun::run(const QString &path)
@@ -165,7 +169,8 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
             break;
         }
         advanceProgress();
-        m_feedback.keepResponsive();
+        if (m_progressShown)
+            m_feedback.keepResponsive();
     }
     return true;
 }

@@ -62,7 +62,8 @@ private:
     void reportUnwalkedDates(int sheetRow, const QString &date);
     void completeRun();
     void reportUnmatchedNamedPersons();
-    void advanceProgress();
+    // One more step; shown when the feedback finds it due, or `always`.
+    void advanceProgress(bool always = false);
 
     const AttendanceSettings &m_settings;
     UserFeedback &m_feedback;
@@ -76,6 +77,7 @@ private:
     int m_editBound = 2;
     qint64 m_progress = 0;
     qint64 m_progressMaximum = 0;
+    bool m_progressShown = false; // the last step was shown (and the window may handle its events)
     bool m_departmentFlushFailed = false;
     bool m_unwalkedDatesReported = false;
     quint64 m_windowsRevision = 0;

@@ -23,7 +23,13 @@ public:
     // Whether setCaption shows anything; a run skips building the per-row
     // caption text for front ends that have no window caption.
     virtual bool showsCaption() const { return true; }
-    // Called between rows of a run so an interactive front end stays responsive.
+    // Whether a run's progress should be shown now. A window answers true a
+    // few dozen times a second, so that the bar, the caption and the event
+    // handling between rows cost nothing on most rows; the default shows
+    // every step.
+    virtual bool progressDue() { return true; }
+    // Called between rows of a run, when progress was due, so an interactive
+    // front end stays responsive.
     virtual void keepResponsive() {}
 };
 

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void daysWithoutRows_data();
     void daysWithoutRows();
     void recordNumberFormats();
+    void negativeDurationsHaveOneSign_data();
+    void negativeDurationsHaveOneSign();
     void overtimeCaps_data();
     void overtimeCaps();
     void rulesAreOfferedInFixedOrder();
@@ -148,6 +150,24 @@ void TestStatisticsRun::recordNumberFormats()
     QCOMPARE(RecordFormat::duration(0), QStringLiteral("0:00:00"));
     QCOMPARE(RecordFormat::duration(27000), QStringLiteral("7:30:00"));
     QCOMPARE(RecordFormat::duration(90061), QStringLiteral("25:01:01"));
+}
+
+// Rows of a day out of time order can leave a negative total.
+void TestStatisticsRun::negativeDurationsHaveOneSign_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("under a minute") << qint64(-59) << QStringLiteral("-0:00:59");
+    QTest::newRow("under an hour") << qint64(-537) << QStringLiteral("-0:08:57");
+    QTest::newRow("whole hour") << qint64(-3600) << QStringLiteral("-1:00:00");
+    QTest::newRow("hours") << qint64(-10737) << QStringLiteral("-2:58:57");
+}
+
+void TestStatisticsRun::negativeDurationsHaveOneSign()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(RecordFormat::duration(seconds), text);
 }
 
 void TestStatisticsRun::overtimeCaps_data()
