@@ -4,6 +4,7 @@
 #   settings_format.png, settings_times.png, settings_pay.png   the settings page's three tabs
 #   import_dialog.png                                          Qt's file dialog of "导入签到表", in Chinese
 #   grid_after_import.png                                      the grid after importing the example sheet
+#   calendar_view.png                                          the month calendar ("月历") with a clicked day
 # The program runs with the C.UTF-8 locale of a fresh machine: what is Chinese
 # in the pictures is Chinese whatever the machine's language.
 #
@@ -158,4 +159,14 @@ dismiss_others
 xdotool mousemove 700 870 # the pointer off the table
 sleep 1
 import -window root "$out/grid_after_import.png"
+
+# "月历" at the end of the status line, then the first person's 5th of November
+# (late in the afternoon) in the details pop-up.
+read -r width height < <(xdotool getwindowgeometry --shell "$main" | awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w, h}')
+click $((width - 45)) $((height - 16))
+sleep 1
+click 298 150
+xdotool mousemove 700 870
+sleep 1
+import -window root "$out/calendar_view.png"
 echo "screenshots written to $out"

@@ -1,6 +1,10 @@
 #include "main_window.h"
 
+#include "calendar_commands.h"
+#include "calendar_printer.h"
+#include "calendar_view.h"
 #include "named_persons.h"
+#include "person_details_popup.h"
 #include "record_files.h"
 #include "result_commands.h"
 #include "settings_page.h"
@@ -21,8 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -189,6 +193,7 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
 
     m_services.shell.registerProgram(shellRegistration());
     m_results = new ResultCommands(*this, m_services, *m_feedback);
+    m_calendarCommands = new CalendarCommands(*this, *m_results, *m_calendar);
 
     if (m_services.startDelayMs >= 0)
         QTimer::singleShot(m_services.startDelayMs, this, &MainWindow::initialise);
@@ -267,7 +272,15 @@ void MainWindow::buildGridView()
     m_grid->model()->setTable(m_blankTable.get());
     connect(m_grid->model(), &SummaryTableModel::editRequested, this, &MainWindow::editCell);
     connect(m_grid, &SummaryGrid::contextMenuRequested, this, &MainWindow::showPopupMenu);
-    layout->addWidget(m_grid, 1);
+    m_calendar = new CalendarView;
+    connect(m_calendar, &CalendarView::contextMenuRequested, this, &MainWindow::showPopupMenu);
+    // One zoom for both, the one kept in the settings.
+    connect(m_grid, &SummaryGrid::zoomChanged, m_calendar, &CalendarView::setZoom);
+    connect(m_calendar, &CalendarView::zoomChanged, m_grid, &SummaryGrid::setZoom);
+    m_resultViews = new QStackedWidget;
+    m_resultViews->addWidget(m_grid);
+    m_resultViews->addWidget(m_calendar);
+    layout->addWidget(m_resultViews, 1);
 
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("进度条"));
@@ -280,7 +293,18 @@ void MainWindow::buildGridView()
     m_status->setObjectName(QStringLiteral("状态栏"));
     m_status->setFixedHeight(31);
     m_status->setContentsMargins(8, 0, 8, 0);
-    layout->addWidget(m_status);
+    // The calendar's toggle sits at the end of the status line.
+    m_calendarButton = new QPushButton(QStringLiteral("月历"));
+    m_calendarButton->setObjectName(QStringLiteral("月历按钮"));
+    m_calendarButton->setCheckable(true);
+    m_calendarButton->setToolTip(QStringLiteral("在汇总表与考勤月历之间切换"));
+    m_calendarButton->setFixedHeight(27);
+    connect(m_calendarButton, &QPushButton::toggled, this, &MainWindow::showCalendar);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 4, 0);
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_calendarButton);
+    layout->addLayout(statusRow);
 
     for (QWidget *w : {static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_status)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -664,8 +688,33 @@ void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, i
     updateGridEditing();
 }
 
+bool MainWindow::calendarShown() const
+{
+    return m_resultViews->currentWidget() == m_calendar;
+}
+
+void MainWindow::showCalendar(bool shown)
+{
+    if (shown == calendarShown())
+        return;
+    if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
+        popup->hide();
+    m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_calendar) : m_grid);
+    m_calendarButton->setChecked(shown);
+    if (shown)
+        m_calendarCommands->refresh();
+}
+
 void MainWindow::print()
 {
+    if (calendarShown()) {
+        const CalendarContent content = m_calendar->model()->content();
+        QPrinter printer(QPrinter::HighResolution);
+        CalendarPrinter::setUp(printer, content);
+        if (m_services.dialogs.setUpPrinter(this, printer))
+            CalendarPrinter::paint(content, printer);
+        return;
+    }
     const SummaryTable *table = m_grid->model()->table();
     if (!table)
         return;
@@ -677,6 +726,14 @@ void MainWindow::print()
 
 void MainWindow::printPreview()
 {
+    if (calendarShown()) {
+        const CalendarContent content = m_calendar->model()->content();
+        QPrinter printer(QPrinter::HighResolution);
+        CalendarPrinter::setUp(printer, content);
+        m_services.dialogs.preview(this, printer,
+                                   [content](QPrinter *target) { CalendarPrinter::paint(content, *target); });
+        return;
+    }
     const SummaryTable *table = m_grid->model()->table();
     if (!table)
         return;

@@ -21,6 +21,8 @@
 #include <memory>
 
 class QAction;
+class CalendarCommands;
+class CalendarView;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -47,6 +49,10 @@ public:
     SchemeStore &schemes() { return m_schemes; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
     SummaryGrid *grid() const { return m_grid; }
+    // The month calendar beside the grid (the "月历" button); the grid is shown first.
+    CalendarView *calendarView() const { return m_calendar; }
+    CalendarCommands *calendarCommands() const { return m_calendarCommands; }
+    bool calendarShown() const;
     // The last run whose results the grid shows; nullptr before the first.
     StatisticsRun *lastRun() const { return m_run.get(); }
     QString dataFolder() const { return m_services.dataFolder; }
@@ -72,6 +78,8 @@ public Q_SLOTS:
     void importFile(const QString &path);
     void print();
     void printPreview();
+    // Shows the month calendar (true) or the summary grid (false) in the grid view.
+    void showCalendar(bool shown);
     void createDesktopShortcut();
     void removeContextEntry();
     // The close procedure (close box, "退出", leaving the settings page).
@@ -151,6 +159,10 @@ private:
     QList<QAction *> m_searchEntries;
     QAction *m_exitEntry = nullptr;
     ResultCommands *m_results = nullptr;
+    QStackedWidget *m_resultViews = nullptr;
+    CalendarView *m_calendar = nullptr;
+    CalendarCommands *m_calendarCommands = nullptr;
+    QPushButton *m_calendarButton = nullptr;
 
     std::unique_ptr<StatisticsRun> m_run;
     std::unique_ptr<SummaryTable> m_blankTable;

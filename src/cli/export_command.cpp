@@ -94,6 +94,8 @@ protected:
         if (!ok)
             return ExitFailure;
         printOut(exporter.workbookPath() + QLatin1Char('\n') + exporter.statisticsFilePath() + QLatin1Char('\n'));
+        if (!exporter.calendarWorkbookPath().isEmpty())
+            printOut(exporter.calendarWorkbookPath() + QLatin1Char('\n'));
         return ExitSuccess;
     }
 };

@@ -1,5 +1,7 @@
 #include "run_report.h"
 
+#include "attendance_calendar.h"
+#include "calendar_workbook.h"
 #include "file_io.h"
 #include "gbk_text.h"
 #include "statistics_file.h"
@@ -37,6 +39,32 @@ QStringList departments(const StatisticsRun &run)
     for (const QString &item : list.split(QLatin1Char('*'), Qt::SkipEmptyParts))
         names.append(item.section(QLatin1Char('.'), 1));
     return names;
+}
+
+// Per person its name, department and the kinds of each known date, with
+// their times (and, for missing check-ins, which one).
+QJsonArray calendarJson(const QList<PersonCalendar> &persons)
+{
+    QJsonArray out;
+    for (const PersonCalendar &person : persons) {
+        QJsonObject days;
+        for (auto it = person.days.cbegin(); it != person.days.cend(); ++it) {
+            QJsonArray kinds;
+            for (const CalendarEntry &entry : it->entries) {
+                QJsonObject kind{{QStringLiteral("kind"), AttendanceCalendar::kindKey(entry.kind)}};
+                if (!entry.time.isEmpty())
+                    kind.insert(QStringLiteral("time"), entry.time);
+                if (!entry.which.isEmpty())
+                    kind.insert(QStringLiteral("which"), entry.which);
+                kinds.append(kind);
+            }
+            days.insert(it.key(), kinds);
+        }
+        out.append(QJsonObject{{QStringLiteral("name"), person.name},
+                               {QStringLiteral("department"), person.department},
+                               {QStringLiteral("days"), days}});
+    }
+    return out;
 }
 
 } // namespace
@@ -116,6 +144,8 @@ QString json(const StatisticsRun &run, const QStringList &messages)
         remarks.append(categories);
     }
     root.insert(QStringLiteral("remarks"), remarks);
+    root.insert(QStringLiteral("calendar"),
+                calendarJson(CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records())));
     root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
@@ -157,6 +187,8 @@ QString json(const SummaryTable &table, const StatisticsDetails &details, const 
         remarks.append(categories);
     }
     root.insert(QStringLiteral("remarks"), remarks);
+    root.insert(QStringLiteral("calendar"),
+                calendarJson(AttendanceCalendar::ofStatisticsFile(table, details)));
     root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }

@@ -1,6 +1,7 @@
 // The result of a statistics run in the three forms the run command prints:
 // an aligned table, tab-separated values, or one JSON object with everything
-// the run produced (summary, record files, detail texts, messages).
+// the run produced (summary, record files, detail texts, the attendance
+// calendar, messages).
 #pragma once
 
 #include <QString>

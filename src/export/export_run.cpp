@@ -2,6 +2,7 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "calendar_workbook.h"
 #include "department_records.h"
 #include "file_io.h"
 #include "pay_workbook.h"
@@ -182,6 +183,19 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
     }
     if (!writer.close(m_feedback))
         return false;
+
+    // The calendar beside it; like the statistics file, a failure is reported
+    // and the export goes on.
+    CalendarWorkbook::Content calendar;
+    calendar.monthLabel = monthLabel;
+    calendar.persons = CalendarWorkbook::calendarOfRun(m_summary, m_remarks, m_records);
+    calendar.dates =
+        AttendanceCalendar::columnDates(calendar.persons, CalendarWorkbook::periodOf(m_settings));
+    calendar.holidayList = m_settings.text(QStringLiteral("节假日编辑框"));
+    calendar.weekendList = m_settings.text(QStringLiteral("周末编辑框"));
+    m_calendarPath = QDir(m_exportFolder).filePath(CalendarWorkbook::fileName(monthLabel));
+    if (!CalendarWorkbook::write(m_calendarPath, calendar, selected, m_feedback))
+        m_calendarPath.clear();
 
     m_statisticsPath = QDir(m_exportFolder).filePath(ExportRules::statisticsFileName(monthLabel));
     StatisticsFile::write(m_statisticsPath, m_summary, ExportRules::detailsOf(m_remarks), m_feedback);

@@ -57,6 +57,8 @@ public:
     QString exportFolderPath() const { return m_exportFolder; }
     QString workbookPath() const { return m_workbookPath; }
     QString statisticsFilePath() const { return m_statisticsPath; }
+    // The calendar workbook, empty when it could not be written.
+    QString calendarWorkbookPath() const { return m_calendarPath; }
 
 private:
     const AttendanceSettings &m_settings;
@@ -67,4 +69,5 @@ private:
     QString m_exportFolder;
     QString m_workbookPath;
     QString m_statisticsPath;
+    QString m_calendarPath;
 };

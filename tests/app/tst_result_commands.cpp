@@ -337,7 +337,7 @@ void TestResultCommands::exportWritesWhatTheCommandLineWrites()
     QVERIFY(!cliStatistics.isEmpty());
     const QString cliFolder = QFileInfo(cliStatistics).absolutePath();
     QCOMPARE(filesUnder(exportFolder), filesUnder(cliFolder));
-    QCOMPARE(filesUnder(exportFolder).size(), 2);
+    QCOMPARE(filesUnder(exportFolder).size(), 3); // pay workbook, calendar workbook, statistics file
 
     for (const QString &name : filesUnder(exportFolder)) {
         const QString mine = QDir(exportFolder).filePath(name);

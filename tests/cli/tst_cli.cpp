@@ -50,6 +50,7 @@ private Q_SLOTS:
     void templateRunsEndToEnd();
     void sheetOutsideThePeriodIsRefused_data();
     void sheetOutsideThePeriodIsRefused();
+    void calendarOfTheExampleSheet();
     void exportThenShow_data();
     void exportThenShow();
     void exportRejectsBadOptions_data();
@@ -269,6 +270,126 @@ QStringList novemberRun(const QString &data)
 
 } // namespace
 
+namespace {
+
+// Per person of a calendar: the number of its entries of each kind, a
+// full-day absence counting two half days.
+QList<QHash<QString, int>> kindCounts(const QJsonArray &calendar)
+{
+    QList<QHash<QString, int>> counts;
+    for (const QJsonValue &person : calendar) {
+        QHash<QString, int> c;
+        const QJsonObject days = person.toObject().value(QStringLiteral("days")).toObject();
+        for (auto it = days.begin(); it != days.end(); ++it) {
+            static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$"));
+            if (!date.match(it.key()).hasMatch())
+                ++c[QStringLiteral("not a date")];
+            for (const QJsonValue &entry : it.value().toArray()) {
+                const QString kind = entry.toObject().value(QStringLiteral("kind")).toString();
+                c[kind.startsWith(QLatin1String("absence")) ? QStringLiteral("absence") : kind] +=
+                    kind == QLatin1String("absence_full_day") ? 2 : 1;
+            }
+        }
+        counts.append(c);
+    }
+    return counts;
+}
+
+// The calendar without the days only a run's work-date list knows of.
+QJsonArray withoutWorkDates(QJsonArray calendar)
+{
+    for (qsizetype p = 0; p < calendar.size(); ++p) {
+        QJsonObject person = calendar.at(p).toObject();
+        QJsonObject days = person.value(QStringLiteral("days")).toObject();
+        for (const QString &date : days.keys()) {
+            const QJsonArray entries = days.value(date).toArray();
+            if (entries.size() == 1 && entries.at(0).toObject().value(QStringLiteral("kind")).toString() ==
+                                           QLatin1String("checked_in"))
+                days.remove(date);
+        }
+        person.insert(QStringLiteral("days"), days);
+        calendar[p] = person;
+    }
+    return calendar;
+}
+
+} // namespace
+
+void TestCli::calendarOfTheExampleSheet()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("template-calendar"));
+    QDir().mkpath(folder);
+    const Result written = runCli({QStringLiteral("template"), folder});
+    QCOMPARE(written.exitCode, 0);
+    const QString sheet = written.out.trimmed();
+    const QStringList november =
+        novemberRun(m_dir.filePath(QStringLiteral("data-calendar"))) +
+        QStringList{QStringLiteral("--set"), QStringLiteral("周末编辑框=11-01,11-07,11-08,11-14,11-15,11-21,"
+                                                            "11-22,11-28,11-29,")};
+    const Result run =
+        runCli(QStringList{QStringLiteral("run"), sheet, QStringLiteral("--format"), QStringLiteral("json")} +
+               november);
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject o = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonArray summary = o.value(QStringLiteral("summary")).toArray();
+    const QJsonArray calendar = o.value(QStringLiteral("calendar")).toArray();
+    QVERIFY(summary.size() >= 5);
+    QCOMPARE(calendar.size(), summary.size());
+
+    // Every late arrival, early leave and absence half day is one entry, so
+    // the marks add up to the counts.
+    const QList<QHash<QString, int>> counts = kindCounts(calendar);
+    int lateSeen = 0;
+    for (qsizetype p = 0; p < summary.size(); ++p) {
+        const QJsonArray row = summary.at(p).toArray();
+        const QJsonObject person = calendar.at(p).toObject();
+        QCOMPARE(person.value(QStringLiteral("name")).toString(), row.at(0).toString());
+        QCOMPARE(person.value(QStringLiteral("department")).toString(), row.at(1).toString());
+        QCOMPARE(counts.at(p).value(QStringLiteral("late")), row.at(9).toString().toInt());
+        QCOMPARE(counts.at(p).value(QStringLiteral("early_leave")), row.at(10).toString().toInt());
+        QCOMPARE(counts.at(p).value(QStringLiteral("missing_check_in")), row.at(11).toString().toInt());
+        QCOMPARE(counts.at(p).value(QStringLiteral("absence")), row.at(12).toString().toInt());
+        QCOMPARE(counts.at(p).value(QStringLiteral("not a date")), 0);
+        lateSeen += row.at(9).toString().toInt();
+    }
+    QVERIFY(lateSeen > 0);
+    const QJsonArray firstLate = [&] {
+        const QJsonObject days = calendar.at(0).toObject().value(QStringLiteral("days")).toObject();
+        for (const QJsonValue &day : days) {
+            for (const QJsonValue &entry : day.toArray()) {
+                if (entry.toObject().value(QStringLiteral("kind")).toString() == QLatin1String("late"))
+                    return QJsonArray{entry};
+            }
+        }
+        return QJsonArray();
+    }();
+    QVERIFY(!firstLate.isEmpty());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d(:\\d\\d)?$"))
+                .match(firstLate.at(0).toObject().value(QStringLiteral("time")).toString())
+                .hasMatch());
+
+    // The reopened statistics file gives the same calendar.
+    const QString to = m_dir.filePath(QStringLiteral("export-calendar"));
+    const Result exported =
+        runCli(QStringList{QStringLiteral("export"), sheet, QStringLiteral("--to"), to} + november);
+    QCOMPARE(exported.exitCode, 0);
+    const QStringList paths = exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(paths.size(), 3);
+    QVERIFY(QFileInfo(paths.at(2)).size() > 0);
+    const Result shown =
+        runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"), QStringLiteral("json")});
+    QCOMPARE(shown.exitCode, 0);
+    const QJsonArray reopened =
+        QJsonDocument::fromJson(shown.out.toUtf8()).object().value(QStringLiteral("calendar")).toArray();
+    QCOMPARE(reopened, withoutWorkDates(calendar));
+
+    // The table gains nothing.
+    const Result table = runCli(QStringList{QStringLiteral("run"), sheet} + november);
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY(!table.out.contains(QStringLiteral("calendar")));
+    QCOMPARE(table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), summary.size() + 1);
+}
+
 void TestCli::exportThenShow_data()
 {
     QTest::addColumn<QString>("departments");
@@ -289,9 +410,10 @@ void TestCli::exportThenShow()
     QCOMPARE(exported.exitCode, 0);
     QVERIFY2(exported.err.contains(QStringLiteral("成功: 导出考勤表成功！")), qPrintable(exported.err));
     const QStringList paths = exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(paths.size(), 2);
+    QCOMPARE(paths.size(), 3);
     QCOMPARE(paths.at(0), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月加班补扣表.xlsx")));
     QCOMPARE(paths.at(1), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月考勤统计汇总表.vrdq")));
+    QCOMPARE(paths.at(2), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月考勤日历.xlsx")));
     QVERIFY(QFileInfo(paths.at(0)).size() > 0);
 
     const Result shown = runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"), format});
@@ -382,7 +504,7 @@ QStringList TestCli::exportExample(const QString &folder)
 void TestCli::editCorrectsBothFiles()
 {
     const QStringList paths = exportExample(m_dir.filePath(QStringLiteral("edit")));
-    QCOMPARE(paths.size(), 2);
+    QCOMPARE(paths.size(), 3); // pay workbook, statistics file, calendar workbook
     const QString &workbook = paths.at(0);
     const QString &statistics = paths.at(1);
     const QStringList settings = exampleMonth(m_dir.filePath(QStringLiteral("edit/data")));
@@ -464,7 +586,7 @@ void TestCli::editRefusalsChangeNothing()
     QFETCH(QString, error);
     const QString folder = m_dir.filePath(QStringLiteral("edit-refused-") + QString::fromLatin1(QTest::currentDataTag()));
     const QStringList paths = exportExample(folder);
-    QCOMPARE(paths.size(), 2);
+    QCOMPARE(paths.size(), 3);
     const QByteArray workbook = *FileIo::readAll(paths.at(0));
     const QByteArray statistics = *FileIo::readAll(paths.at(1));
     const Result r = runCli(QStringList{QStringLiteral("edit"), paths.at(1)} + arguments
@@ -474,7 +596,7 @@ void TestCli::editRefusalsChangeNothing()
     QVERIFY(r.out.isEmpty());
     QCOMPARE(*FileIo::readAll(paths.at(0)), workbook);
     QCOMPARE(*FileIo::readAll(paths.at(1)), statistics);
-    QCOMPARE(QDir(QFileInfo(paths.at(0)).path()).entryList(QDir::Files).size(), 2); // no copies left behind
+    QCOMPARE(QDir(QFileInfo(paths.at(0)).path()).entryList(QDir::Files).size(), 3); // the three exported, no copies left behind
 }
 
 // A list written on Linux (UTF-8) and one written on Chinese Windows

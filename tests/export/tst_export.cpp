@@ -1,4 +1,5 @@
 #include "attendance_settings.h"
+#include "calendar_workbook.h"
 #include "department_records.h"
 #include "export_run.h"
 #include "file_io.h"
@@ -14,9 +15,12 @@
 #include "zip_entries.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <zip.h>
 
@@ -156,6 +160,7 @@ private Q_SLOTS:
     void formulaValuesFollowAnEdit();
     void spreadsheetProgramAgreesWithStoredValues_data();
     void spreadsheetProgramAgreesWithStoredValues();
+    void calendarWorkbookShowsTheMarks();
     void payShowsTwoDecimals();
     void twoThousandPersonsExportedReopenedAndEdited();
 
@@ -1023,6 +1028,72 @@ void TestExport::twoThousandPersonsExportedReopenedAndEdited()
     const std::optional<int> workbookRow = workbook.findRow(sales, QStringLiteral("员工1995"));
     QVERIFY(workbookRow);
     QCOMPARE(workbook.cellText(sales, QStringLiteral("K%1").arg(*workbookRow)), QStringLiteral("0"));
+}
+
+void TestExport::calendarWorkbookShowsTheMarks()
+{
+    QVERIFY(exportAll({kGuards, kProduction}));
+    const QString path = m_export->calendarWorkbookPath();
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("2026年11月考勤日历.xlsx"));
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_export->workbookPath()).absolutePath());
+    QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+    // The pay workbook's sheets, in the order chosen.
+    WorkbookCellEditor pay;
+    QVERIFY(pay.open(m_export->workbookPath()));
+    WorkbookCellEditor calendarBook;
+    QVERIFY(calendarBook.open(path));
+    QCOMPARE(calendarBook.sheetNames(), pay.sheetNames());
+
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("No spreadsheet program (soffice) installed: the calendar is not read by another program.");
+    // Every sheet to its own CSV file ("<name>-<sheet>.csv").
+    const QString profile = m_dir->filePath(QStringLiteral("profile"));
+    const QString outDir = m_dir->filePath(QStringLiteral("calendar-csv"));
+    QProcess process;
+    process.start(
+        soffice,
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+         QStringLiteral("--outdir"), outDir, path});
+    QVERIFY(process.waitForFinished(240000));
+    const auto sheetLines = [&](const QString &sheet) {
+        const QString csv = QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('-') +
+                                                  sheet + QStringLiteral(".csv"));
+        return QString::fromUtf8(FileIo::readAll(csv).value_or(QByteArray())).split(QLatin1Char('\n'));
+    };
+
+    const QList<PersonCalendar> persons =
+        CalendarWorkbook::calendarOfRun(m_run->summary(), m_run->remarks(), m_run->records());
+    const QStringList dates =
+        AttendanceCalendar::columnDates(persons, CalendarWorkbook::periodOf(m_settings));
+    QCOMPARE(dates, (QStringList{QStringLiteral("2026-11-01"), QStringLiteral("2026-11-02"),
+                                 QStringLiteral("2026-11-03"), QStringLiteral("2026-11-04"),
+                                 QStringLiteral("2026-11-05")}));
+    for (const QString &department : {kGuards, kProduction}) {
+        const QStringList lines = sheetLines(department);
+        QVERIFY2(lines.size() > 5, qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        QCOMPARE(lines.at(0).section(QLatin1Char(','), 0, 0),
+                 department + QStringLiteral("2026年11月考勤日历"));
+        QCOMPARE(lines.at(1), QStringLiteral("姓  名,11-01,11-02,11-03,11-04,11-05"));
+        QCOMPARE(lines.at(2), QStringLiteral(",日,一,二,三,四"));
+        int line = 3;
+        for (const PersonCalendar &person : persons) {
+            if (person.department != department)
+                continue;
+            QStringList expected{person.name};
+            for (const QString &date : dates)
+                expected.append(AttendanceCalendar::marks(person.days.value(date)));
+            QCOMPARE(lines.at(line++), expected.join(QLatin1Char(',')));
+        }
+        QVERIFY(lines.mid(line).join(QLatin1Char('\n')).contains(QStringLiteral("旷,旷工")));
+    }
+    // Worked out by hand: 张三 checked in at 08:30 and out at 18:30 on the
+    // 2nd only (both halves, the two middle check-ins missing), so the
+    // workdays after it are absences; the 1st is a weekend day without rows.
+    const QStringList production = sheetLines(kProduction);
+    QCOMPARE(production.at(3), QStringLiteral("张  三,,白缺,旷,旷,旷"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

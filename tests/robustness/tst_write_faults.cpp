@@ -390,9 +390,10 @@ void TestWriteFaults::writeFault()
                  messagesWithoutFault);
         const QStringList written =
             QDir(QDir(destination).filePath(QStringLiteral("2026年11月考勤统计"))).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(written.size(), 2);
+        QCOMPARE(written.size(), 3);
         QVERIFY(written.at(0).startsWith(QStringLiteral("2026年11月加班补扣表.xls")));
-        QCOMPARE(written.at(1), QStringLiteral("2026年11月考勤统计汇总表.vrdq"));
+        QCOMPARE(written.at(1), QStringLiteral("2026年11月考勤日历.xlsx"));
+        QCOMPARE(written.at(2), QStringLiteral("2026年11月考勤统计汇总表.vrdq"));
         return;
     }
 

@@ -1,0 +1,104 @@
+#include "calendar_commands.h"
+
+#include "calendar_workbook.h"
+#include "main_window.h"
+#include "person_details_popup.h"
+#include "result_commands.h"
+#include "statistics_file_edit.h"
+#include "statistics_run.h"
+#include "summary_grid.h"
+#include "summary_table.h"
+#include "summary_table_model.h"
+
+#include <QTimer>
+
+namespace {
+
+// "2026年11月" from the first date the calendar shows.
+QString monthLabelOf(const QStringList &dates)
+{
+    if (dates.isEmpty())
+        return QString();
+    const QString &first = dates.constFirst();
+    return first.left(4) + QStringLiteral("年") + first.mid(5, 2) + QStringLiteral("月");
+}
+
+} // namespace
+
+CalendarCommands::CalendarCommands(MainWindow &window, ResultCommands &results, CalendarView &view)
+    : QObject(&window)
+    , m_window(window)
+    , m_results(results)
+    , m_view(view)
+{
+    connect(window.grid()->model(), &QAbstractItemModel::modelReset, this,
+            &CalendarCommands::scheduleRefresh);
+    connect(&window, &MainWindow::runFinished, this, &CalendarCommands::scheduleRefresh);
+    connect(&view, &CalendarView::dayClicked, this, &CalendarCommands::showDay);
+    connect(&view, &CalendarView::wheelTurned, this, [this] {
+        if (PersonDetailsPopup *popup = m_results.detailsPopup())
+            popup->hide();
+    });
+}
+
+CalendarContent CalendarCommands::currentContent() const
+{
+    CalendarContent content;
+    const SummaryTable *shown = m_window.grid()->model()->table();
+    QString monthLabel;
+    if (StatisticsRun *run = m_window.lastRun(); shown && run && shown == &run->summary()) {
+        content.persons = CalendarWorkbook::calendarOfRun(run->summary(), run->remarks(), run->records());
+        monthLabel = run->records().monthLabel();
+    } else if (StatisticsFileSession *session = m_results.statisticsFile();
+               shown && session && shown == &session->table()) {
+        content.persons = AttendanceCalendar::ofStatisticsFile(session->table(), session->details());
+    }
+    const AttendanceSettings &settings = m_window.settings();
+    content.dates = AttendanceCalendar::columnDates(content.persons, CalendarWorkbook::periodOf(settings));
+    content.holidayList = settings.text(QStringLiteral("节假日编辑框"));
+    content.weekendList = settings.text(QStringLiteral("周末编辑框"));
+    if (monthLabel.isEmpty())
+        monthLabel = monthLabelOf(content.dates);
+    content.title = monthLabel + QStringLiteral("考勤月历");
+    return content;
+}
+
+void CalendarCommands::refresh()
+{
+    m_stale = false;
+    m_view.setContent(currentContent());
+}
+
+void CalendarCommands::scheduleRefresh()
+{
+    m_stale = true;
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        if (m_stale && m_view.isVisible())
+            refresh();
+    });
+}
+
+void CalendarCommands::showDay(int row, const QString &date, const QPoint &globalPosition)
+{
+    PersonDetailsPopup *popup = m_results.detailsPopup();
+    const PersonCalendar *person = m_view.model()->person(row);
+    if (!popup || !person)
+        return;
+    const CalendarDay day = person->days.value(date);
+    PersonDetails details;
+    details.title = person->name;
+    details.text = QStringLiteral("\r\n") + date + QStringLiteral("\r\n\r\n");
+    if (day.isEmpty())
+        details.text += QStringLiteral("没有这一天的考勤记录。");
+    for (const CalendarEntry &entry : day.entries) {
+        details.text += entry.text + QStringLiteral("\r\n\r\n");
+        details.entries.append({entry.text, entry.photoPart});
+    }
+    // Placed beside the mouse as for a grid cell.
+    popup->move(globalPosition + QPoint(3, 46));
+    popup->showContent(details);
+}

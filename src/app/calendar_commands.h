@@ -1,0 +1,37 @@
+// The month calendar's side of the main window: builds the calendar of the
+// table the grid shows (a run's, with its work-date lists, or a reopened
+// statistics file's) when the calendar is shown or the table changes, and
+// shows a clicked day's entries in the details pop-up.
+#pragma once
+
+#include "calendar_view.h"
+
+#include <QObject>
+
+class MainWindow;
+class ResultCommands;
+
+class CalendarCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    CalendarCommands(MainWindow &window, ResultCommands &results, CalendarView &view);
+
+    // The calendar of the table the grid shows now.
+    CalendarContent currentContent() const;
+    // Rebuilds the view's content now.
+    void refresh();
+    // Rebuilds it once control is back in the event loop (the table may be
+    // changing hands), and only while the calendar is on screen; otherwise
+    // when it is shown next.
+    void scheduleRefresh();
+    void showDay(int row, const QString &date, const QPoint &globalPosition);
+
+private:
+    MainWindow &m_window;
+    ResultCommands &m_results;
+    CalendarView &m_view;
+    bool m_stale = true;
+    bool m_refreshQueued = false;
+};
