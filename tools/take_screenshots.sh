@@ -65,8 +65,11 @@ sleep 1
 
 # The example sheet (November 2026) alone in its folder, and a data folder
 # whose scheme has November's period and weekends, as a clerk sets them.
-mkdir -p "$work/签到表"
-sheet=$("$cli" template "$work/签到表")
+# The program registers itself for the user at every start: a home of its own
+# keeps that out of the real one.
+home=$work/home/clerk
+mkdir -p "$home/签到表"
+sheet=$("$cli" template "$home/签到表")
 "$cli" run "$sheet" --data-dir "$work/data" --format tsv >/dev/null 2>&1 || true
 scheme=$(find "$work/data" -maxdepth 1 -name '????????????????????????????????.dll' | head -1)
 fields=$(head -c 187 "$scheme")
@@ -79,7 +82,7 @@ printf '%s' "${fields}jr:${holidays}zm:${weekends}tx:${lists#*tx:}" >"$scheme"
 
 # Started in the sheet's folder, where Qt's file dialog opens.
 app=$(realpath "$app")
-(cd "$work/签到表" && LANG=C.UTF-8 LC_ALL='' LANGUAGE='' exec "$app" --data-dir "$work/data" >/dev/null 2>&1) &
+(cd "$home/签到表" && unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME && HOME=$home LANG=C.UTF-8 LC_ALL='' LANGUAGE='' exec "$app" --data-dir "$work/data" >/dev/null 2>&1) &
 pids+=($!)
 
 main=""

@@ -1,24 +1,12 @@
 #include "calendar.h"
 
-#include "attendance_settings.h"
+#include "text_number.h"
 
 namespace Calendar {
 
 int textToInt(QStringView text)
 {
-    // Dates and times are plain digits nearly always; those need no checks
-    // for signs, spaces or overflow.
-    if (!text.isEmpty() && text.size() <= 9) {
-        int value = 0;
-        for (const QChar c : text) {
-            const unsigned digit = unsigned(c.unicode()) - u'0';
-            if (digit > 9)
-                return settingTextToInt(text);
-            value = value * 10 + int(digit);
-        }
-        return value;
-    }
-    return settingTextToInt(text);
+    return TextNumber::toInt(text);
 }
 
 int dateNumber(const QString &date)

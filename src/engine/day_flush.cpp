@@ -12,11 +12,6 @@ namespace {
 const QString kComma = QStringLiteral("，");
 const QString kVisibleEnd = QStringLiteral("，\r\n\r\n");
 
-QString settingText(const RunState &s, const char *name)
-{
-    return s.settings.text(QString::fromUtf8(name));
-}
-
 Calendar::DayKind kindOf(const RunState &s, const QString &date)
 {
     return RuleSupport::dayKind(s, date);
@@ -164,7 +159,7 @@ void flushOvernightDay(RunState &s, const QString &rowDate, DayEnd end)
 // Workdays after the current day up to and including the period end.
 bool fillToPeriodEnd(RunState &s, const QString &rowDate, bool withDayShiftRemarks)
 {
-    const QString end = Calendar::periodDate(rowDate, settingText(s, "签月2"), settingText(s, "签日2"));
+    const QString end = Calendar::periodDate(rowDate, RuleSupport::settingText<"签月2">(s), RuleSupport::settingText<"签日2">(s));
     const int monthLength = s.settings.monthLength();
     return creditDaysWithoutRows(s, Calendar::nextDate(Calendar::dateNumber(s.currentDay), monthLength),
                                  Calendar::dateNumber(end) + 1, withDayShiftRemarks);
@@ -240,8 +235,8 @@ bool creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShi
 {
     if (first >= stop)
         return true; // the usual case: the row is on the current day or the next
-    const QString holidays = settingText(state, "节假日编辑框");
-    const QString weekends = settingText(state, "周末编辑框");
+    const QString holidays = RuleSupport::settingText<"节假日编辑框">(state);
+    const QString weekends = RuleSupport::settingText<"周末编辑框">(state);
     const int monthLength = state.settings.monthLength();
     // Stepping always moves forward, so comparing the numbers ends the walk
     // even when `stop` is a date the month length never reaches. A date typed
@@ -309,8 +304,8 @@ bool flushDay(RunState &s, const QString &rowDate, DayEnd end)
 {
     if (s.personAllowance <= 0) {
         const QString department = s.previousDepartment;
-        const bool overnight1 = department.isEmpty() || settingText(s, "通宵班编辑框").contains(department);
-        const bool overnight2 = !department.isEmpty() && settingText(s, "通宵班编辑框1").contains(department);
+        const bool overnight1 = department.isEmpty() || RuleSupport::settingText<"通宵班编辑框">(s).contains(department);
+        const bool overnight2 = !department.isEmpty() && RuleSupport::settingText<"通宵班编辑框1">(s).contains(department);
         if (overnight1)
             flushOvernightDay(s, rowDate, end);
         else

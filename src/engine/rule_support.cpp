@@ -13,30 +13,6 @@ int settingValue(const RunState &s, const char *name)
     return s.settings.value(QString::fromUtf8(name));
 }
 
-std::optional<qint64> secondOfDay(QStringView time)
-{
-    // "H:M:S" and longer; the parts convert as setting texts do.
-    const auto colonFrom = [time](qsizetype from) {
-        for (qsizetype i = from; i < time.size(); ++i) {
-            if (time[i] == u':')
-                return i;
-        }
-        return qsizetype(-1);
-    };
-    const qsizetype first = colonFrom(0);
-    if (first < 0)
-        return std::nullopt;
-    const qsizetype second = colonFrom(first + 1);
-    if (second < 0)
-        return std::nullopt;
-    qsizetype third = colonFrom(second + 1);
-    if (third < 0)
-        third = time.size();
-    return qint64(Calendar::textToInt(time.left(first))) * 3600
-           + qint64(Calendar::textToInt(time.mid(first + 1, second - first - 1))) * 60
-           + Calendar::textToInt(time.mid(second + 1, third - second - 1));
-}
-
 qint64 rowSecond(const CheckIn &in)
 {
     return in.second.value_or(qint64(in.minute) * 60);
@@ -46,13 +22,18 @@ Calendar::DayKind dayKind(const RunState &s, const QString &date)
 {
     // Asked several times for the same date on every row; the last answer
     // stands until the date or the settings change.
-    RunState::DayKindMemo &memo = s.dayKindMemo;
-    if (memo.revision != s.settings.revision() || memo.date != date) {
-        memo.kind = Calendar::dayKind(date, s.settings.text(QStringLiteral("节假日编辑框")),
-                                      s.settings.text(QStringLiteral("周末编辑框")));
-        memo.date = date;
-        memo.revision = s.settings.revision();
+    // The day flush asks for the finished day while the rows are on the next
+    // one, so the last two answers are kept.
+    const quint64 revision = s.settings.revision();
+    for (RunState::DayKindMemo &memo : s.dayKindMemo) {
+        if (memo.revision == revision && memo.date == date)
+            return memo.kind;
     }
+    RunState::DayKindMemo &memo = s.dayKindMemo[s.dayKindMemoNext];
+    s.dayKindMemoNext = 1 - s.dayKindMemoNext;
+    memo.kind = Calendar::dayKind(date, settingText<"节假日编辑框">(s), settingText<"周末编辑框">(s));
+    memo.date = date;
+    memo.revision = revision;
     return memo.kind;
 }
 

@@ -46,6 +46,24 @@ int setting(const RunState &s)
     return cached.value;
 }
 
+// The text of a settings field at the moment of use, kept as setting<>() keeps values.
+template<FieldName Name>
+const QString &settingText(const RunState &s)
+{
+    struct Cached
+    {
+        quint64 revision = 0;
+        QString text;
+    };
+    thread_local Cached cached;
+    const quint64 revision = s.settings.revision();
+    if (cached.revision != revision) {
+        cached.text = s.settings.text(QString::fromUtf8(Name.name));
+        cached.revision = revision;
+    }
+    return cached.text;
+}
+
 inline int lateTolerance(const RunState &s) // 迟范围, minutes
 {
     return setting<"迟范围">(s);
@@ -55,10 +73,6 @@ inline int earlyLeaveTolerance(const RunState &s) // 早范围, minutes
 {
     return setting<"早范围">(s);
 }
-
-// The second of the day of a row time; only a time with hours, minutes and
-// seconds gives one.
-std::optional<qint64> secondOfDay(QStringView time);
 
 // The row time as a second of the day; a time without seconds stands for
 // the first second of its check-in minute (07:44 is 27840).

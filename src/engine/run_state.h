@@ -90,7 +90,8 @@ struct RunState
         quint64 revision = 0;
         Calendar::DayKind kind = Calendar::DayKind::Workday;
     };
-    mutable DayKindMemo dayKindMemo;
+    mutable DayKindMemo dayKindMemo[2];
+    mutable int dayKindMemoNext = 0;
 
     PersonTally &tally() { return tallies[personIndex - 1]; }
 };

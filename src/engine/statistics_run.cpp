@@ -21,11 +21,6 @@ QString departmentOf(const CheckInRow &row)
     return row.department.isEmpty() ? kOtherDepartment : row.department;
 }
 
-int checkInMinute(QStringView time)
-{
-    return Calendar::textToInt(time.left(2)) * 60 + Calendar::textToInt(time.mid(3, 2));
-}
-
 } // namespace
 
 TimeWindows TimeWindows::fromSettings(const AttendanceSettings &s)
@@ -150,7 +145,18 @@ bool StatisticsRun::run(std::span<const CheckInRow> rows)
     // The sheet's used range would hold the three title rows as well.
     resetResults(qint64(rows.size()) + 3);
     std::size_t next = 0;
-    if (!runRows([&rows, &next]() { return next == rows.size() ? nullptr : &rows[next++]; }))
+    CheckInRow typed; // a row made by hand, with its numbers worked out
+    const auto nextRow = [&rows, &next, &typed]() -> const CheckInRow * {
+        if (next == rows.size())
+            return nullptr;
+        const CheckInRow &row = rows[next++];
+        if (row.dateAndTimeRead)
+            return &row;
+        typed = row;
+        typed.readDateAndTime();
+        return &typed;
+    };
+    if (!runRows(nextRow))
         return false;
     completeRun();
     return true;
@@ -169,6 +175,7 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
         const bool goOn = processRow(*row);
         m_previousRowNumber = row->sheetRow;
         m_previousRowDate = row->date;
+        m_previousRowDateNumber = row->dateNumber;
         if (!goOn) {
             if (m_personsOverLimit) {
                 refuseTooManyPersons(nextRow, *row);
@@ -268,6 +275,7 @@ bool StatisticsRun::processRow(const CheckInRow &row)
     if (row.name != m_lastRawName || m_lastRawName.isNull()) {
         m_lastRawName = row.name;
         m_lastFormattedName = formatPersonName(row.name);
+        m_lastAllowance = m_namedPersons.allowanceFor(m_lastFormattedName);
     }
     s.personName = m_lastFormattedName;
     const QString department = departmentOf(row);
@@ -348,12 +356,13 @@ bool StatisticsRun::processRow(const CheckInRow &row)
         ++s.person.boundaryAge;
     }
 
-    s.personAllowance = m_namedPersons.allowanceFor(s.personName);
+    s.personAllowance = m_lastAllowance;
 
-    if (!fillDaysWithoutRows(row.date))
+    if (!fillDaysWithoutRows(row))
         reportUnwalkedDates(row.sheetRow, row.date);
 
-    CheckIn checkIn{checkInMinute(row.time), row.date, row.time, department, RuleSupport::secondOfDay(row.time)};
+    CheckIn checkIn{row.minute, row.date, row.time, department,
+                    row.hasSeconds ? std::optional<qint64>(row.second) : std::nullopt};
     markOvernightLists(checkIn);
     applyShiftRules(s, checkIn);
 
@@ -381,16 +390,17 @@ void StatisticsRun::markOvernightLists(CheckIn &checkIn)
 }
 
 // Workdays between the current day and the row's date have no rows.
-bool StatisticsRun::fillDaysWithoutRows(const QString &rowDate)
+bool StatisticsRun::fillDaysWithoutRows(const CheckInRow &row)
 {
     RunState &s = *m_state;
-    if (!s.gapIncludesCurrentDay && s.currentDay == rowDate)
+    if (!s.gapIncludesCurrentDay && s.currentDay == row.date)
         return true; // another row of the same day: nothing between them
     const int monthLength = m_settings.monthLength();
-    const int current = Calendar::dateNumber(s.currentDay);
+    // The current day is mostly the previous row's date, whose number is known.
+    const int current = s.currentDay == m_previousRowDate ? m_previousRowDateNumber : Calendar::dateNumber(s.currentDay);
     const int first = s.gapIncludesCurrentDay ? current : Calendar::nextDate(current, monthLength);
     s.gapIncludesCurrentDay = false;
-    return creditDaysWithoutRows(s, first, Calendar::dateNumber(rowDate));
+    return creditDaysWithoutRows(s, first, row.dateNumber);
 }
 
 // A wrong date (a typo in the year, a date in another form) would have the

@@ -70,7 +70,7 @@ private:
     bool checkPeriod(const CheckInRow &first);
     bool processRow(const CheckInRow &row);
     void startPerson();
-    bool fillDaysWithoutRows(const QString &rowDate);
+    bool fillDaysWithoutRows(const CheckInRow &row);
     void markOvernightLists(CheckIn &checkIn);
     void reportUnwalkedDates(int sheetRow, const QString &date);
     void completeRun();
@@ -101,8 +101,10 @@ private:
     bool m_personsOverLimit = false;
     QString m_lastRawName;       // the name cell of the previous row
     QString m_lastFormattedName; // and its formatted form
+    int m_lastAllowance = 0;     // and the allowance of that name
     int m_previousRowNumber = 0; // the row processed before the current one
     QString m_previousRowDate;
+    int m_previousRowDateNumber = 0;
     QString m_overnightListsDepartment; // the department the two flags below were found for
     quint64 m_overnightListsRevision = 0;
     bool m_inOvernightList1 = false;

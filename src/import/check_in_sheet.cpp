@@ -1,6 +1,7 @@
 #include "check_in_sheet.h"
 
 #include "sheet_source.h"
+#include "text_number.h"
 #include "xls_source.h"
 #include "xlsx_source.h"
 
@@ -35,6 +36,30 @@ struct CheckInSheet::Cursor
     size_t nextLink = 0;
     std::vector<quint32> activeLinks;
 };
+
+void CheckInRow::readDateAndTime()
+{
+    const QStringView d(date);
+    dateNumber = TextNumber::toInt(d.left(4)) * 10000 + TextNumber::toInt(d.mid(5, 2)) * 100
+                 + TextNumber::toInt(d.mid(8, 2));
+    const QStringView t(time);
+    minute = TextNumber::toInt(t.left(2)) * 60 + TextNumber::toInt(t.mid(3, 2));
+    // "H:M:S" and longer give a second of their own.
+    const qsizetype first = t.indexOf(u':');
+    const qsizetype secondColon = first < 0 ? -1 : t.indexOf(u':', first + 1);
+    hasSeconds = secondColon >= 0;
+    if (hasSeconds) {
+        qsizetype third = t.indexOf(u':', secondColon + 1);
+        if (third < 0)
+            third = t.size();
+        second = qint64(TextNumber::toInt(t.left(first))) * 3600
+                 + qint64(TextNumber::toInt(t.mid(first + 1, secondColon - first - 1))) * 60
+                 + TextNumber::toInt(t.mid(secondColon + 1, third - secondColon - 1));
+    } else {
+        second = qint64(minute) * 60;
+    }
+    dateAndTimeRead = true;
+}
 
 CheckInSheet::CheckInSheet() = default;
 CheckInSheet::~CheckInSheet() = default;
@@ -196,6 +221,7 @@ bool CheckInSheet::nextRow(CheckInRow &row)
     row.time = std::move(pending.texts[m_columns[3]]);
     row.remark = std::move(pending.texts[m_columns[4]]);
     fillPhotoLinks(pending.index, row);
+    row.readDateAndTime();
 
     cursor.hasPending = false;
     ++cursor.nextRow;

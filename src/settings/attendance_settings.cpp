@@ -1,6 +1,7 @@
 #include "attendance_settings.h"
 
 #include "gbk_text.h"
+#include "text_number.h"
 #include "user_feedback.h"
 
 #include <QtGlobal>
@@ -82,33 +83,7 @@ void showInputError(UserFeedback &feedback)
 
 int settingTextToInt(QStringView text)
 {
-    // Surrounding white space, an optional sign, then decimal digits only;
-    // anything else, or a value outside int, is not a number. Written out
-    // because the run converts several texts of every row.
-    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
-        text = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
-        negative = text.front() == u'-';
-        i = 1;
-    }
-    if (i == text.size())
-        return 0;
-    qint64 v = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return 0;
-        v = v * 10 + (c - u'0');
-        if (v > qint64(std::numeric_limits<int>::max()) + 1)
-            return 0;
-    }
-    if (negative)
-        v = -v;
-    if (v > std::numeric_limits<int>::max())
-        return 0;
-    return int(v);
+    return TextNumber::toInt(text);
 }
 
 AttendanceSettings::AttendanceSettings()
