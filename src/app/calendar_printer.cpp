@@ -101,17 +101,8 @@ int CalendarPrinter::paint(const CalendarContent &content, QPagedPaintDevice &de
         for (int d = 0; d < content.dates.size(); ++d) {
             const QString &date = content.dates.at(d);
             const QRectF cell(nameWidth + d * dayWidth, y, dayWidth, headerHeight);
-            const unsigned shade = [&] {
-                switch (AttendanceCalendar::dateKind(date, content.holidayList, content.weekendList)) {
-                case AttendanceCalendar::DateKind::Holiday:
-                    return AttendanceCalendar::holidayShade();
-                case AttendanceCalendar::DateKind::Weekend:
-                    return AttendanceCalendar::weekendShade();
-                case AttendanceCalendar::DateKind::Workday:
-                    break;
-                }
-                return 0xFFFFFFu;
-            }();
+            const unsigned shade =
+                AttendanceCalendar::dateShade(date, content.holidayList, content.weekendList);
             painter.fillRect(cell, rgb(shade));
             painter.drawRect(cell);
             painter.drawText(cell, Qt::AlignCenter,
@@ -141,19 +132,8 @@ int CalendarPrinter::paint(const CalendarContent &content, QPagedPaintDevice &de
 
     // Unmarked cells keep the column's shade.
     QList<unsigned> shades;
-    for (const QString &date : content.dates) {
-        switch (AttendanceCalendar::dateKind(date, content.holidayList, content.weekendList)) {
-        case AttendanceCalendar::DateKind::Holiday:
-            shades.append(AttendanceCalendar::holidayShade());
-            break;
-        case AttendanceCalendar::DateKind::Weekend:
-            shades.append(AttendanceCalendar::weekendShade());
-            break;
-        case AttendanceCalendar::DateKind::Workday:
-            shades.append(0xFFFFFF);
-            break;
-        }
-    }
+    for (const QString &date : content.dates)
+        shades.append(AttendanceCalendar::dateShade(date, content.holidayList, content.weekendList));
 
     int pages = 1;
     qreal y = drawHeader();

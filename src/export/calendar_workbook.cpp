@@ -87,15 +87,7 @@ private:
 
 unsigned shadeOf(const QString &date, const CalendarWorkbook::Content &content)
 {
-    switch (AttendanceCalendar::dateKind(date, content.holidayList, content.weekendList)) {
-    case AttendanceCalendar::DateKind::Holiday:
-        return AttendanceCalendar::holidayShade();
-    case AttendanceCalendar::DateKind::Weekend:
-        return AttendanceCalendar::weekendShade();
-    case AttendanceCalendar::DateKind::Workday:
-        break;
-    }
-    return 0xFFFFFF;
+    return AttendanceCalendar::dateShade(date, content.holidayList, content.weekendList);
 }
 
 void writeSheet(lxw_worksheet *ws, Formats &formats, const CalendarWorkbook::Content &content,

@@ -358,6 +358,19 @@ DateKind dateKind(const QString &date, const QString &holidayList, const QString
     return DateKind::Workday;
 }
 
+unsigned dateShade(const QString &date, const QString &holidayList, const QString &weekendList)
+{
+    switch (dateKind(date, holidayList, weekendList)) {
+    case DateKind::Holiday:
+        return holidayShade();
+    case DateKind::Weekend:
+        return weekendShade();
+    case DateKind::Workday:
+        break;
+    }
+    return 0xFFFFFF;
+}
+
 QStringList columnDates(const QList<PersonCalendar> &persons, const CalendarPeriod &period)
 {
     QSet<QString> dates;

@@ -118,6 +118,8 @@ unsigned holidayShade();
 // its "MM-DD" occurs in the weekend list.
 enum class DateKind { Workday, Weekend, Holiday };
 DateKind dateKind(const QString &date, const QString &holidayList, const QString &weekendList);
+// The shade of a date's column: holidayShade(), weekendShade() or 0xFFFFFF.
+unsigned dateShade(const QString &date, const QString &holidayList, const QString &weekendList);
 
 // The dates the calendar shows, in order: every day of the statistics
 // period in the year of the persons' dates, and every date an entry falls

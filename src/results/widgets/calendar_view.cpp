@@ -38,19 +38,8 @@ void CalendarModel::setContent(const CalendarContent &content)
     beginResetModel();
     m_content = content;
     m_shades.clear();
-    for (const QString &date : m_content.dates) {
-        switch (AttendanceCalendar::dateKind(date, m_content.holidayList, m_content.weekendList)) {
-        case AttendanceCalendar::DateKind::Holiday:
-            m_shades.append(AttendanceCalendar::holidayShade());
-            break;
-        case AttendanceCalendar::DateKind::Weekend:
-            m_shades.append(AttendanceCalendar::weekendShade());
-            break;
-        case AttendanceCalendar::DateKind::Workday:
-            m_shades.append(0xFFFFFF);
-            break;
-        }
-    }
+    for (const QString &date : m_content.dates)
+        m_shades.append(AttendanceCalendar::dateShade(date, m_content.holidayList, m_content.weekendList));
     m_widestMarks = 1;
     for (const PersonCalendar &person : m_content.persons) {
         for (const CalendarDay &day : person.days)
