@@ -10,6 +10,7 @@
 
 #include "attendance_settings.h"
 #include "check_in_sheet.h"
+#include "quiet_feedback.h"
 #include "statistics_run.h"
 #include "user_feedback.h"
 
@@ -24,18 +25,6 @@
 #include <vector>
 
 namespace {
-
-class QuietFeedback : public UserFeedback
-{
-public:
-    void showMessage(const QString &title, const QString &text, MessageIcon) override
-    {
-        messages.append(title + QStringLiteral(": ") + text);
-    }
-    bool askQuestion(const QString &, const QString &) override { return true; }
-    bool showsCaption() const override { return false; }
-    QStringList messages;
-};
 
 double peakMegabytes()
 {

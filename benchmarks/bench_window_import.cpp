@@ -13,6 +13,7 @@
 #include "attendance_settings.h"
 #include "check_in_sheet.h"
 #include "main_window.h"
+#include "quiet_feedback.h"
 #include "shell_integration.h"
 #include "statistics_run.h"
 #include "user_feedback.h"
@@ -29,18 +30,6 @@
 #include <optional>
 
 namespace {
-
-class QuietFeedback : public UserFeedback
-{
-public:
-    void showMessage(const QString &title, const QString &text, MessageIcon) override
-    {
-        messages.append(title + QStringLiteral(": ") + text);
-    }
-    bool askQuestion(const QString &, const QString &) override { return true; }
-    bool showsCaption() const override { return false; }
-    QStringList messages;
-};
 
 // The window's message boxes, without the boxes.
 class RecordedMessages : public UserFeedback
