@@ -1,4 +1,5 @@
 #include "app_test_doubles.h"
+#include "calendar_commands.h"
 #include "calendar_view.h"
 #include "check_in_template.h"
 #include "exception_commands.h"
@@ -155,7 +156,7 @@ void TestExceptionsView::filtersNarrowTheList()
 
     // A name typed without the spacing of the formatted names finds them.
     const QString name = all.constFirst().name;
-    QTest::keyClicks(m_fixture->find<QLineEdit>(QStringLiteral("异常姓名")), QString(name).remove(QLatin1Char(' ')));
+    m_fixture->find<QLineEdit>(QStringLiteral("异常姓名"))->setText(QString(name).remove(QLatin1Char(' ')));
     QVERIFY(model->rowCount() > 0);
     for (int r = 0; r < model->rowCount(); ++r)
         QCOMPARE(model->exception(r)->name, name);
