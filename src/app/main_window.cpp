@@ -315,8 +315,8 @@ void MainWindow::buildGridView()
     auto *statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(0, 0, 4, 0);
     statusRow->addWidget(m_status, 1);
-    statusRow->addWidget(m_calendarButton);
     statusRow->addWidget(m_exceptionsButton);
+    statusRow->addWidget(m_calendarButton);
     layout->addLayout(statusRow);
 
     for (QWidget *w : {static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_status)}) {
