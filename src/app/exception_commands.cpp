@@ -1,9 +1,13 @@
 #include "exception_commands.h"
 
+#include "approvals_table.h"
+#include "approvals_template.h"
+
 #include "calendar_commands.h"
 #include "main_window.h"
 #include "person_details_popup.h"
 #include "result_commands.h"
+#include "statistics_file_edit.h"
 #include "statistics_run.h"
 #include "summary_grid.h"
 #include "summary_table.h"
@@ -11,10 +15,24 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
+#include <optional>
+
 namespace {
 
 constexpr int kLateColumn = 10;
 constexpr int kEarlyLeaveColumn = 11;
+const QString kMakeUp = QStringLiteral("补卡");
+
+// The name as a sheet writes it: the run spaces two-character names out
+// ("张  三"), an approval names the person as HR does ("张三").
+QString sheetName(const QString &formatted)
+{
+    if (formatted.size() == 4 && formatted.mid(1, 2) == QStringLiteral("  "))
+        return formatted.left(1) + formatted.right(1);
+    return formatted;
+}
 
 } // namespace
 
@@ -29,6 +47,9 @@ ExceptionCommands::ExceptionCommands(MainWindow &window, ResultCommands &results
     connect(window.grid()->model(), &QAbstractItemModel::modelReset, this, &ExceptionCommands::scheduleRefresh);
     connect(&window, &MainWindow::runFinished, this, &ExceptionCommands::scheduleRefresh);
     connect(&view, &ExceptionsView::exceptionClicked, this, &ExceptionCommands::showException);
+    connect(&view, &ExceptionsView::settleRequested, this, &ExceptionCommands::settle);
+    connect(view.approvalsTable(), &ApprovalsTable::listEdited, this, &ExceptionCommands::replaceApprovals);
+    connect(view.approvalsTable(), &ApprovalsTable::templateRequested, this, &ExceptionCommands::writeTemplate);
     window.grid()->model()->setToolTipSource([this](int row, int column) { return cellToolTip(row, column); });
 }
 
@@ -40,12 +61,105 @@ ExceptionRules ExceptionCommands::currentRules() const
     return ExceptionRules::fromSettings(m_window.settings(), showingRun ? run->namedPersons() : NamedPersons());
 }
 
+ApprovalOutcome ExceptionCommands::currentApprovals() const
+{
+    const SummaryTable *shown = m_window.grid()->model()->table();
+    if (StatisticsRun *run = m_window.lastRun(); shown && run && shown == &run->summary())
+        return run->approvalOutcome();
+    if (StatisticsFileSession *session = m_results.statisticsFile(); shown && session && shown == &session->table())
+        return session->approvals();
+    return ApprovalOutcome();
+}
+
+QString ExceptionCommands::settleMonth() const
+{
+    const SummaryTable *shown = m_window.grid()->model()->table();
+    StatisticsRun *run = m_window.lastRun();
+    if (!shown || !run || shown != &run->summary() || m_window.runActive()
+        || m_window.runState() != StatisticsRun::finishedState())
+        return QString();
+    return run->records().monthLabel();
+}
+
+bool ExceptionCommands::canSettle() const
+{
+    return !settleMonth().isEmpty();
+}
+
 void ExceptionCommands::refresh()
 {
     const CalendarContent content = m_calendar.currentContent();
     const ExceptionRules rules = currentRules();
+    const ApprovalOutcome approvals = currentApprovals();
     m_minutes = MonthExceptions::minutesOf(content.persons, rules);
-    m_view.setExceptions(MonthExceptions::of(content.persons, rules));
+    m_view.setExceptions(MonthExceptions::of(content.persons, rules, approvals));
+    const bool settling = canSettle();
+    m_view.setSettlingEnabled(settling);
+    ApprovalsTable *table = m_view.approvalsTable();
+    table->setEditingEnabled(settling);
+    table->setList(approvals.list, approvals.verdicts);
+}
+
+void ExceptionCommands::settle(const QList<MonthException> &exceptions, const QString &kind)
+{
+    const QString month = settleMonth();
+    if (month.isEmpty() || exceptions.isEmpty())
+        return;
+    UserFeedback &feedback = m_window.runFeedback();
+    const std::optional<ApprovalList> stored = ApprovalStore::load(m_window.dataFolder(), month, feedback);
+    if (!stored)
+        return;
+    ApprovalList list = *stored;
+    const ExceptionRules rules = currentRules();
+    bool added = false;
+    for (const MonthException &e : exceptions) {
+        const SettlementSpan span =
+            kind == kMakeUp ? MonthExceptions::checkInSpan(e, rules) : MonthExceptions::leaveSpan(e);
+        if (span.from.isEmpty())
+            continue;
+        Approval a;
+        a.name = sheetName(e.name);
+        a.department = e.department;
+        a.kind = kind;
+        a.from = span.from;
+        a.to = span.to;
+        a.note = QStringLiteral("异常登记：") + MonthExceptions::description(e);
+        // Two exceptions of one half (a missing check-in and a late arrival)
+        // are settled by one leave.
+        const bool known = std::any_of(list.entries.cbegin(), list.entries.cend(), [&a](const Approval &b) {
+            return b.name == a.name && b.department == a.department && b.kind == a.kind && b.from == a.from
+                   && b.to == a.to;
+        });
+        if (known)
+            continue;
+        a.line = int(list.entries.size()) + 1;
+        list.entries.append(a);
+        added = true;
+    }
+    if (!added || !ApprovalStore::save(m_window.dataFolder(), month, list, feedback))
+        return;
+    m_window.rerunCurrentSheet();
+}
+
+void ExceptionCommands::replaceApprovals(const ApprovalList &list)
+{
+    const QString month = settleMonth();
+    if (month.isEmpty())
+        return;
+    if (!ApprovalStore::save(m_window.dataFolder(), month, list, m_window.runFeedback()))
+        return;
+    m_window.rerunCurrentSheet();
+}
+
+void ExceptionCommands::writeTemplate()
+{
+    const WindowServices &services = m_window.services();
+    const QString folder = services.dialogs.chooseFolder(&m_window, QStringLiteral("审批记录模板保存在什么地方？"));
+    if (folder.isEmpty())
+        return;
+    const QString path = writeApprovalsTemplate(folder, m_window.runFeedback());
+    if (!path.isEmpty())
+        services.shell.openPath(folder);
 }
 
 void ExceptionCommands::scheduleRefresh()

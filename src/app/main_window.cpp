@@ -49,6 +49,7 @@ namespace {
 const QString kExportCaption = QStringLiteral("导出考勤表");
 const QString kSaveChangesCaption = QStringLiteral("保存修改");
 const QString kStatisticsExtension = QStringLiteral(".vrdq");
+const QString kImportSucceeded = QStringLiteral("签到数据导入成功！");
 
 ShellRegistration shellRegistration()
 {
@@ -94,6 +95,8 @@ public:
     // window's own messages (the import's success message above all).
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override
     {
+        if (m_window.m_quietSuccess && icon == MessageIcon::Information && text == kImportSucceeded)
+            return;
         const bool lowered = m_window.m_results && m_window.m_results->lowerViewer();
         m_window.m_services.messages.showMessage(title, text, icon);
         if (lowered)
@@ -528,6 +531,15 @@ void MainWindow::importFile(const QString &path)
     importCheckInSheet();
 }
 
+void MainWindow::rerunCurrentSheet()
+{
+    if (m_currentFile.isEmpty() || m_currentFile.endsWith(kStatisticsExtension, Qt::CaseInsensitive))
+        return;
+    m_quietSuccess = true;
+    importFile(m_currentFile);
+    m_quietSuccess = false;
+}
+
 void MainWindow::importCheckInSheet()
 {
     if (!m_importButton->isEnabled() || m_runActive)
@@ -585,6 +597,8 @@ void MainWindow::importCheckInSheet()
     const QString previousStatus = m_status->text();
     m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
+    // The approvals kept for the sheet's month (the "异常" view registers them).
+    run->setStoredApprovalsUsed(true);
     m_sheetOpened = false;
     m_progress->setValue(0);
     const quint64 settingsBefore = m_settings.revision();

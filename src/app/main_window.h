@@ -62,6 +62,7 @@ public:
     // The last run whose results the grid shows; nullptr before the first.
     StatisticsRun *lastRun() const { return m_run.get(); }
     QString dataFolder() const { return m_services.dataFolder; }
+    const WindowServices &services() const { return m_services; }
     QString currentFile() const { return m_currentFile; }
     QString runState() const { return m_runState; }
     bool settingsLoaded() const { return m_settingsLoaded; }
@@ -82,6 +83,9 @@ public Q_SLOTS:
     void importCheckInSheet();
     // Replaces the pending-file list by `path` and imports it.
     void importFile(const QString &path);
+    // Imports the sheet shown once more (the month's approvals changed);
+    // its success is told by the status line alone.
+    void rerunCurrentSheet();
     void print();
     void printPreview();
     // Shows the month calendar (true) or the summary grid (false) in the grid view.
@@ -190,4 +194,5 @@ private:
     bool m_inCloseEvent = false;
     bool m_sheetOpened = false;
     bool m_closeAccepted = false;
+    bool m_quietSuccess = false; // the run's success message is left out
 };

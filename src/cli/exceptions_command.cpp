@@ -10,8 +10,9 @@
 namespace {
 
 // The month's open exceptions of a check-in sheet, as the window's "异常"
-// view lists them: a run as the run command does it, then every absent
-// half-day, missing check-in, late arrival and early leave that remains.
+// view lists them: a run as the run command does it (with --approvals),
+// then every absent half-day, missing check-in, late arrival and early
+// leave that remains, and the approvals that found nothing to settle.
 class ExceptionsCommand : public Command
 {
 public:
@@ -53,13 +54,14 @@ protected:
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
         run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                                    : StatisticsRun::PeriodPolicy::Refuse);
+        run.setApprovals(setup->approvals);
         if (!run.run(parser.positionalArguments().constFirst()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
 
         const QList<PersonCalendar> persons =
             CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
         const ExceptionRules rules = ExceptionRules::fromSettings(setup->settings, setup->namedPersons);
-        const QList<MonthException> exceptions = MonthExceptions::of(persons, rules);
+        const QList<MonthException> exceptions = MonthExceptions::of(persons, rules, run.approvalOutcome());
         if (format == QLatin1String("json"))
             printOut(RunReport::exceptionsJson(exceptions, persons, MonthExceptions::minutesOf(persons, rules),
                                                feedback.messages()));

@@ -2,6 +2,8 @@
 
 #include "attendance_settings.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kMorning = QStringLiteral("上午");
@@ -38,6 +40,35 @@ DayHalf halfOfWhich(const QString &which)
 int kindOrder(ExceptionKind kind)
 {
     return int(kind);
+}
+
+// The unused approvals of the outcome, each with the person it names (by
+// department, when it gives one, and the formatted name).
+QList<MonthException> unusedApprovals(const QList<PersonCalendar> &persons, const ApprovalOutcome &outcome)
+{
+    QList<MonthException> list;
+    for (qsizetype i = 0; i < outcome.list.entries.size() && i < outcome.verdicts.size(); ++i) {
+        if (outcome.verdicts.at(i).status != ApprovalVerdict::Status::Unused)
+            continue;
+        const Approval &a = outcome.list.entries.at(i);
+        const QString name = formatPersonName(a.name.trimmed());
+        const auto person = std::find_if(persons.cbegin(), persons.cend(), [&](const PersonCalendar &p) {
+            return p.name == name && (a.department.trimmed().isEmpty() || p.department == a.department.trimmed());
+        });
+        const std::optional<ApprovalTime> from = ApprovalTime::parse(a.from);
+        if (person == persons.cend() || !from)
+            continue;
+        MonthException e;
+        e.person = int(person - persons.cbegin());
+        e.name = person->name;
+        e.department = person->department;
+        e.date = from->date.toString(Qt::ISODate);
+        e.kind = ExceptionKind::UnusedApproval;
+        e.which = a.kind;
+        e.text = a.kind + QStringLiteral("：") + a.from + (a.to.isEmpty() ? QString() : QStringLiteral(" 至 ") + a.to);
+        list.append(e);
+    }
+    return list;
 }
 
 } // namespace
@@ -86,7 +117,8 @@ int minuteOf(const QString &time)
     return hour * 60 + minute;
 }
 
-QList<MonthException> of(const QList<PersonCalendar> &persons, const ExceptionRules &rules)
+QList<MonthException> of(const QList<PersonCalendar> &persons, const ExceptionRules &rules,
+                         const ApprovalOutcome &approvals)
 {
     QList<MonthException> list;
     for (int p = 0; p < persons.size(); ++p) {
@@ -149,6 +181,13 @@ QList<MonthException> of(const QList<PersonCalendar> &persons, const ExceptionRu
             list.append(ofDay);
         }
     }
+    if (!approvals.isEmpty()) {
+        list.append(unusedApprovals(persons, approvals));
+        // Among the person's days, after what the day already lists.
+        std::stable_sort(list.begin(), list.end(), [](const MonthException &a, const MonthException &b) {
+            return a.person != b.person ? a.person < b.person : a.date < b.date;
+        });
+    }
     return list;
 }
 
@@ -175,6 +214,8 @@ QString kindName(ExceptionKind kind)
         return QStringLiteral("迟到");
     case ExceptionKind::EarlyLeave:
         return QStringLiteral("早退");
+    case ExceptionKind::UnusedApproval:
+        return QStringLiteral("未用审批");
     }
     return QString();
 }
@@ -190,6 +231,8 @@ QString kindKey(ExceptionKind kind)
         return QStringLiteral("late");
     case ExceptionKind::EarlyLeave:
         return QStringLiteral("early_leave");
+    case ExceptionKind::UnusedApproval:
+        return QStringLiteral("unused_approval");
     }
     return QString();
 }
@@ -220,6 +263,8 @@ QString description(const MonthException &e)
         return QStringLiteral("%1迟到 %2 分钟").arg(halfName(e.half)).arg(e.minutes);
     case ExceptionKind::EarlyLeave:
         return QStringLiteral("%1早退 %2 分钟").arg(halfName(e.half)).arg(e.minutes);
+    case ExceptionKind::UnusedApproval:
+        return e.which + QStringLiteral("未使用（已出勤或为休息日）");
     }
     return QString();
 }

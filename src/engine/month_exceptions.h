@@ -1,11 +1,13 @@
 // The open exceptions of a month, as a clerk works through them: every
 // absent half-day, missing check-in, late arrival and early leave of every
-// person, with the minutes of each late arrival and early leave, and what an
-// approval that settles it would cover. Read from the persons' calendars (the
+// person, with the minutes of each late arrival and early leave, the
+// approvals the run found nothing to settle with, and what an approval that
+// settles an exception would cover. Read from the persons' calendars (the
 // detail lists behind the counts) and the day-shift windows of the settings,
 // so a finished run and a reopened statistics file give the same list.
 #pragma once
 
+#include "approvals.h"
 #include "attendance_calendar.h"
 #include "named_persons.h"
 #include "run_state.h"
@@ -20,6 +22,8 @@ enum class ExceptionKind {
     MissingCheckIn,
     Late,
     EarlyLeave,
+    // An approval that covered only halves worked anyway or rest days.
+    UnusedApproval,
 };
 
 // Which half of the day an exception concerns.
@@ -88,20 +92,24 @@ int minutesEarly(const ExceptionRules &rules, int allowance, int minute);
 int minuteOf(const QString &time);
 
 // The exceptions of the persons, by person in their order, then by date,
-// then absences, missing check-ins, late arrivals and early leaves.
-QList<MonthException> of(const QList<PersonCalendar> &persons, const ExceptionRules &rules);
+// then absences, missing check-ins, late arrivals, early leaves and the
+// unused approvals of `approvals` (the run's outcome) on their first day.
+QList<MonthException> of(const QList<PersonCalendar> &persons, const ExceptionRules &rules,
+                         const ApprovalOutcome &approvals = ApprovalOutcome());
 
 // The late and early minutes of each person, in the persons' order.
 QList<LatenessMinutes> minutesOf(const QList<PersonCalendar> &persons, const ExceptionRules &rules);
 
-// The kind as the view and the command line name it: "旷工", "未签到", "迟到", "早退".
+// The kind as the view and the command line name it: "旷工", "未签到", "迟到", "早退", "未用审批".
 QString kindName(ExceptionKind kind);
-// Its key in the command-line tool's JSON: "absence", "missing_check_in", "late", "early_leave".
+// Its key in the command-line tool's JSON: "absence", "missing_check_in", "late", "early_leave",
+// "unused_approval".
 QString kindKey(ExceptionKind kind);
 // "上午", "下午", "全天" or empty.
 QString halfName(DayHalf half);
 
-// What the exception is, in a few words: "上午旷工", "上午上班未签到", "迟到 5 分钟".
+// What the exception is, in a few words: "上午旷工", "上午上班未签到", "上午迟到 5 分钟",
+// "事假未使用".
 QString description(const MonthException &exception);
 
 // The span an approval of leave or a business trip would cover to settle

@@ -16,6 +16,7 @@ const QString kMorning = QStringLiteral("上午");
 const QString kAfternoon = QStringLiteral("下午");
 const QString kFullDay = QStringLiteral("全天");
 const QString kMissingSuffix = QStringLiteral("未签到");
+const QString kLeave = QStringLiteral("请假");
 
 // Days of a period longer than this are not filled in (a nonsensical
 // period would otherwise make thousands of columns); dates with entries
@@ -39,7 +40,8 @@ enum MarkIndex {
     EveningS,
     LateNightS,
     OvernightS,
-    Seen
+    Seen,
+    Leave
 };
 
 int rank(int mark)
@@ -62,6 +64,7 @@ int rank(int mark)
         return 2;
     case White:
     case Half:
+    case Leave:
         return 1;
     default:
         return 0;
@@ -87,9 +90,11 @@ QString previousDate(const QString &date)
 
 // The kind of an entry from its category and label; false for a label this
 // program never writes into that category.
-bool kindOf(int category, const QString &label, CalendarKind &kind)
+bool kindOf(int category, const QString &label, const QString &rest, CalendarKind &kind)
 {
-    const bool afternoon = label.contains(kAfternoon);
+    // Approved leave and trips name their half after the date ("请假：2026-11-05 下午（事假）").
+    const bool halfAfterDate = label == kLeave || (category == 12 && !label.contains(QStringLiteral("白班")));
+    const bool afternoon = label.contains(kAfternoon) || (halfAfterDate && rest.mid(10, 3).contains(kAfternoon));
     switch (category) {
     case 1:
         kind = CalendarKind::EarlyShift;
@@ -122,6 +127,10 @@ bool kindOf(int category, const QString &label, CalendarKind &kind)
         kind = CalendarKind::MissingCheckIn;
         return true;
     case 11:
+        if (label == kLeave) {
+            kind = afternoon ? CalendarKind::LeaveAfternoon : CalendarKind::LeaveMorning;
+            return true;
+        }
         kind = label.contains(kFullDay) ? CalendarKind::AbsenceFullDay
                : afternoon              ? CalendarKind::AbsenceAfternoon
                                         : CalendarKind::AbsenceMorning;
@@ -168,6 +177,9 @@ int markOf(CalendarKind kind)
         return OvernightS;
     case CalendarKind::CheckedIn:
         return Seen;
+    case CalendarKind::LeaveMorning:
+    case CalendarKind::LeaveAfternoon:
+        return Leave;
     }
     return Seen;
 }
@@ -219,7 +231,7 @@ PersonCalendar person(const QString &name, const QString &department, const QStr
             const QString label = entry.text.left(colon);
             const QString rest = entry.text.mid(colon + 1);
             QString date = rest.left(10);
-            if (!isDateText(date) || !kindOf(c, label, entry.kind))
+            if (!isDateText(date) || !kindOf(c, label, rest, entry.kind))
                 continue;
             if (rest.size() > 11 && rest.at(10) == QLatin1Char('-')) {
                 entry.time = rest.mid(11);
@@ -289,6 +301,10 @@ QString kindKey(CalendarKind kind)
         return QStringLiteral("overnight_shift");
     case CalendarKind::CheckedIn:
         return QStringLiteral("checked_in");
+    case CalendarKind::LeaveMorning:
+        return QStringLiteral("leave_morning");
+    case CalendarKind::LeaveAfternoon:
+        return QStringLiteral("leave_afternoon");
     }
     return QString();
 }
@@ -316,6 +332,7 @@ const QList<CalendarMark> &legend()
         {QStringLiteral("深"), QStringLiteral("深夜班"), 0xE4DAF4},
         {QStringLiteral("通"), QStringLiteral("通宵班"), 0xE4DAF4},
         {QStringLiteral("签"), QStringLiteral("有签到，未计入"), 0xF2F2F2},
+        {QStringLiteral("假"), QStringLiteral("请假"), 0xDDEBF7},
     };
     return marks;
 }

@@ -35,6 +35,9 @@ enum class CalendarKind {
     OvernightShift,
     // On the work-date list with no entry of its own.
     CheckedIn,
+    // A half settled by approved leave ("请假：" among the absences).
+    LeaveMorning,
+    LeaveAfternoon,
 };
 
 struct CalendarEntry

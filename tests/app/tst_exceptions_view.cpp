@@ -1,4 +1,5 @@
 #include "app_test_doubles.h"
+#include "approvals_table.h"
 #include "calendar_commands.h"
 #include "calendar_view.h"
 #include "check_in_template.h"
@@ -10,6 +11,9 @@
 #include "summary_grid.h"
 #include "summary_table.h"
 #include "summary_table_model.h"
+
+#include <QDirIterator>
+#include <QTableWidget>
 
 #include <QComboBox>
 #include <QLabel>
@@ -48,6 +52,7 @@ private Q_SLOTS:
     void filtersNarrowTheList();
     void clickedRowShowsItsEntryWithPhotos();
     void gridTooltipsGiveTheMinutes();
+    void settledExceptionDisappearsAndIsKept();
 
 private:
     MainWindow &importExample();
@@ -207,6 +212,80 @@ void TestExceptionsView::gridTooltipsGiveTheMinutes()
     // Other count cells keep no tooltip; rows past the persons have none.
     QVERIFY(model->index(2, 11).data(Qt::ToolTipRole).isNull());
     QVERIFY(model->index(SummaryTable::FirstPersonRow + int(minutes.size()), 9).data(Qt::ToolTipRole).isNull());
+}
+
+void TestExceptionsView::settledExceptionDisappearsAndIsKept()
+{
+    MainWindow &w = importExample();
+    w.showExceptions(true);
+    ExceptionsView *view = w.exceptionsView();
+    const ExceptionsModel *model = view->model();
+    // A half-day absence of a workday.
+    int row = -1;
+    for (int r = 0; r < model->rowCount() && row < 0; ++r) {
+        const MonthException *e = model->exception(r);
+        if (e->kind == ExceptionKind::Absence && e->half == DayHalf::Afternoon
+            && AttendanceCalendar::weekdayName(e->date) != QStringLiteral("六")
+            && AttendanceCalendar::weekdayName(e->date) != QStringLiteral("日"))
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    const MonthException e = *model->exception(row);
+    const int summaryRow = SummaryTable::FirstPersonRow + e.person;
+    const int absencesBefore = w.lastRun()->summary().text(summaryRow, 13).toInt();
+    const int successes = int(m_fixture->messages.texts().count(QStringLiteral("签到数据导入成功！")));
+
+    // Two clicks: the row, then "请假" (事假, the kind offered first).
+    QTableView *table = view->tableView();
+    table->scrollTo(model->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(model->index(row, ExceptionsModel::Date)).center());
+    auto *leave = m_fixture->find<QPushButton>(QStringLiteral("请假按钮"));
+    QVERIFY(leave->isEnabled());
+    QVERIFY(!m_fixture->find<QPushButton>(QStringLiteral("补卡按钮"))->isEnabled());
+    QTest::mouseClick(leave, Qt::LeftButton);
+
+    // The sheet ran again at once, without a second success message.
+    QTRY_VERIFY(!model->exceptions().contains(e));
+    QCOMPARE(w.runState(), QStringLiteral("导入完成"));
+    QCOMPARE(m_fixture->messages.texts().count(QStringLiteral("签到数据导入成功！")), successes);
+    // The grid, the calendar and the details follow.
+    QCOMPARE(w.lastRun()->summary().text(summaryRow, 13).toInt(), absencesBefore - 1);
+    const CalendarDay day = w.calendarCommands()->currentContent().persons.at(e.person).days.value(e.date);
+    QVERIFY(!day.has(CalendarKind::AbsenceAfternoon));
+    QVERIFY(day.has(CalendarKind::LeaveAfternoon));
+    const QString absences = w.lastRun()->remarks().entry(RemarkCategory::Absence, e.person + 1).detail;
+    QVERIFY(!absences.contains(e.text));
+    QVERIFY(absences.contains(QStringLiteral("请假：") + e.date + QStringLiteral(" 下午（事假）")));
+    // The approvals table shows the entry as used.
+    QTableWidget *approvals = view->approvalsTable()->table();
+    QCOMPARE(approvals->rowCount(), 1);
+    QCOMPARE(approvals->item(0, ApprovalsTable::Kind)->text(), QStringLiteral("事假"));
+    QCOMPARE(approvals->item(0, ApprovalsTable::From)->text(), e.date + QStringLiteral(" 下午"));
+    QCOMPARE(approvals->item(0, ApprovalsTable::Result)->text(), QStringLiteral("已使用"));
+
+    // Exported and opened again, the statistics file keeps the approval.
+    const QString exportFolder = m_fixture->dir.filePath(QStringLiteral("export"));
+    QVERIFY(QDir().mkpath(exportFolder));
+    m_fixture->dialogs.folders = {exportFolder};
+    m_fixture->dialogs.departmentAnswers = {{QStringLiteral("生产部"), QStringLiteral("销售部")}};
+    QTest::mouseClick(m_fixture->find<QPushButton>(QStringLiteral("按钮_导出")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.resultCommands()->workerRunning(), 60000);
+    QVERIFY(m_fixture->messages.texts().contains(QStringLiteral("导出考勤表成功！")));
+    QString statisticsFile;
+    for (QDirIterator it(exportFolder, {QStringLiteral("*.vrdq")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        statisticsFile = it.next();
+    QVERIFY(!statisticsFile.isEmpty());
+    w.importFile(statisticsFile);
+    QTRY_VERIFY(w.currentFile() == statisticsFile);
+    w.exceptionCommands()->refresh();
+    QVERIFY(!w.exceptionCommands()->canSettle());
+    QVERIFY(!model->exceptions().contains(e));
+    QCOMPARE(approvals->rowCount(), 1);
+    QCOMPARE(approvals->item(0, ApprovalsTable::Name)->text(), QString(e.name).remove(QLatin1Char(' ')));
+    QCOMPARE(approvals->item(0, ApprovalsTable::Result)->text(), QStringLiteral("已使用"));
+    QVERIFY(!leave->isEnabled());
 }
 
 QTEST_MAIN(TestExceptionsView)

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void minutesFollowTheRulesBands();
     void exceptionsOfDetailLists();
     void settlementSpans();
+    void settledHalvesAreNoExceptions();
     void exceptionsMatchTheCountsOfARun();
 };
 
@@ -158,6 +159,29 @@ void TestMonthExceptions::settlementSpans()
     e.kind = ExceptionKind::EarlyLeave;
     e.half = DayHalf::Afternoon;
     QCOMPARE(MonthExceptions::checkInSpan(e, rules).from, QStringLiteral("2026-11-05 18:45"));
+}
+
+void TestMonthExceptions::settledHalvesAreNoExceptions()
+{
+    // Leave stands among the absences, a trip among the day shifts, each
+    // naming its half after the date.
+    const PersonCalendar person = AttendanceCalendar::person(
+        QStringLiteral("张  三"), QStringLiteral("生产部"),
+        detailLists({
+            {11, QStringLiteral("#请假：2026-11-05 下午（病假），#上午旷工：2026-11-05，")},
+            {12, QStringLiteral("#出差：2026-11-06 下午，#外出：2026-11-09 上午，")},
+        }));
+    QCOMPARE(person.days.value(QStringLiteral("2026-11-05")).entries.at(0).kind, CalendarKind::LeaveAfternoon);
+    QCOMPARE(person.days.value(QStringLiteral("2026-11-06")).entries.at(0).kind, CalendarKind::DayShiftAfternoon);
+    QCOMPARE(person.days.value(QStringLiteral("2026-11-09")).entries.at(0).kind, CalendarKind::DayShiftMorning);
+    QCOMPARE(AttendanceCalendar::marks(person.days.value(QStringLiteral("2026-11-05"))), QStringLiteral("旷假"));
+    QCOMPARE(AttendanceCalendar::marks(person.days.value(QStringLiteral("2026-11-06"))), QStringLiteral("半"));
+
+    const QList<MonthException> list =
+        MonthExceptions::of({person}, ExceptionRules::fromSettings(AttendanceSettings()));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).half, DayHalf::Morning);
+    QCOMPARE(list.at(0).kind, ExceptionKind::Absence);
 }
 
 void TestMonthExceptions::exceptionsMatchTheCountsOfARun()

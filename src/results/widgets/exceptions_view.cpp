@@ -1,5 +1,7 @@
 #include "exceptions_view.h"
 
+#include "approvals_table.h"
+
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -27,7 +30,14 @@ int photoCount(const QString &photoPart)
 // absences in theirs.
 QColor kindColour(ExceptionKind kind)
 {
-    return kind == ExceptionKind::Absence ? QColor(0xF4, 0xB4, 0xB4) : QColor(0xFC, 0xE0, 0xA4);
+    switch (kind) {
+    case ExceptionKind::Absence:
+        return QColor(0xF4, 0xB4, 0xB4);
+    case ExceptionKind::UnusedApproval:
+        return QColor(0xCF, 0xE2, 0xF7);
+    default:
+        return QColor(0xFC, 0xE0, 0xA4);
+    }
 }
 
 } // namespace
@@ -153,6 +163,7 @@ ExceptionsView::ExceptionsView(QWidget *parent)
     , m_trip(new QPushButton(QStringLiteral("出差")))
     , m_checkIn(new QPushButton(QStringLiteral("补卡")))
     , m_count(new QLabel)
+    , m_approvals(new ApprovalsTable)
 {
     setObjectName(QStringLiteral("异常视图"));
     m_table->setObjectName(QStringLiteral("异常表"));
@@ -168,7 +179,8 @@ ExceptionsView::ExceptionsView(QWidget *parent)
     m_department->addItem(kAllDepartments);
     m_kind->addItem(kAllKinds);
     for (ExceptionKind kind :
-         {ExceptionKind::Absence, ExceptionKind::MissingCheckIn, ExceptionKind::Late, ExceptionKind::EarlyLeave})
+         {ExceptionKind::Absence, ExceptionKind::MissingCheckIn, ExceptionKind::Late, ExceptionKind::EarlyLeave,
+          ExceptionKind::UnusedApproval})
         m_kind->addItem(MonthExceptions::kindName(kind));
     m_person->setPlaceholderText(QStringLiteral("姓名"));
     m_person->setClearButtonEnabled(true);
@@ -207,8 +219,19 @@ ExceptionsView::ExceptionsView(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(filters);
-    layout->addWidget(m_table, 1);
+    auto *exceptions = new QWidget;
+    auto *exceptionsLayout = new QVBoxLayout(exceptions);
+    exceptionsLayout->setContentsMargins(0, 0, 0, 0);
+    exceptionsLayout->setSpacing(0);
+    exceptionsLayout->addLayout(filters);
+    exceptionsLayout->addWidget(m_table, 1);
+    auto *split = new QSplitter(Qt::Vertical);
+    split->setObjectName(QStringLiteral("异常分隔"));
+    split->addWidget(exceptions);
+    split->addWidget(m_approvals);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
 
     connect(m_department, &QComboBox::currentIndexChanged, this, &ExceptionsView::updateFilter);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &ExceptionsView::updateFilter);

@@ -3,7 +3,8 @@
 // arrival or early leave with its minutes), filtered by department, kind and
 // person. A clerk selects rows and settles them with one button (请假 of the
 // kind chosen beside it, 出差 or 补卡); a click on a row asks for its entry
-// with the check-in photos.
+// with the check-in photos. Under the list, the month's approvals as an
+// editable table (approvals_table.h).
 #pragma once
 
 #include "month_exceptions.h"
@@ -12,6 +13,7 @@
 #include <QPoint>
 #include <QWidget>
 
+class ApprovalsTable;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +62,7 @@ public:
 
     ExceptionsModel *model() const { return m_model; }
     QTableView *tableView() const { return m_table; }
+    ApprovalsTable *approvalsTable() const { return m_approvals; }
 
     // Replaces the list; the filters stay as chosen where they still apply.
     void setExceptions(const QList<MonthException> &exceptions);
@@ -96,5 +99,6 @@ private:
     QPushButton *m_trip;
     QPushButton *m_checkIn;
     QLabel *m_count;
+    ApprovalsTable *m_approvals;
     bool m_settlingEnabled = true;
 };
