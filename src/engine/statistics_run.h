@@ -4,6 +4,8 @@
 // record files and fills the summary table.
 #pragma once
 
+#include "approval_check.h"
+#include "approvals.h"
 #include "named_persons.h"
 #include "record_files.h"
 #include "remark_texts.h"
@@ -39,6 +41,17 @@ public:
     void setPeriodPolicy(PeriodPolicy policy) { m_periodPolicy = policy; }
     // The run ended because the sheet lies outside the period.
     bool periodRefused() const { return m_periodRefused; }
+
+    // The month's approvals for the next run. Before its first row the
+    // entries are checked against the sheet's persons and the period; the
+    // refused ones are listed in one message ("审批记录提示") after the run's
+    // success message, the others are used (approval_check.h). Without
+    // approvals the run is exactly what it is without this call.
+    void setApprovals(const ApprovalList &approvals) { m_approvals = approvals; }
+    const ApprovalList &approvals() const { return m_approvals; }
+    // What the last run made of them: the verdict on every entry and the
+    // persons' leave and trip half-days. Empty without approvals.
+    const ApprovalOutcome &approvalOutcome() const { return m_approvalOutcome; }
 
     // Runs over the sheet at `path`. true when the run reached its completion
     // (the results are then valid); false when it ended on an error that was
@@ -84,6 +97,8 @@ private:
     bool m_periodRefused = false;
     QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
+    ApprovalList m_approvals;
+    ApprovalOutcome m_approvalOutcome;
     QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted
     RecordFiles m_records;
     SummaryTable m_summary;
