@@ -1,8 +1,10 @@
 // The result of a statistics run in the three forms the run command prints:
 // an aligned table, tab-separated values, or one JSON object with everything
 // the run produced (summary, record files, detail texts, the attendance
-// calendar, messages).
+// calendar, messages; the approvals when there were any).
 #pragma once
+
+#include "approvals.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,7 @@ QString json(const StatisticsRun &run, const QStringList &messages);
 QString table(const SummaryTable &summary);
 QString tsv(const SummaryTable &summary);
 QString detailsTsv(const SummaryTable &summary, const StatisticsDetails &details);
-QString json(const SummaryTable &summary, const StatisticsDetails &details, const QStringList &messages);
+QString json(const SummaryTable &summary, const StatisticsDetails &details, const QStringList &messages,
+            const ApprovalOutcome &approvals = ApprovalOutcome());
 
 } // namespace RunReport

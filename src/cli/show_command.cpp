@@ -41,7 +41,7 @@ protected:
         if (!contents)
             return ExitFailure;
         if (format == QLatin1String("json")) {
-            printOut(RunReport::json(contents->table, contents->details, feedback.messages()));
+            printOut(RunReport::json(contents->table, contents->details, feedback.messages(), contents->approvals));
         } else {
             printOut((format == QLatin1String("tsv") ? RunReport::tsv(contents->table)
                                                      : RunReport::table(contents->table))

@@ -99,6 +99,10 @@ void StatisticsRun::startRun()
     m_state->remarks.clear();
     m_state->dayStaging.clear();
     m_namedPersonsSeen.clear();
+    m_approvalOutcome = ApprovalOutcome();
+    m_approvalPersons.clear();
+    m_approvalCoverage.reset();
+    m_state->approvals = nullptr;
 }
 
 void StatisticsRun::resetResults(qint64 progressMaximum)
@@ -116,6 +120,8 @@ void StatisticsRun::resetResults(qint64 progressMaximum)
 bool StatisticsRun::run(const QString &path)
 {
     startRun();
+    if (!m_approvals.isEmpty() && !readApprovalPersons(path))
+        return false;
     CheckInSheet sheet;
     if (!sheet.open(path)) {
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
@@ -142,6 +148,12 @@ bool StatisticsRun::run(const QString &path)
 bool StatisticsRun::run(std::span<const CheckInRow> rows)
 {
     startRun();
+    if (!m_approvals.isEmpty()) {
+        QList<CheckInRow> named;
+        for (const CheckInRow &row : rows)
+            named.append(row);
+        m_approvalPersons = sheetPersons(named);
+    }
     // The sheet's used range would hold the three title rows as well.
     resetResults(qint64(rows.size()) + 3);
     std::size_t next = 0;
@@ -168,9 +180,18 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
     m_unwalkedDatesReported = false;
     m_personsOverLimit = false;
     bool firstRow = true;
-    while (const CheckInRow *row = nextRow()) {
+    std::function<const CheckInRow *()> next = nextRow;
+    while (const CheckInRow *row = next()) {
         if (firstRow && !checkPeriod(*row))
             return false;
+        if (firstRow && !m_approvals.isEmpty()) {
+            // Checked once the period is settled: entries outside it are refused.
+            m_approvalCoverage = std::make_unique<ApprovalCoverage>(m_approvals, m_approvalPersons, m_settings);
+            m_state->approvals = m_approvalCoverage.get();
+            next = withMakeUpRows(nextRow, *row);
+            // The first row may itself come after a 补卡 of its person.
+            row = next();
+        }
         firstRow = false;
         const bool goOn = processRow(*row);
         m_previousRowNumber = row->sheetRow;
@@ -178,7 +199,7 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
         m_previousRowDateNumber = row->dateNumber;
         if (!goOn) {
             if (m_personsOverLimit) {
-                refuseTooManyPersons(nextRow, *row);
+                refuseTooManyPersons(next, *row);
                 return false;
             }
             break;
@@ -439,7 +460,107 @@ void StatisticsRun::completeRun()
     m_feedback.setProgress(0, m_progressMaximum);
     m_editBound = m_summaryRow;
     m_runState = finishedState();
+    if (m_approvalCoverage)
+        m_approvalOutcome = m_approvalCoverage->outcome();
+    reportRefusedApprovals();
     reportUnmatchedNamedPersons();
+}
+
+bool StatisticsRun::readApprovalPersons(const QString &path)
+{
+    // A sheet that cannot be read is reported by the run itself.
+    CheckInSheet sheet;
+    if (!sheet.open(path) || !sheet.checkHeader())
+        return true;
+    CheckInRow row;
+    QList<CheckInRow> rows;
+    while (sheet.nextRow(row)) {
+        CheckInRow person;
+        person.name = row.name;
+        person.department = row.department;
+        rows.append(person);
+    }
+    m_approvalPersons = sheetPersons(rows);
+    return true;
+}
+
+// The 补卡 rows of a person go among that person's rows by date and time, so
+// that every rule sees them as check-ins of the sheet. A person's rows are
+// recognised as the run recognises them; rows of a person met again later
+// get no second set.
+std::function<const CheckInRow *()> StatisticsRun::withMakeUpRows(const std::function<const CheckInRow *()> &nextRow,
+                                                                  const CheckInRow &first)
+{
+    struct Merge
+    {
+        std::function<const CheckInRow *()> source;
+        ApprovalCoverage *coverage = nullptr;
+        std::optional<CheckInRow> held; // the sheet's next row, not yet handed out
+        bool sourceDone = false;
+        QString personKey;
+        QSet<QString> personsStarted;
+        QList<CheckInRow> makeUps; // of the current person, in order
+        CheckInRow handed;
+    };
+    auto merge = std::make_shared<Merge>();
+    merge->source = nextRow;
+    merge->coverage = m_approvalCoverage.get();
+    // The row already taken for the period check comes first.
+    merge->held = first;
+    return [merge]() -> const CheckInRow * {
+        Merge &m = *merge;
+        if (!m.held && !m.sourceDone) {
+            if (const CheckInRow *row = m.source())
+                m.held = *row;
+            else
+                m.sourceDone = true;
+        }
+        if (m.held) {
+            const QString department = departmentOf(*m.held);
+            const QString name = formatPersonName(m.held->name);
+            const QString personKey = department + QLatin1Char('\n') + name;
+            if (personKey != m.personKey) {
+                if (!m.makeUps.isEmpty()) {
+                    m.handed = m.makeUps.takeFirst();
+                    m.handed.sheetRow = m.held->sheetRow;
+                    return &m.handed;
+                }
+                m.personKey = personKey;
+                if (!m.personsStarted.contains(personKey)) {
+                    m.personsStarted.insert(personKey);
+                    m.makeUps = m.coverage->makeUpRows(department, name);
+                    m.coverage->useMakeUps(department, name);
+                }
+            }
+            if (!m.makeUps.isEmpty()) {
+                const CheckInRow &first = m.makeUps.constFirst();
+                const bool earlier = first.dateNumber != m.held->dateNumber ? first.dateNumber < m.held->dateNumber
+                                                                            : first.second < m.held->second;
+                if (earlier) {
+                    m.handed = m.makeUps.takeFirst();
+                    m.handed.sheetRow = m.held->sheetRow;
+                    return &m.handed;
+                }
+            }
+            m.handed = std::move(*m.held);
+            m.held.reset();
+            return &m.handed;
+        }
+        if (m.makeUps.isEmpty())
+            return nullptr;
+        m.handed = m.makeUps.takeFirst();
+        return &m.handed;
+    };
+}
+
+void StatisticsRun::reportRefusedApprovals()
+{
+    const QString refused = m_approvalOutcome.refusedText();
+    if (refused.isEmpty())
+        return;
+    m_feedback.showMessage(QStringLiteral("审批记录提示"),
+                           QStringLiteral("以下审批记录未采用，其余的已计入：\n") + refused,
+                           MessageIcon::Warning);
 }
 
 // A listed name that no person of the sheet carries is most often a typing

@@ -79,6 +79,12 @@ private:
     // Walks the rows `nextRow` hands out (null after the last one); false
     // when the run was refused on its way.
     bool runRows(const std::function<const CheckInRow *()> &nextRow);
+    // The sheet's persons for the approvals check (only read when there are approvals).
+    bool readApprovalPersons(const QString &path);
+    // `nextRow` with the 补卡 rows of the approvals put among each person's rows.
+    std::function<const CheckInRow *()> withMakeUpRows(const std::function<const CheckInRow *()> &nextRow,
+                                                       const CheckInRow &first);
+    void reportRefusedApprovals();
     void refuseTooManyPersons(const std::function<const CheckInRow *()> &nextRow, const CheckInRow &firstRefused);
     bool checkPeriod(const CheckInRow &first);
     bool processRow(const CheckInRow &row);
@@ -99,6 +105,8 @@ private:
     NamedPersons m_namedPersons;
     ApprovalList m_approvals;
     ApprovalOutcome m_approvalOutcome;
+    QList<ApprovalPerson> m_approvalPersons;
+    std::unique_ptr<ApprovalCoverage> m_approvalCoverage;
     QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted
     RecordFiles m_records;
     SummaryTable m_summary;

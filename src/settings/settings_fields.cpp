@@ -155,6 +155,15 @@ QList<SettingField> buildTable()
     t.money(QStringLiteral("半旷扣"), QStringLiteral("050"), deductGroup, QStringLiteral("半天旷工："), {});
     t.money(QStringLiteral("全旷扣"), QStringLiteral("000"), deductGroup, QStringLiteral("全天旷工："), {});
 
+    // Approved leave, per kind; stored in a block of their own so that older
+    // releases read the schemes unchanged.
+    const QString leaveGroup = QStringLiteral("请假扣款标准(元/天)");
+    const QString leaveHint = QStringLiteral("按审批记录中的请假天数扣款,事假一般为一天的工资");
+    for (const QString &rate : leaveRateFields()) {
+        t.money(rate, QStringLiteral("000"), leaveGroup, rate.left(2) + QStringLiteral("："), leaveHint);
+        t.fields.last().blockMarker = QStringLiteral("qj:");
+    }
+
     t.times(QStringLiteral("二月天数框"), FieldKind::February, QStringLiteral("28"),
             QStringLiteral("二月天数"), {}, QStringLiteral("天"), {});
 
@@ -233,7 +242,7 @@ struct Table
     {
         for (qsizetype i = 0; i < fields.size(); ++i) {
             index.insert(fields.at(i).name, i);
-            if (fields.at(i).isFixedWidth())
+            if (fields.at(i).isFixedWidth() && !fields.at(i).inBlock())
                 fixedLength += fields.at(i).width;
         }
     }
@@ -257,6 +266,14 @@ const SettingField *findSettingField(const QString &name)
     const Table &t = table();
     const auto it = t.index.constFind(name);
     return it == t.index.constEnd() ? nullptr : &t.fields.at(*it);
+}
+
+const QStringList &leaveRateFields()
+{
+    static const QStringList names = {QStringLiteral("事假扣"), QStringLiteral("病假扣"), QStringLiteral("年假扣"),
+                                      QStringLiteral("婚假扣"), QStringLiteral("丧假扣"), QStringLiteral("产假扣"),
+                                      QStringLiteral("调休扣")};
+    return names;
 }
 
 int schemeFixedLength()
