@@ -60,6 +60,7 @@ StatisticsRun::StatisticsRun(AttendanceSettings &settings, UserFeedback &feedbac
     : m_settings(settings)
     , m_feedback(feedback)
     , m_namedPersons(namedPersons)
+    , m_dataFolder(dataFolder)
     , m_records(dataFolder)
     , m_state(std::make_unique<RunState>(settings, feedback))
 {
@@ -100,6 +101,7 @@ void StatisticsRun::startRun()
     m_state->dayStaging.clear();
     m_namedPersonsSeen.clear();
     m_approvalOutcome = ApprovalOutcome();
+    m_runApprovals = m_approvals;
     m_approvalPersons.clear();
     m_approvalCoverage.reset();
     m_state->approvals = nullptr;
@@ -120,8 +122,7 @@ void StatisticsRun::resetResults(qint64 progressMaximum)
 bool StatisticsRun::run(const QString &path)
 {
     startRun();
-    if (!m_approvals.isEmpty() && !readApprovalPersons(path))
-        return false;
+    readApprovalPersons(path);
     CheckInSheet sheet;
     if (!sheet.open(path)) {
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
@@ -148,7 +149,9 @@ bool StatisticsRun::run(const QString &path)
 bool StatisticsRun::run(std::span<const CheckInRow> rows)
 {
     startRun();
-    if (!m_approvals.isEmpty()) {
+    if (!rows.empty())
+        takeStoredApprovals(rows.front().date);
+    if (!m_runApprovals.isEmpty()) {
         QList<CheckInRow> named;
         for (const CheckInRow &row : rows)
             named.append(row);
@@ -184,9 +187,9 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
     while (const CheckInRow *row = next()) {
         if (firstRow && !checkPeriod(*row))
             return false;
-        if (firstRow && !m_approvals.isEmpty()) {
+        if (firstRow && !m_runApprovals.isEmpty()) {
             // Checked once the period is settled: entries outside it are refused.
-            m_approvalCoverage = std::make_unique<ApprovalCoverage>(m_approvals, m_approvalPersons, m_settings);
+            m_approvalCoverage = std::make_unique<ApprovalCoverage>(m_runApprovals, m_approvalPersons, m_settings);
             m_state->approvals = m_approvalCoverage.get();
             next = withMakeUpRows(nextRow, *row);
             // The first row may itself come after a 补卡 of its person.
@@ -466,22 +469,37 @@ void StatisticsRun::completeRun()
     reportUnmatchedNamedPersons();
 }
 
-bool StatisticsRun::readApprovalPersons(const QString &path)
+void StatisticsRun::takeStoredApprovals(const QString &firstDate)
 {
+    if (!m_runApprovals.isEmpty() || !m_storedApprovalsUsed || m_dataFolder.isEmpty())
+        return;
+    std::optional<ApprovalList> stored = ApprovalStore::load(m_dataFolder, Calendar::monthLabel(firstDate), m_feedback);
+    if (stored)
+        m_runApprovals = std::move(*stored);
+}
+
+void StatisticsRun::readApprovalPersons(const QString &path)
+{
+    if (m_runApprovals.isEmpty() && !m_storedApprovalsUsed)
+        return;
     // A sheet that cannot be read is reported by the run itself.
     CheckInSheet sheet;
     if (!sheet.open(path) || !sheet.checkHeader())
-        return true;
+        return;
     CheckInRow row;
     QList<CheckInRow> rows;
     while (sheet.nextRow(row)) {
+        if (rows.isEmpty()) {
+            takeStoredApprovals(row.date);
+            if (m_runApprovals.isEmpty())
+                return; // the month has none: the sheet need not be read twice
+        }
         CheckInRow person;
         person.name = row.name;
         person.department = row.department;
         rows.append(person);
     }
     m_approvalPersons = sheetPersons(rows);
-    return true;
 }
 
 // The 补卡 rows of a person go among that person's rows by date and time, so

@@ -49,6 +49,10 @@ public:
     // approvals the run is exactly what it is without this call.
     void setApprovals(const ApprovalList &approvals) { m_approvals = approvals; }
     const ApprovalList &approvals() const { return m_approvals; }
+    // Without a list set, use the list of the sheet's month kept in the data
+    // folder (ApprovalStore), so a re-import of the sheet finds the approvals
+    // registered for it. Off by default.
+    void setStoredApprovalsUsed(bool used) { m_storedApprovalsUsed = used; }
     // What the last run made of them: the verdict on every entry and the
     // persons' leave and trip half-days. Empty without approvals.
     const ApprovalOutcome &approvalOutcome() const { return m_approvalOutcome; }
@@ -79,8 +83,10 @@ private:
     // Walks the rows `nextRow` hands out (null after the last one); false
     // when the run was refused on its way.
     bool runRows(const std::function<const CheckInRow *()> &nextRow);
+    // The list of the month of `firstDate` from the data folder, when wanted and none was set.
+    void takeStoredApprovals(const QString &firstDate);
     // The sheet's persons for the approvals check (only read when there are approvals).
-    bool readApprovalPersons(const QString &path);
+    void readApprovalPersons(const QString &path);
     // `nextRow` with the 补卡 rows of the approvals put among each person's rows.
     std::function<const CheckInRow *()> withMakeUpRows(const std::function<const CheckInRow *()> &nextRow,
                                                        const CheckInRow &first);
@@ -104,6 +110,9 @@ private:
     QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
     ApprovalList m_approvals;
+    bool m_storedApprovalsUsed = false;
+    QString m_dataFolder;
+    ApprovalList m_runApprovals; // the list this run uses: the one set, or the stored one
     ApprovalOutcome m_approvalOutcome;
     QList<ApprovalPerson> m_approvalPersons;
     std::unique_ptr<ApprovalCoverage> m_approvalCoverage;

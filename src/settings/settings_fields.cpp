@@ -155,15 +155,6 @@ QList<SettingField> buildTable()
     t.money(QStringLiteral("半旷扣"), QStringLiteral("050"), deductGroup, QStringLiteral("半天旷工："), {});
     t.money(QStringLiteral("全旷扣"), QStringLiteral("000"), deductGroup, QStringLiteral("全天旷工："), {});
 
-    // Approved leave, per kind; stored in a block of their own so that older
-    // releases read the schemes unchanged.
-    const QString leaveGroup = QStringLiteral("请假扣款标准(元/天)");
-    const QString leaveHint = QStringLiteral("按审批记录中的请假天数扣款,事假一般为一天的工资");
-    for (const QString &rate : leaveRateFields()) {
-        t.money(rate, QStringLiteral("000"), leaveGroup, rate.left(2) + QStringLiteral("："), leaveHint);
-        t.fields.last().blockMarker = QStringLiteral("qj:");
-    }
-
     t.times(QStringLiteral("二月天数框"), FieldKind::February, QStringLiteral("28"),
             QStringLiteral("二月天数"), {}, QStringLiteral("天"), {});
 
@@ -228,6 +219,16 @@ QList<SettingField> buildTable()
     t.entry(QStringLiteral("法日"), FieldKind::DayEntry, 2, holidayGroup, QStringLiteral("日"));
     t.entry(QStringLiteral("周月"), FieldKind::MonthEntry, 2, weekendGroup, QStringLiteral("月"));
     t.entry(QStringLiteral("周天"), FieldKind::DayEntry, 2, weekendGroup, QStringLiteral("日"));
+
+    // Added later, so last: the rates of approved leave per kind, stored in a
+    // block of their own between the fixed part and the lists, which older
+    // releases never read.
+    const QString leaveGroup = QStringLiteral("请假扣款标准(元/天)");
+    const QString leaveHint = QStringLiteral("按审批记录中的请假天数扣款,事假一般为一天的工资");
+    for (const QString &rate : leaveRateFields()) {
+        t.money(rate, QStringLiteral("000"), leaveGroup, rate.left(2) + QStringLiteral("："), leaveHint);
+        t.fields.last().blockMarker = QStringLiteral("qj:");
+    }
 
     return t.fields;
 }

@@ -46,7 +46,8 @@ struct SettingField
 };
 
 // Every field: first the fixed-width fields in the order a scheme file stores
-// them, then the four lists in their stored order, then the date entry fields.
+// them, then the four lists in their stored order, then the date entry fields,
+// then the fields stored in the block (leave rates).
 const QList<SettingField> &settingFields();
 
 // nullptr for a name that is not a setting.
