@@ -245,6 +245,14 @@ void ApprovalCoverage::settle(const QString &department, const QString &formatte
         counts->leaveHalfDays[ApprovalKinds::leaveIndex(half.kind)] += 1;
 }
 
+void ApprovalCoverage::use(const QString &department, const QString &formattedName, const QString &date,
+                           bool morning)
+{
+    const HalfCover half = m_halves.value(key(department, formattedName)).value(halfKey(date, morning));
+    if (half.entry >= 0)
+        m_verdicts[half.entry].status = ApprovalVerdict::Status::Used;
+}
+
 QList<CheckInRow> ApprovalCoverage::makeUpRows(const QString &department, const QString &formattedName) const
 {
     const QString personKey = key(department, formattedName);

@@ -58,6 +58,10 @@ public:
     // Used and the person's count grows.
     void settle(const QString &department, const QString &formattedName, const QString &date, bool morning);
 
+    // An approval excused the missing check-in of a half: its verdict becomes
+    // Used, nothing is counted.
+    void use(const QString &department, const QString &formattedName, const QString &date, bool morning);
+
     // The 补卡 rows of a person, in date and time order, as check-in rows
     // (remark "补卡", the name as the sheet writes it).
     QList<CheckInRow> makeUpRows(const QString &department, const QString &formattedName) const;

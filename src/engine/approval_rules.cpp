@@ -59,6 +59,17 @@ bool settleHalf(RunState &state, const QString &date, bool morning)
     return settle(state, date, morning);
 }
 
+bool waiveMissingCheckIns(RunState &s, const QString &date, bool morning)
+{
+    if (!s.approvals || s.approvals->isEmpty() || RuleSupport::dayKind(s, date) != Calendar::DayKind::Workday)
+        return false;
+    const QString &name = s.tally().name;
+    if (s.approvals->cover(s.previousDepartment, name, date, morning) == ApprovalCoverage::Cover::None)
+        return false;
+    s.approvals->use(s.previousDepartment, name, date, morning);
+    return true;
+}
+
 int settleDayWithoutRows(RunState &state, const QString &date)
 {
     if (!state.approvals || state.approvals->isEmpty())

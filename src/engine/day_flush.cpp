@@ -90,6 +90,8 @@ void recordMissingCheckIns(RunState &s, HalfOfDay half, const QString &date)
         writeEntry(s, RemarkCategory::Absence, part + QStringLiteral("旷工："), date, QString(), true);
         return;
     }
+    if ((!startSeen || !endSeen) && ApprovalRules::waiveMissingCheckIns(s, date, morning))
+        return;
     if (!startSeen) {
         t.missingCheckIns += 1;
         writeEntry(s, RemarkCategory::MissingCheckIn, part + QStringLiteral("上班未签到："), date, QString(), true);

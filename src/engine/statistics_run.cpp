@@ -1,5 +1,6 @@
 #include "statistics_run.h"
 
+#include "approval_check.h"
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "check_in_sheet.h"
@@ -22,6 +23,12 @@ QString departmentOf(const CheckInRow &row)
 }
 
 } // namespace
+
+struct StatisticsRun::ApprovalRun
+{
+    QList<ApprovalPerson> persons;
+    std::unique_ptr<ApprovalCoverage> coverage;
+};
 
 TimeWindows TimeWindows::fromSettings(const AttendanceSettings &s)
 {
@@ -63,6 +70,7 @@ StatisticsRun::StatisticsRun(AttendanceSettings &settings, UserFeedback &feedbac
     , m_dataFolder(dataFolder)
     , m_records(dataFolder)
     , m_state(std::make_unique<RunState>(settings, feedback))
+    , m_approvalRun(std::make_unique<ApprovalRun>())
 {
 }
 
@@ -102,8 +110,7 @@ void StatisticsRun::startRun()
     m_namedPersonsSeen.clear();
     m_approvalOutcome = ApprovalOutcome();
     m_runApprovals = m_approvals;
-    m_approvalPersons.clear();
-    m_approvalCoverage.reset();
+    m_approvalRun = std::make_unique<ApprovalRun>();
     m_state->approvals = nullptr;
 }
 
@@ -155,7 +162,7 @@ bool StatisticsRun::run(std::span<const CheckInRow> rows)
         QList<CheckInRow> named;
         for (const CheckInRow &row : rows)
             named.append(row);
-        m_approvalPersons = sheetPersons(named);
+        m_approvalRun->persons = sheetPersons(named);
     }
     // The sheet's used range would hold the three title rows as well.
     resetResults(qint64(rows.size()) + 3);
@@ -189,8 +196,9 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
             return false;
         if (firstRow && !m_runApprovals.isEmpty()) {
             // Checked once the period is settled: entries outside it are refused.
-            m_approvalCoverage = std::make_unique<ApprovalCoverage>(m_runApprovals, m_approvalPersons, m_settings);
-            m_state->approvals = m_approvalCoverage.get();
+            m_approvalRun->coverage =
+                std::make_unique<ApprovalCoverage>(m_runApprovals, m_approvalRun->persons, m_settings);
+            m_state->approvals = m_approvalRun->coverage.get();
             next = withMakeUpRows(nextRow, *row);
             // The first row may itself come after a 补卡 of its person.
             row = next();
@@ -463,8 +471,8 @@ void StatisticsRun::completeRun()
     m_feedback.setProgress(0, m_progressMaximum);
     m_editBound = m_summaryRow;
     m_runState = finishedState();
-    if (m_approvalCoverage)
-        m_approvalOutcome = m_approvalCoverage->outcome();
+    if (m_approvalRun->coverage)
+        m_approvalOutcome = m_approvalRun->coverage->outcome();
     reportRefusedApprovals();
     reportUnmatchedNamedPersons();
 }
@@ -499,7 +507,7 @@ void StatisticsRun::readApprovalPersons(const QString &path)
         person.department = row.department;
         rows.append(person);
     }
-    m_approvalPersons = sheetPersons(rows);
+    m_approvalRun->persons = sheetPersons(rows);
 }
 
 // The 补卡 rows of a person go among that person's rows by date and time, so
@@ -522,7 +530,7 @@ std::function<const CheckInRow *()> StatisticsRun::withMakeUpRows(const std::fun
     };
     auto merge = std::make_shared<Merge>();
     merge->source = nextRow;
-    merge->coverage = m_approvalCoverage.get();
+    merge->coverage = m_approvalRun->coverage.get();
     // The row already taken for the period check comes first.
     merge->held = first;
     return [merge]() -> const CheckInRow * {

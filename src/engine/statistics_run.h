@@ -4,7 +4,6 @@
 // record files and fills the summary table.
 #pragma once
 
-#include "approval_check.h"
 #include "approvals.h"
 #include "named_persons.h"
 #include "record_files.h"
@@ -114,8 +113,6 @@ private:
     QString m_dataFolder;
     ApprovalList m_runApprovals; // the list this run uses: the one set, or the stored one
     ApprovalOutcome m_approvalOutcome;
-    QList<ApprovalPerson> m_approvalPersons;
-    std::unique_ptr<ApprovalCoverage> m_approvalCoverage;
     QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted
     RecordFiles m_records;
     SummaryTable m_summary;
@@ -141,4 +138,7 @@ private:
     quint64 m_overnightListsRevision = 0;
     bool m_inOvernightList1 = false;
     bool m_inOvernightList2 = false;
+    // The sheet's persons and the checked approvals of the run under way.
+    struct ApprovalRun;
+    std::unique_ptr<ApprovalRun> m_approvalRun;
 };

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void badEntriesReportedWithLineAndReason();
     void unreadableFileReported();
     void withoutApprovalsTheRunIsUnchanged();
+    void halfWithOneCheckInIsWorked();
     void monthListInTheDataFolder();
     void storedListUsedByARun();
     void statisticsFileKeepsApprovals();
@@ -299,6 +300,33 @@ void TestApprovals::withoutApprovalsTheRunIsUnchanged()
         QCOMPARE(run.approvalOutcome().isEmpty(), !withApprovals);
     }
     QCOMPARE(refused, plain);
+}
+
+void TestApprovals::halfWithOneCheckInIsWorked()
+{
+    // Sick in the morning after checking in at 08:20: the morning counts as
+    // worked, its missing check-out is excused by the leave, and no leave
+    // half-day is counted for it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QList<SheetRow> rows = {{QStringLiteral("赵六"), QStringLiteral("生产部"), QStringLiteral("2026-11-04"),
+                                   QStringLiteral("08:20:00")}};
+    const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
+    QVERIFY(writeCheckInSheet(sheet, rows));
+    RecordingFeedback feedback;
+    AttendanceSettings settings;
+    setPeriod(settings, QStringLiteral("04"), QStringLiteral("04"));
+    StatisticsRun run(settings, feedback, dir.path());
+    ApprovalList list;
+    list.entries.append({QStringLiteral("赵六"), {}, QStringLiteral("病假"), QStringLiteral("2026-11-04"), {}, {}, 2});
+    run.setApprovals(list);
+    QVERIFY(run.run(sheet));
+    const QStringList row = run.summary().personRow(SummaryTable::FirstPersonRow);
+    QCOMPARE(row.at(11), QStringLiteral("0"));   // 未签到
+    QCOMPARE(row.at(12), QStringLiteral("0"));   // 旷工: the afternoon is leave
+    QCOMPARE(row.at(13), QStringLiteral("0.5")); // 白班: the morning
+    QCOMPARE(ApprovalVerdict::statusName(run.approvalOutcome().verdicts.at(0).status), QStringLiteral("used"));
+    QCOMPARE(run.approvalOutcome().persons.at(0).leaveHalfDays[1], 1);
 }
 
 void TestApprovals::monthListInTheDataFolder()
