@@ -57,7 +57,9 @@ qint64 lastHalf(const ApprovalTime &t, const TimeWindows &w)
     return halfNumber(t.date, true) - 1;
 }
 
-// Where a moment lies for the order test: the day's start, its noon, the time.
+// Where a moment lies for the order test: the day's start, its noon, the
+// time. A morning ends just before the afternoon starts, so "下午" to "上午"
+// of one day runs backwards.
 qint64 order(const ApprovalTime &t, bool asEnd)
 {
     const qint64 day = t.date.toJulianDay() * 86401;
@@ -65,7 +67,7 @@ qint64 order(const ApprovalTime &t, bool asEnd)
     case ApprovalTime::Part::WholeDay:
         return day + (asEnd ? 86400 : 0);
     case ApprovalTime::Part::Morning:
-        return day + (asEnd ? 43200 : 0);
+        return day + (asEnd ? 43199 : 0);
     case ApprovalTime::Part::Afternoon:
         return day + (asEnd ? 86400 : 43200);
     case ApprovalTime::Part::Time:

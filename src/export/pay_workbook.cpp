@@ -376,9 +376,12 @@ bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &fe
         worksheet_write_string(ws, r, 0, utf8(person.name).constData(), m_cellFormat);
         for (int c = 0; c < 11; ++c)
             writeValue(r, lxw_col_t(c + 1), person.counts.value(c));
-        if (sheet.withLeave)
+        if (sheet.withLeave) {
+            // Negating no deduction gives -0, which would be stored as "-0".
+            const std::optional<double> correction = values.value(kCorrectionColumn + 1, row);
             writeFormula(r, kCorrectionColumn, PayFormulas::leaveCorrection(row),
-                         values.value(kCorrectionColumn + 1, row));
+                         correction ? std::optional<double>(*correction + 0.0) : std::nullopt);
+        }
         else
             worksheet_write_blank(ws, r, 12, m_cellFormat);
         writeFormula(r, kPayColumn, m_formulas.pay(row, sheet.overnightDepartment),

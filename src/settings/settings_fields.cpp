@@ -51,7 +51,7 @@ private:
     void add(const QString &name, FieldKind kind, int width, const QString &defaultText, const QString &tab,
              const QString &group, const QString &label, const QString &suffix, const QString &hint)
     {
-        fields.append({name, kind, width, defaultText, tab, group, label, suffix, hint, {}, true});
+        fields.append({name, kind, width, defaultText, tab, group, label, suffix, hint, {}, true, {}});
     }
 
     const QString m_timesTab = QStringLiteral("时间及节日设置");
