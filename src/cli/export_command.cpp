@@ -92,6 +92,7 @@ protected:
         };
         ExportRun exporter(setup->settings, run.records(), run.summary(), run.remarks(), feedback);
         exporter.setApprovals(run.approvalOutcome());
+        exporter.setNamedPersons(setup->namedPersons);
         const bool ok = exporter.run(QDir(destination).absolutePath(), choose);
         if (!ok)
             return ExitFailure;
