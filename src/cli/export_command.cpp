@@ -61,6 +61,7 @@ protected:
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
         run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                                    : StatisticsRun::PeriodPolicy::Refuse);
+        run.setApprovals(setup->approvals);
         if (!run.run(parser.positionalArguments().constFirst()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
 
@@ -90,6 +91,7 @@ protected:
             return chosen;
         };
         ExportRun exporter(setup->settings, run.records(), run.summary(), run.remarks(), feedback);
+        exporter.setApprovals(run.approvalOutcome());
         exporter.setNamedPersons(setup->namedPersons);
         const bool ok = exporter.run(QDir(destination).absolutePath(), choose);
         if (!ok)

@@ -149,6 +149,53 @@ QString tsv(const SummaryTable &summary)
     return out;
 }
 
+namespace {
+
+// "approvals": the entries by verdict, each with its line and texts (and the
+// reason of a refusal), and per person the half-days they settled.
+QJsonObject approvalsJson(const ApprovalOutcome &outcome)
+{
+    QJsonArray used;
+    QJsonArray unused;
+    QJsonArray refused;
+    for (qsizetype i = 0; i < outcome.list.entries.size(); ++i) {
+        const Approval &a = outcome.list.entries.at(i);
+        const ApprovalVerdict verdict = outcome.verdicts.value(i);
+        QJsonObject entry{{QStringLiteral("line"), a.line},           {QStringLiteral("name"), a.name},
+                          {QStringLiteral("department"), a.department}, {QStringLiteral("kind"), a.kind},
+                          {QStringLiteral("from"), a.from},           {QStringLiteral("to"), a.to},
+                          {QStringLiteral("note"), a.note}};
+        switch (verdict.status) {
+        case ApprovalVerdict::Status::Used:
+            used.append(entry);
+            break;
+        case ApprovalVerdict::Status::Unused:
+            unused.append(entry);
+            break;
+        case ApprovalVerdict::Status::Refused:
+            entry.insert(QStringLiteral("reason"), verdict.reason);
+            refused.append(entry);
+            break;
+        }
+    }
+    QJsonArray persons;
+    for (const PersonApprovals &p : outcome.persons) {
+        QJsonObject leave;
+        for (int k = 0; k < ApprovalKinds::LeaveKindCount; ++k)
+            leave.insert(ApprovalKinds::name(ApprovalKinds::leaveKinds()[k]), p.leaveHalfDays[k]);
+        persons.append(QJsonObject{{QStringLiteral("department"), p.department},
+                                   {QStringLiteral("name"), p.name},
+                                   {QStringLiteral("leave_half_days"), leave},
+                                   {QStringLiteral("trip_half_days"), p.tripHalfDays}});
+    }
+    return {{QStringLiteral("used"), used},
+            {QStringLiteral("unused"), unused},
+            {QStringLiteral("refused"), refused},
+            {QStringLiteral("persons"), persons}};
+}
+
+} // namespace
+
 QString json(const StatisticsRun &run, const ExceptionRules &rules, const QStringList &messages)
 {
     QJsonObject root;
@@ -181,6 +228,8 @@ QString json(const StatisticsRun &run, const ExceptionRules &rules, const QStrin
     const QList<PersonCalendar> persons = CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
     root.insert(QStringLiteral("calendar"), calendarJson(persons));
     root.insert(QStringLiteral("persons"), personsJson(persons, MonthExceptions::minutesOf(persons, rules)));
+    if (!run.approvalOutcome().isEmpty())
+        root.insert(QStringLiteral("approvals"), approvalsJson(run.approvalOutcome()));
     root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
@@ -205,7 +254,7 @@ QString detailsTsv(const SummaryTable &summary, const StatisticsDetails &details
 }
 
 QString json(const SummaryTable &table, const StatisticsDetails &details, const ExceptionRules &rules,
-            const QStringList &messages)
+            const QStringList &messages, const ApprovalOutcome &approvals)
 {
     QJsonObject root;
     QJsonArray summary;
@@ -226,6 +275,8 @@ QString json(const SummaryTable &table, const StatisticsDetails &details, const 
     const QList<PersonCalendar> persons = AttendanceCalendar::ofStatisticsFile(table, details);
     root.insert(QStringLiteral("calendar"), calendarJson(persons));
     root.insert(QStringLiteral("persons"), personsJson(persons, MonthExceptions::minutesOf(persons, rules)));
+    if (!approvals.isEmpty())
+        root.insert(QStringLiteral("approvals"), approvalsJson(approvals));
     root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }

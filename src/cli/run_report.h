@@ -1,9 +1,11 @@
 // The result of a statistics run in the three forms the run command prints:
 // an aligned table, tab-separated values, or one JSON object with everything
 // the run produced (summary, record files, detail texts, the attendance
-// calendar, the late and early minutes of each person, messages).
+// calendar, the late and early minutes of each person, messages; the
+// approvals when there were any).
 #pragma once
 
+#include "approvals.h"
 #include "month_exceptions.h"
 
 #include <QString>
@@ -26,7 +28,7 @@ QString table(const SummaryTable &summary);
 QString tsv(const SummaryTable &summary);
 QString detailsTsv(const SummaryTable &summary, const StatisticsDetails &details);
 QString json(const SummaryTable &summary, const StatisticsDetails &details, const ExceptionRules &rules,
-            const QStringList &messages);
+            const QStringList &messages, const ApprovalOutcome &approvals = ApprovalOutcome());
 
 // The open exceptions of a month (the exceptions command): an aligned
 // table, tab-separated values with a header line, or JSON with the

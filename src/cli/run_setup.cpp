@@ -1,5 +1,6 @@
 #include "run_setup.h"
 
+#include "approval_file.h"
 #include "command.h"
 #include "data_folder.h"
 #include "scheme_store.h"
@@ -76,6 +77,10 @@ void addRunOptions(QCommandLineParser &parser)
                         "period when it has one); holidays stay as set. Without it a sheet outside the period "
                         "is refused."),
          QStringLiteral("sheet")},
+        {QStringLiteral("approvals"),
+         QStringLiteral("Approvals of the month (.xlsx, .xls or .csv with the titles 姓名 部门 类型 开始时间 结束时间 "
+                        "备注): leave, business trips, outings and make-up check-ins; see template --approvals."),
+         QStringLiteral("FILE")},
     });
 }
 
@@ -139,6 +144,15 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
         printErr(QStringLiteral("%1: cannot read the named-person list %2 (first line: allowance in minutes)\n")
                      .arg(command, namedPath));
         return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("approvals"))) {
+        QString error;
+        std::optional<ApprovalList> approvals = ApprovalFile::read(parser.value(QStringLiteral("approvals")), &error);
+        if (!approvals) {
+            printErr(QStringLiteral("%1: %2\n").arg(command, error));
+            return std::nullopt;
+        }
+        setup.approvals = std::move(*approvals);
     }
     return setup;
 }

@@ -2,6 +2,7 @@
 // scheme, --set, named-person list, period) and the settings they produce.
 #pragma once
 
+#include "approvals.h"
 #include "attendance_settings.h"
 #include "named_persons.h"
 
@@ -18,11 +19,12 @@ struct RunSetup
     AttendanceSettings settings;
     NamedPersons namedPersons;
     bool periodFromSheet = false; // --period sheet
+    ApprovalList approvals;       // --approvals FILE
 };
 
 // --data-dir, --scheme and --set: the options that choose the settings.
 void addSettingsOptions(QCommandLineParser &parser);
-// Those and --named.
+// Those and --named, --period and --approvals.
 void addRunOptions(QCommandLineParser &parser);
 
 // The settings of the stored scheme with the --set changes applied (no
@@ -30,7 +32,7 @@ void addRunOptions(QCommandLineParser &parser);
 // nothing.
 std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFeedback &feedback,
                                         const QString &command);
-// prepareSettings and the named-person list.
+// prepareSettings, the named-person list and the approvals file.
 std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback,
                                    const QString &command);
 

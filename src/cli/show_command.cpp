@@ -61,7 +61,8 @@ protected:
                 return ExitUsage;
             }
             printOut(RunReport::json(contents->table, contents->details,
-                                     ExceptionRules::fromSettings(setup->settings, named), feedback.messages()));
+                                     ExceptionRules::fromSettings(setup->settings, named), feedback.messages(),
+                                     contents->approvals));
         } else {
             printOut((format == QLatin1String("tsv") ? RunReport::tsv(contents->table)
                                                      : RunReport::table(contents->table))

@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include "approvals_template.h"
 #include "check_in_template.h"
 #include "user_feedback.h"
 
@@ -13,13 +14,16 @@ public:
     QString name() const override { return QStringLiteral("template"); }
     QString description() const override
     {
-        return QStringLiteral("Write the example check-in sheet into a folder.");
+        return QStringLiteral("Write the example check-in sheet (or, with --approvals, the approvals template) into a "
+                              "folder.");
     }
 
 protected:
     void configure(QCommandLineParser &parser) override
     {
         parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Folder to write the sheet into."));
+        parser.addOption({QStringLiteral("approvals"),
+                          QStringLiteral("Write the approvals template (审批记录模板.xlsx) instead.")});
     }
 
     int execute(const QCommandLineParser &parser) override
@@ -29,7 +33,9 @@ protected:
             return ExitUsage;
         }
         ConsoleFeedback feedback;
-        const QString path = writeCheckInTemplate(parser.positionalArguments().constFirst(), feedback);
+        const QString folder = parser.positionalArguments().constFirst();
+        const QString path = parser.isSet(QStringLiteral("approvals")) ? writeApprovalsTemplate(folder, feedback)
+                                                                       : writeCheckInTemplate(folder, feedback);
         if (path.isEmpty())
             return ExitFailure;
         printOut(QDir::toNativeSeparators(path) + QLatin1Char('\n'));

@@ -1,5 +1,6 @@
 #include "day_flush.h"
 
+#include "approval_rules.h"
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "rule_support.h"
@@ -83,10 +84,14 @@ void recordMissingCheckIns(RunState &s, HalfOfDay half, const QString &date)
     const QString part = morning ? QStringLiteral("上午") : QStringLiteral("下午");
     PersonTally &t = s.tally();
     if (!startSeen && !endSeen) {
+        if (ApprovalRules::settleHalf(s, date, morning))
+            return;
         t.absenceHalfDays += 1;
         writeEntry(s, RemarkCategory::Absence, part + QStringLiteral("旷工："), date, QString(), true);
         return;
     }
+    if ((!startSeen || !endSeen) && ApprovalRules::waiveMissingCheckIns(s, date, morning))
+        return;
     if (!startSeen) {
         t.missingCheckIns += 1;
         writeEntry(s, RemarkCategory::MissingCheckIn, part + QStringLiteral("上班未签到："), date, QString(), true);
@@ -262,6 +267,16 @@ bool creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShi
                 writeEntry(state, RemarkCategory::DayShift, QStringLiteral("白班下午："), date,
                            state.day.dayPhotoLinks, false);
             }
+        } else if (const int settled = ApprovalRules::settleDayWithoutRows(state, date)) {
+            // The halves no approval settled are absences of their own.
+            for (const int half : {1, 2}) {
+                if (settled & half)
+                    continue;
+                tally.absenceHalfDays += 1;
+                writeEntry(state, RemarkCategory::Absence,
+                           half == 1 ? QStringLiteral("上午旷工：") : QStringLiteral("下午旷工："), date, QString(),
+                           true);
+            }
         } else {
             tally.absenceHalfDays += 2;
             writeEntry(state, RemarkCategory::Absence, QStringLiteral("全天旷工："), date, QString(), true);
@@ -298,6 +313,11 @@ void creditNamedPersonDay(RunState &s, const QString &rowDate, DayEnd end)
         s.day.morningEndCredited = false;
         s.day.afternoonEndCredited = false;
     }
+}
+
+qint64 namedHalfSeconds(const RunState &state, bool morning)
+{
+    return morning ? morningDuration(state) : afternoonDuration(state);
 }
 
 bool flushDay(RunState &s, const QString &rowDate, DayEnd end)

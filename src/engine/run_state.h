@@ -9,6 +9,7 @@
 
 #include <QString>
 
+class ApprovalCoverage;
 class AttendanceSettings;
 class UserFeedback;
 
@@ -76,6 +77,7 @@ struct RunState
 
     TimeWindows windows;
     OvertimeCaps caps;
+    ApprovalCoverage *approvals = nullptr; // the run's checked approvals; none without
 
     PersonTallies tallies;
     DayState day;

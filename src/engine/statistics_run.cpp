@@ -1,5 +1,6 @@
 #include "statistics_run.h"
 
+#include "approval_check.h"
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "check_in_sheet.h"
@@ -22,6 +23,12 @@ QString departmentOf(const CheckInRow &row)
 }
 
 } // namespace
+
+struct StatisticsRun::ApprovalRun
+{
+    QList<ApprovalPerson> persons;
+    std::unique_ptr<ApprovalCoverage> coverage;
+};
 
 TimeWindows TimeWindows::fromSettings(const AttendanceSettings &s)
 {
@@ -60,8 +67,10 @@ StatisticsRun::StatisticsRun(AttendanceSettings &settings, UserFeedback &feedbac
     : m_settings(settings)
     , m_feedback(feedback)
     , m_namedPersons(namedPersons)
+    , m_dataFolder(dataFolder)
     , m_records(dataFolder)
     , m_state(std::make_unique<RunState>(settings, feedback))
+    , m_approvalRun(std::make_unique<ApprovalRun>())
 {
 }
 
@@ -99,6 +108,10 @@ void StatisticsRun::startRun()
     m_state->remarks.clear();
     m_state->dayStaging.clear();
     m_namedPersonsSeen.clear();
+    m_approvalOutcome = ApprovalOutcome();
+    m_runApprovals = m_approvals;
+    m_approvalRun = std::make_unique<ApprovalRun>();
+    m_state->approvals = nullptr;
 }
 
 void StatisticsRun::resetResults(qint64 progressMaximum)
@@ -116,6 +129,7 @@ void StatisticsRun::resetResults(qint64 progressMaximum)
 bool StatisticsRun::run(const QString &path)
 {
     startRun();
+    readApprovalPersons(path);
     CheckInSheet sheet;
     if (!sheet.open(path)) {
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
@@ -142,6 +156,14 @@ bool StatisticsRun::run(const QString &path)
 bool StatisticsRun::run(std::span<const CheckInRow> rows)
 {
     startRun();
+    if (!rows.empty())
+        takeStoredApprovals(rows.front().date);
+    if (!m_runApprovals.isEmpty()) {
+        QList<CheckInRow> named;
+        for (const CheckInRow &row : rows)
+            named.append(row);
+        m_approvalRun->persons = sheetPersons(named);
+    }
     // The sheet's used range would hold the three title rows as well.
     resetResults(qint64(rows.size()) + 3);
     std::size_t next = 0;
@@ -168,9 +190,19 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
     m_unwalkedDatesReported = false;
     m_personsOverLimit = false;
     bool firstRow = true;
-    while (const CheckInRow *row = nextRow()) {
+    std::function<const CheckInRow *()> next = nextRow;
+    while (const CheckInRow *row = next()) {
         if (firstRow && !checkPeriod(*row))
             return false;
+        if (firstRow && !m_runApprovals.isEmpty()) {
+            // Checked once the period is settled: entries outside it are refused.
+            m_approvalRun->coverage =
+                std::make_unique<ApprovalCoverage>(m_runApprovals, m_approvalRun->persons, m_settings);
+            m_state->approvals = m_approvalRun->coverage.get();
+            next = withMakeUpRows(nextRow, *row);
+            // The first row may itself come after a 补卡 of its person.
+            row = next();
+        }
         firstRow = false;
         const bool goOn = processRow(*row);
         m_previousRowNumber = row->sheetRow;
@@ -178,7 +210,7 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
         m_previousRowDateNumber = row->dateNumber;
         if (!goOn) {
             if (m_personsOverLimit) {
-                refuseTooManyPersons(nextRow, *row);
+                refuseTooManyPersons(next, *row);
                 return false;
             }
             break;
@@ -439,7 +471,122 @@ void StatisticsRun::completeRun()
     m_feedback.setProgress(0, m_progressMaximum);
     m_editBound = m_summaryRow;
     m_runState = finishedState();
+    if (m_approvalRun->coverage)
+        m_approvalOutcome = m_approvalRun->coverage->outcome();
+    reportRefusedApprovals();
     reportUnmatchedNamedPersons();
+}
+
+void StatisticsRun::takeStoredApprovals(const QString &firstDate)
+{
+    if (!m_runApprovals.isEmpty() || !m_storedApprovalsUsed || m_dataFolder.isEmpty())
+        return;
+    std::optional<ApprovalList> stored = ApprovalStore::load(m_dataFolder, Calendar::monthLabel(firstDate), m_feedback);
+    if (stored)
+        m_runApprovals = std::move(*stored);
+}
+
+void StatisticsRun::readApprovalPersons(const QString &path)
+{
+    if (m_runApprovals.isEmpty() && !m_storedApprovalsUsed)
+        return;
+    // A sheet that cannot be read is reported by the run itself.
+    CheckInSheet sheet;
+    if (!sheet.open(path) || !sheet.checkHeader())
+        return;
+    CheckInRow row;
+    QList<CheckInRow> rows;
+    while (sheet.nextRow(row)) {
+        if (rows.isEmpty()) {
+            takeStoredApprovals(row.date);
+            if (m_runApprovals.isEmpty())
+                return; // the month has none: the sheet need not be read twice
+        }
+        CheckInRow person;
+        person.name = row.name;
+        person.department = row.department;
+        rows.append(person);
+    }
+    m_approvalRun->persons = sheetPersons(rows);
+}
+
+// The 补卡 rows of a person go among that person's rows by date and time, so
+// that every rule sees them as check-ins of the sheet. A person's rows are
+// recognised as the run recognises them; rows of a person met again later
+// get no second set.
+std::function<const CheckInRow *()> StatisticsRun::withMakeUpRows(const std::function<const CheckInRow *()> &nextRow,
+                                                                  const CheckInRow &first)
+{
+    struct Merge
+    {
+        std::function<const CheckInRow *()> source;
+        ApprovalCoverage *coverage = nullptr;
+        std::optional<CheckInRow> held; // the sheet's next row, not yet handed out
+        bool sourceDone = false;
+        QString personKey;
+        QSet<QString> personsStarted;
+        QList<CheckInRow> makeUps; // of the current person, in order
+        CheckInRow handed;
+    };
+    auto merge = std::make_shared<Merge>();
+    merge->source = nextRow;
+    merge->coverage = m_approvalRun->coverage.get();
+    // The row already taken for the period check comes first.
+    merge->held = first;
+    return [merge]() -> const CheckInRow * {
+        Merge &m = *merge;
+        if (!m.held && !m.sourceDone) {
+            if (const CheckInRow *row = m.source())
+                m.held = *row;
+            else
+                m.sourceDone = true;
+        }
+        if (m.held) {
+            const QString department = departmentOf(*m.held);
+            const QString name = formatPersonName(m.held->name);
+            const QString personKey = department + QLatin1Char('\n') + name;
+            if (personKey != m.personKey) {
+                if (!m.makeUps.isEmpty()) {
+                    m.handed = m.makeUps.takeFirst();
+                    m.handed.sheetRow = m.held->sheetRow;
+                    return &m.handed;
+                }
+                m.personKey = personKey;
+                if (!m.personsStarted.contains(personKey)) {
+                    m.personsStarted.insert(personKey);
+                    m.makeUps = m.coverage->makeUpRows(department, name);
+                    m.coverage->useMakeUps(department, name);
+                }
+            }
+            if (!m.makeUps.isEmpty()) {
+                const CheckInRow &first = m.makeUps.constFirst();
+                const bool earlier = first.dateNumber != m.held->dateNumber ? first.dateNumber < m.held->dateNumber
+                                                                            : first.second < m.held->second;
+                if (earlier) {
+                    m.handed = m.makeUps.takeFirst();
+                    m.handed.sheetRow = m.held->sheetRow;
+                    return &m.handed;
+                }
+            }
+            m.handed = std::move(*m.held);
+            m.held.reset();
+            return &m.handed;
+        }
+        if (m.makeUps.isEmpty())
+            return nullptr;
+        m.handed = m.makeUps.takeFirst();
+        return &m.handed;
+    };
+}
+
+void StatisticsRun::reportRefusedApprovals()
+{
+    const QString refused = m_approvalOutcome.refusedText();
+    if (refused.isEmpty())
+        return;
+    m_feedback.showMessage(QStringLiteral("审批记录提示"),
+                           QStringLiteral("以下审批记录未采用，其余的已计入：\n") + refused,
+                           MessageIcon::Warning);
 }
 
 // A listed name that no person of the sheet carries is most often a typing

@@ -4,6 +4,7 @@
 // record files and fills the summary table.
 #pragma once
 
+#include "approvals.h"
 #include "named_persons.h"
 #include "record_files.h"
 #include "remark_texts.h"
@@ -40,6 +41,21 @@ public:
     // The run ended because the sheet lies outside the period.
     bool periodRefused() const { return m_periodRefused; }
 
+    // The month's approvals for the next run. Before its first row the
+    // entries are checked against the sheet's persons and the period; the
+    // refused ones are listed in one message ("审批记录提示") after the run's
+    // success message, the others are used (approval_check.h). Without
+    // approvals the run is exactly what it is without this call.
+    void setApprovals(const ApprovalList &approvals) { m_approvals = approvals; }
+    const ApprovalList &approvals() const { return m_approvals; }
+    // Without a list set, use the list of the sheet's month kept in the data
+    // folder (ApprovalStore), so a re-import of the sheet finds the approvals
+    // registered for it. Off by default.
+    void setStoredApprovalsUsed(bool used) { m_storedApprovalsUsed = used; }
+    // What the last run made of them: the verdict on every entry and the
+    // persons' leave and trip half-days. Empty without approvals.
+    const ApprovalOutcome &approvalOutcome() const { return m_approvalOutcome; }
+
     // Runs over the sheet at `path`. true when the run reached its completion
     // (the results are then valid); false when it ended on an error that was
     // reported through the feedback.
@@ -67,6 +83,14 @@ private:
     // Walks the rows `nextRow` hands out (null after the last one); false
     // when the run was refused on its way.
     bool runRows(const std::function<const CheckInRow *()> &nextRow);
+    // The list of the month of `firstDate` from the data folder, when wanted and none was set.
+    void takeStoredApprovals(const QString &firstDate);
+    // The sheet's persons for the approvals check (only read when there are approvals).
+    void readApprovalPersons(const QString &path);
+    // `nextRow` with the 补卡 rows of the approvals put among each person's rows.
+    std::function<const CheckInRow *()> withMakeUpRows(const std::function<const CheckInRow *()> &nextRow,
+                                                       const CheckInRow &first);
+    void reportRefusedApprovals();
     void refuseTooManyPersons(const std::function<const CheckInRow *()> &nextRow, const CheckInRow &firstRefused);
     bool checkPeriod(const CheckInRow &first);
     bool processRow(const CheckInRow &row);
@@ -85,6 +109,11 @@ private:
     bool m_periodRefused = false;
     QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
+    ApprovalList m_approvals;
+    bool m_storedApprovalsUsed = false;
+    QString m_dataFolder;
+    ApprovalList m_runApprovals; // the list this run uses: the one set, or the stored one
+    ApprovalOutcome m_approvalOutcome;
     QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted
     RecordFiles m_records;
     SummaryTable m_summary;
@@ -110,4 +139,7 @@ private:
     quint64 m_overnightListsRevision = 0;
     bool m_inOvernightList1 = false;
     bool m_inOvernightList2 = false;
+    // The sheet's persons and the checked approvals of the run under way.
+    struct ApprovalRun;
+    std::unique_ptr<ApprovalRun> m_approvalRun;
 };

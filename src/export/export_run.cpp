@@ -100,10 +100,12 @@ bool recreateFolder(const QString &path)
     return QDir().mkpath(path);
 }
 
-PayWorkbookSheet sheetOf(const AttendanceSettings &settings, const RecordFiles &records, const QString &department)
+PayWorkbookSheet sheetOf(const AttendanceSettings &settings, const RecordFiles &records, const QString &department,
+                         const ApprovalOutcome &approvals)
 {
     PayWorkbookSheet sheet;
     sheet.department = department;
+    sheet.withLeave = !approvals.isEmpty();
     sheet.overnightDepartment = settings.text(QStringLiteral("通宵班编辑框")).contains(department);
     const QList<QStringList> statistics = DepartmentRecords::split(
         FileIo::readText(records.statisticsFilePath(department)), DepartmentRecords::statisticsLabels());
@@ -119,6 +121,11 @@ PayWorkbookSheet sheetOf(const AttendanceSettings &settings, const RecordFiles &
             person.counts[LateNight - 1] = k < attendance.size() ? attendance.at(k).at(AttendanceDayShiftDays) : QString();
         person.dayShiftHours = s.at(DayShiftHours);
         person.overtimeHours = s.at(OvertimeHours);
+        if (sheet.withLeave) {
+            const PersonApprovals *settled = approvals.person(department, person.name);
+            for (int k = 0; k < ApprovalKinds::LeaveKindCount; ++k)
+                person.leaveDays.append(settled ? settled->leaveHalfDays[k] / 2.0 : 0.0);
+        }
         sheet.persons.append(person);
     }
     return sheet;
@@ -172,7 +179,7 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
         return false;
     qint64 position = 0;
     for (const QString &department : selected) {
-        if (!writer.addSheet(sheetOf(m_settings, m_records, department), m_feedback))
+        if (!writer.addSheet(sheetOf(m_settings, m_records, department, m_approvals), m_feedback))
             return false;
         ++position;
         m_feedback.setProgress(position, maximum);
@@ -200,7 +207,7 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
         m_calendarPath.clear();
 
     m_statisticsPath = QDir(m_exportFolder).filePath(ExportRules::statisticsFileName(monthLabel));
-    StatisticsFile::write(m_statisticsPath, m_summary, ExportRules::detailsOf(m_remarks), m_feedback);
+    StatisticsFile::write(m_statisticsPath, m_summary, ExportRules::detailsOf(m_remarks), m_feedback, m_approvals);
 
     m_feedback.setProgress(maximum, maximum);
     m_feedback.setCaption(StatisticsRun::baseCaption());

@@ -5,6 +5,7 @@
 // desktop program, options in pelvanti-cli); everything else happens here.
 #pragma once
 
+#include "approvals.h"
 #include "named_persons.h"
 
 #include <QString>
@@ -51,6 +52,12 @@ public:
     ExportRun(const AttendanceSettings &settings, const RecordFiles &records, const SummaryTable &summary,
               const RemarkTexts &remarks, UserFeedback &feedback);
 
+    // The run's approvals (StatisticsRun::approvalOutcome()): the pay
+    // workbook then gets the leave days per kind and the leave deduction, and
+    // the statistics file keeps the approvals. Without it, or with an empty
+    // outcome, both files are what they are without approvals.
+    void setApprovals(const ApprovalOutcome &approvals) { m_approvals = approvals; }
+
     // Runs the export into `destination` (empty: nothing chosen, stop
     // quietly). true when the pay workbook was written; a failed statistics
     // file is reported and does not make the export fail.
@@ -72,6 +79,7 @@ private:
     const SummaryTable &m_summary;
     const RemarkTexts &m_remarks;
     UserFeedback &m_feedback;
+    ApprovalOutcome m_approvals;
     QString m_exportFolder;
     QString m_workbookPath;
     QString m_statisticsPath;

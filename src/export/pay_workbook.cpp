@@ -1,6 +1,7 @@
 #include "pay_workbook.h"
 
 #include "attendance_settings.h"
+#include "settings_fields.h"
 #include "sheet_formulas.h"
 #include "user_feedback.h"
 
@@ -17,6 +18,9 @@ namespace {
 constexpr int kLastColumn = 16; // Q, 0-based
 constexpr int kPayColumn = 13;  // N
 constexpr int kHourlyColumn = 16;
+constexpr int kCorrectionColumn = 12;     // M, 补扣
+constexpr int kFirstLeaveColumn = 17;     // R
+constexpr int kLeaveDeductionColumn = 24; // Y
 const char *const kMoneyFormat = "0.00";
 
 QString cellName(char column, int row)
@@ -49,6 +53,21 @@ const QStringList &headers(bool overnightDepartment)
         return list;
     }();
     return overnightDepartment ? overnight : normal;
+}
+
+// The titles of the leave columns R to Y.
+QStringList leaveHeaders()
+{
+    QStringList list;
+    for (const QString &field : leaveRateFields())
+        list.append(field.left(2) + QStringLiteral("(天)"));
+    list.append(QStringLiteral("请假扣款"));
+    return list;
+}
+
+QString columnName(int zeroBased)
+{
+    return QString(QLatin1Char(char('A' + zeroBased)));
 }
 
 } // namespace
@@ -123,6 +142,21 @@ QString PayFormulas::hourlyPay(int row) const
            + QStringLiteral(")*") + rate("时费");
 }
 
+QString PayFormulas::leaveDeduction(int row) const
+{
+    const QString r = QString::number(row);
+    QStringList terms;
+    for (int k = 0; k < leaveRateFields().size(); ++k)
+        terms.append(columnName(kFirstLeaveColumn + k) + r + QLatin1Char('*')
+                     + rateText(m_settings, leaveRateFields().at(k)));
+    return QLatin1Char('=') + terms.join(QLatin1Char('+'));
+}
+
+QString PayFormulas::leaveCorrection(int row)
+{
+    return QStringLiteral("=-") + columnName(kLeaveDeductionColumn) + QString::number(row);
+}
+
 namespace {
 
 // Puts a cell text into the sheet the way the writer stores it: empty text
@@ -143,6 +177,8 @@ void putPerson(FormulaSheet &sheet, int row, const PayWorkbookPerson &person)
         putValue(sheet, i + 2, row, person.counts.value(i)); // B to L; M starts empty
     putValue(sheet, 15, row, person.dayShiftHours);
     putValue(sheet, 16, row, person.overtimeHours);
+    for (int k = 0; k < person.leaveDays.size(); ++k)
+        sheet.setNumber(kFirstLeaveColumn + k + 1, row, person.leaveDays.at(k));
 }
 
 } // namespace
@@ -270,11 +306,18 @@ bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &fe
     worksheet_set_column(ws, kPayColumn, kPayColumn, 11, nullptr);
     worksheet_set_column(ws, kPayColumn + 1, kHourlyColumn - 1, 9, nullptr);
     worksheet_set_column(ws, kHourlyColumn, kHourlyColumn, 11, nullptr);
+    if (sheet.withLeave) {
+        worksheet_set_column(ws, kFirstLeaveColumn, kLeaveDeductionColumn - 1, 9, nullptr);
+        worksheet_set_column(ws, kLeaveDeductionColumn, kLeaveDeductionColumn, 11, nullptr);
+    }
     worksheet_set_row(ws, 0, 36, nullptr);
 
     const QString title = sheet.department + m_monthLabel + QStringLiteral("加班补扣表");
-    worksheet_merge_range(ws, 0, 0, 0, kLastColumn, utf8(title).constData(), m_titleFormat);
-    const QStringList &head = headers(sheet.overnightDepartment);
+    worksheet_merge_range(ws, 0, 0, 0, sheet.withLeave ? kLeaveDeductionColumn : kLastColumn,
+                          utf8(title).constData(), m_titleFormat);
+    QStringList head = headers(sheet.overnightDepartment);
+    if (sheet.withLeave)
+        head += leaveHeaders();
     for (int c = 0; c < head.size(); ++c)
         worksheet_write_string(ws, 1, lxw_col_t(c), utf8(head.at(c)).constData(), m_headerFormat);
 
@@ -307,12 +350,24 @@ bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &fe
         putPerson(values, row, sheet.persons.at(i));
         values.setFormula(kPayColumn + 1, row, m_formulas.pay(row, sheet.overnightDepartment));
         values.setFormula(kHourlyColumn + 1, row, m_formulas.hourlyPay(row));
+        if (sheet.withLeave) {
+            values.setFormula(kLeaveDeductionColumn + 1, row, m_formulas.leaveDeduction(row));
+            values.setFormula(kCorrectionColumn + 1, row, PayFormulas::leaveCorrection(row));
+        }
     }
     const QString last = QString::number(totalRow - 1);
     const QString payTotal = QStringLiteral("=SUM(N3:N") + last + QLatin1Char(')');
     const QString hourlyTotal = QStringLiteral("=SUM(Q3:Q") + last + QLatin1Char(')');
     values.setFormula(kPayColumn + 1, totalRow, payTotal);
     values.setFormula(kHourlyColumn + 1, totalRow, hourlyTotal);
+    const auto columnTotal = [&last](int column) {
+        const QString name = columnName(column);
+        return QStringLiteral("=SUM(") + name + QStringLiteral("3:") + name + last + QLatin1Char(')');
+    };
+    if (sheet.withLeave) {
+        for (int c = kFirstLeaveColumn; c <= kLeaveDeductionColumn; ++c)
+            values.setFormula(c + 1, totalRow, columnTotal(c));
+    }
 
     for (int i = 0; i < sheet.persons.size(); ++i) {
         const PayWorkbookPerson &person = sheet.persons.at(i);
@@ -321,12 +376,26 @@ bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &fe
         worksheet_write_string(ws, r, 0, utf8(person.name).constData(), m_cellFormat);
         for (int c = 0; c < 11; ++c)
             writeValue(r, lxw_col_t(c + 1), person.counts.value(c));
-        worksheet_write_blank(ws, r, 12, m_cellFormat);
+        if (sheet.withLeave) {
+            // Negating no deduction gives -0, which would be stored as "-0".
+            const std::optional<double> correction = values.value(kCorrectionColumn + 1, row);
+            writeFormula(r, kCorrectionColumn, PayFormulas::leaveCorrection(row),
+                         correction ? std::optional<double>(*correction + 0.0) : std::nullopt);
+        }
+        else
+            worksheet_write_blank(ws, r, 12, m_cellFormat);
         writeFormula(r, kPayColumn, m_formulas.pay(row, sheet.overnightDepartment),
                      values.value(kPayColumn + 1, row));
         writeValue(r, 14, person.dayShiftHours);
         writeValue(r, 15, person.overtimeHours);
         writeFormula(r, kHourlyColumn, m_formulas.hourlyPay(row), values.value(kHourlyColumn + 1, row));
+        if (sheet.withLeave) {
+            for (int k = 0; k < leaveRateFields().size(); ++k)
+                worksheet_write_number(ws, r, lxw_col_t(kFirstLeaveColumn + k), person.leaveDays.value(k),
+                                       m_cellFormat);
+            writeFormula(r, kLeaveDeductionColumn, m_formulas.leaveDeduction(row),
+                         values.value(kLeaveDeductionColumn + 1, row));
+        }
     }
 
     const lxw_row_t total = lxw_row_t(totalRow - 1);
@@ -340,6 +409,14 @@ bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &fe
     } else {
         writeFormula(total, kPayColumn, payTotal, values.value(kPayColumn + 1, totalRow));
         writeFormula(total, kHourlyColumn, hourlyTotal, values.value(kHourlyColumn + 1, totalRow));
+    }
+    if (sheet.withLeave) {
+        for (int c = kFirstLeaveColumn; c <= kLeaveDeductionColumn; ++c) {
+            if (sheet.persons.isEmpty())
+                worksheet_write_number(ws, total, lxw_col_t(c), 0, m_moneyFormat);
+            else
+                writeFormula(total, lxw_col_t(c), columnTotal(c), values.value(c + 1, totalRow));
+        }
     }
     return true;
 }

@@ -5,6 +5,11 @@
 // fields, so the sheet keeps working without the program. Every formula cell
 // also stores the value it computes (sheet_formulas.h), for viewers that do
 // not recalculate; the pay cells show two decimals.
+// With approved leave (PayWorkbookSheet::withLeave) the sheet goes on after
+// column Q: the leave days per kind used in the month (R to X, in the order
+// of the leave kinds) and the leave deduction (Y, days times the kind's rate
+// from the settings), and 补扣 (M) holds "=-Y<row>" instead of being empty,
+// so the deduction reaches the pay and the clerk can still overwrite it.
 // Written as Office Open XML (.xlsx).
 #pragma once
 
@@ -28,12 +33,15 @@ struct PayWorkbookPerson
     QStringList counts;
     QString dayShiftHours; // column O
     QString overtimeHours; // column P
+    // With leave: the days of each leave kind (half-days / 2), in leave-kind order.
+    QList<double> leaveDays;
 };
 
 struct PayWorkbookSheet
 {
     QString department;
     bool overnightDepartment = false; // in overnight list 1: "白 班" in column F
+    bool withLeave = false;           // the leave columns R to Y and the 补扣 formula
     QList<PayWorkbookPerson> persons;
 };
 
@@ -47,6 +55,10 @@ public:
     QString pay(int row, bool overnightDepartment) const;
     // Column Q of row `row`.
     QString hourlyPay(int row) const;
+    // Column Y of row `row` (leave days times the leave rates), and column M's
+    // formula taking it.
+    QString leaveDeduction(int row) const;
+    static QString leaveCorrection(int row);
 
     // What the formulas compute for a person; nothing when a count is not a
     // number (the spreadsheet then shows an error value).

@@ -272,7 +272,7 @@ int blockPersons(int lastPersonRow)
     return qMax(kBlockColumnPersons, lastPersonRow - SummaryTable::FirstPersonRow + 1);
 }
 
-QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details)
+QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details, const ApprovalOutcome &approvals)
 {
     // Encoded cell by cell: the block of a large table is never held as one
     // text besides its bytes.
@@ -293,6 +293,48 @@ QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details)
             out += encoder.encode(cell.details);
         }
     }
+    if (!approvals.isEmpty())
+        out += kCellSeparator + approvals.storedForm();
+    return out;
+}
+
+namespace {
+
+// Where the cells of a block end (at the separator before the approvals, or
+// at the block's end), and the last person row it names; nothing for a
+// block without its head.
+std::optional<qsizetype> cellsEnd(QByteArrayView block, int *lastPersonRow = nullptr)
+{
+    const qsizetype head = block.indexOf(kBlockHead);
+    if (head < 0)
+        return std::nullopt;
+    const auto lastRow = decimal(block.first(head).toByteArray());
+    if (!lastRow || *lastRow < 2 || *lastRow > SummaryTable::MaxRowCount)
+        return std::nullopt;
+    if (lastPersonRow)
+        *lastPersonRow = int(*lastRow);
+    const qint64 cellCount = qint64(StatisticsDetails::Columns) * blockPersons(int(*lastRow));
+    qsizetype at = head + kBlockHead.size();
+    for (qint64 k = 1; k < cellCount; ++k) {
+        const qsizetype next = block.indexOf(kCellSeparator, at);
+        if (next < 0)
+            return block.size();
+        at = next + kCellSeparator.size();
+    }
+    const qsizetype next = block.indexOf(kCellSeparator, at);
+    return next < 0 ? block.size() : next;
+}
+
+} // namespace
+
+QByteArray withApprovals(const QByteArray &detailBlock, const ApprovalOutcome &approvals)
+{
+    const std::optional<qsizetype> end = cellsEnd(detailBlock);
+    if (!end)
+        return detailBlock;
+    QByteArray out = detailBlock.left(*end);
+    if (!approvals.isEmpty())
+        out += kCellSeparator + approvals.storedForm();
     return out;
 }
 
@@ -360,6 +402,12 @@ std::optional<StatisticsFileContents> parse(const QByteArray &bytes)
                                                  decoder.decode(item.sliced(split + kTextSeparator.size()))};
         contents.details.setCell(int(k % persons) + 1, int(k / persons) + 1, cell);
     }
+    // The approvals follow the cells; a block of a release without them ends there.
+    if (const std::optional<qsizetype> end = cellsEnd(block); end && *end < block.size()) {
+        const QByteArrayView rest = block.sliced(*end + kCellSeparator.size());
+        if (std::optional<ApprovalOutcome> approvals = ApprovalOutcome::fromStoredForm(rest.toByteArray()))
+            contents.approvals = std::move(*approvals);
+    }
     table->setLastPersonRow(contents.lastPersonRow);
     contents.table = std::move(*table);
     return contents;
@@ -381,11 +429,12 @@ std::optional<StatisticsFileContents> read(const QString &path, UserFeedback &fe
     return contents;
 }
 
-bool write(const QString &path, const SummaryTable &table, const StatisticsDetails &details, UserFeedback &feedback)
+bool write(const QString &path, const SummaryTable &table, const StatisticsDetails &details, UserFeedback &feedback,
+           const ApprovalOutcome &approvals)
 {
     // Built whole in memory and written in one atomic step, so there is no
     // half-written file to report separately.
-    if (!FileIo::writeAtomically(path, compose(table, detailBlock(table.lastPersonRow(), details)))) {
+    if (!FileIo::writeAtomically(path, compose(table, detailBlock(table.lastPersonRow(), details, approvals)))) {
         feedback.showMessage(QStringLiteral("失败"), QStringLiteral("保存考勤统计汇总表失败，请重试！"),
                              MessageIcon::Error);
         return false;

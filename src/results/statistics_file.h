@@ -8,6 +8,10 @@
 //                 "summary&zdetails" joined by "&y", column by column
 //                 (12 columns), person by person: 500 persons a column, or
 //                 every person when there are more (see detailBlock())
+//                 The cells may be followed by "&y" and the month's
+//                 approvals (ApprovalOutcome::storedForm()): releases that
+//                 know no approvals ignore items past the cells, and keep
+//                 them when they write the block back.
 //   trailer       21 ASCII bytes: block offset, "*", block length, padded on
 //                 the left with "0"
 //
@@ -16,6 +20,7 @@
 // whole and the caller's state stays as it was.
 #pragma once
 
+#include "approvals.h"
 #include "summary_table.h"
 
 #include <QByteArray>
@@ -66,6 +71,8 @@ struct StatisticsFileContents
     int lastPersonRow = 2;
     // The detail block exactly as read, written back unchanged after edits.
     QByteArray detailBlock;
+    // The approvals kept in the block; empty when it holds none.
+    ApprovalOutcome approvals;
 };
 
 namespace StatisticsFile {
@@ -84,7 +91,11 @@ std::optional<SummaryTable> readGridPart(const QByteArray &bytes, qsizetype &end
 // Persons per column of the detail block: 500, or every person of a longer
 // table, so that a table that fits in 500 rows has the block it always had.
 int blockPersons(int lastPersonRow);
-QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details);
+QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details,
+                       const ApprovalOutcome &approvals = ApprovalOutcome());
+// A block as read with its approvals replaced by `approvals` (removed when
+// empty); the cells stay byte for byte.
+QByteArray withApprovals(const QByteArray &detailBlock, const ApprovalOutcome &approvals);
 // The trailer for a block at `offset` of `length` bytes.
 QByteArray trailer(qint64 offset, qint64 length);
 
@@ -101,7 +112,7 @@ std::optional<StatisticsFileContents> read(const QString &path, UserFeedback &fe
 // Write for the export (new file from a run's table and details). Failures
 // are reported and the caller goes on.
 bool write(const QString &path, const SummaryTable &table, const StatisticsDetails &details,
-           UserFeedback &feedback);
+           UserFeedback &feedback, const ApprovalOutcome &approvals = ApprovalOutcome());
 
 // Write back after edits: the edited table with the block kept from the
 // read. The old file is copied to path + ".tmp" first; the new content then

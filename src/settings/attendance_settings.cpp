@@ -244,13 +244,25 @@ void AttendanceSettings::restoreDefaults()
 QString AttendanceSettings::schemeText() const
 {
     QString fixed;
+    QString block;
+    QString blockMarker;
+    bool blockChanged = false;
     QString lists;
     for (const SettingField &f : settingFields()) {
-        if (f.isFixedWidth())
+        if (f.isFixedWidth() && f.inBlock()) {
+            blockMarker = f.blockMarker;
+            block += fittedText(f, text(f.name));
+            blockChanged = blockChanged || text(f.name) != f.defaultText;
+        } else if (f.isFixedWidth()) {
             fixed += fittedText(f, text(f.name));
-        else if (f.stored && f.isList())
+        } else if (f.stored && f.isList()) {
             lists += f.marker + text(f.name);
+        }
     }
+    // A scheme that leaves the added fields at their defaults is stored as
+    // before they existed.
+    if (blockChanged)
+        fixed += blockMarker + block;
     return fixed + lists;
 }
 
@@ -261,14 +273,32 @@ void AttendanceSettings::applySchemeText(const QString &text)
 
     qsizetype pos = 0;
     QList<const SettingField *> lists;
+    QList<const SettingField *> blockFields;
     for (const SettingField &f : settingFields()) {
-        if (f.isFixedWidth()) {
+        if (f.isFixedWidth() && f.inBlock()) {
+            blockFields.append(&f);
+        } else if (f.isFixedWidth()) {
             // A short (damaged) file leaves the fields past its end as they were.
             if (pos + f.width <= text.size())
                 storeText(f.name, text.mid(pos, f.width));
             pos += f.width;
         } else if (f.stored && f.isList()) {
             lists.append(&f);
+        }
+    }
+
+    // The block of added fields sits right after the fixed part; a scheme
+    // without it has them at their defaults.
+    if (!blockFields.isEmpty()) {
+        const QString &marker = blockFields.constFirst()->blockMarker;
+        qsizetype at = text.mid(pos, marker.size()) == marker ? pos + marker.size() : -1;
+        for (const SettingField *f : blockFields) {
+            if (at >= 0 && at + f->width <= text.size()) {
+                storeText(f->name, text.mid(at, f->width));
+                at += f->width;
+            } else {
+                storeText(f->name, f->defaultText);
+            }
         }
     }
 

@@ -51,7 +51,7 @@ private:
     void add(const QString &name, FieldKind kind, int width, const QString &defaultText, const QString &tab,
              const QString &group, const QString &label, const QString &suffix, const QString &hint)
     {
-        fields.append({name, kind, width, defaultText, tab, group, label, suffix, hint, {}, true});
+        fields.append({name, kind, width, defaultText, tab, group, label, suffix, hint, {}, true, {}});
     }
 
     const QString m_timesTab = QStringLiteral("时间及节日设置");
@@ -220,6 +220,16 @@ QList<SettingField> buildTable()
     t.entry(QStringLiteral("周月"), FieldKind::MonthEntry, 2, weekendGroup, QStringLiteral("月"));
     t.entry(QStringLiteral("周天"), FieldKind::DayEntry, 2, weekendGroup, QStringLiteral("日"));
 
+    // Added later, so last: the rates of approved leave per kind, stored in a
+    // block of their own between the fixed part and the lists, which older
+    // releases never read.
+    const QString leaveGroup = QStringLiteral("请假扣款标准(元/天)");
+    const QString leaveHint = QStringLiteral("按审批记录中的请假天数扣款,事假一般为一天的工资");
+    for (const QString &rate : leaveRateFields()) {
+        t.money(rate, QStringLiteral("000"), leaveGroup, rate.left(2) + QStringLiteral("："), leaveHint);
+        t.fields.last().blockMarker = QStringLiteral("qj:");
+    }
+
     return t.fields;
 }
 
@@ -233,7 +243,7 @@ struct Table
     {
         for (qsizetype i = 0; i < fields.size(); ++i) {
             index.insert(fields.at(i).name, i);
-            if (fields.at(i).isFixedWidth())
+            if (fields.at(i).isFixedWidth() && !fields.at(i).inBlock())
                 fixedLength += fields.at(i).width;
         }
     }
@@ -257,6 +267,14 @@ const SettingField *findSettingField(const QString &name)
     const Table &t = table();
     const auto it = t.index.constFind(name);
     return it == t.index.constEnd() ? nullptr : &t.fields.at(*it);
+}
+
+const QStringList &leaveRateFields()
+{
+    static const QStringList names = {QStringLiteral("事假扣"), QStringLiteral("病假扣"), QStringLiteral("年假扣"),
+                                      QStringLiteral("婚假扣"), QStringLiteral("丧假扣"), QStringLiteral("产假扣"),
+                                      QStringLiteral("调休扣")};
+    return names;
 }
 
 int schemeFixedLength()

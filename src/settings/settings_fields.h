@@ -35,17 +35,27 @@ struct SettingField
     QString hint;       // the hint text of its group, the same on every field of the group
     QString marker;     // lists only: the text that opens the list in a scheme file
     bool stored = true; // false for the date entry fields, which are never saved
+    // Fixed-width fields added after the first release of the scheme file:
+    // stored behind this marker between the fixed part and the lists, where
+    // releases without them never look (empty for the original fields).
+    QString blockMarker;
 
     bool isList() const { return kind == FieldKind::DepartmentList || kind == FieldKind::DateList; }
     bool isFixedWidth() const { return stored && !isList(); }
+    bool inBlock() const { return !blockMarker.isEmpty(); }
 };
 
 // Every field: first the fixed-width fields in the order a scheme file stores
-// them, then the four lists in their stored order, then the date entry fields.
+// them, then the four lists in their stored order, then the date entry fields,
+// then the fields stored in the block (leave rates).
 const QList<SettingField> &settingFields();
 
 // nullptr for a name that is not a setting.
 const SettingField *findSettingField(const QString &name);
+
+// The leave rates (yuan per day of approved leave), one per leave kind in
+// its fixed order: 事假扣, 病假扣, 年假扣, 婚假扣, 丧假扣, 产假扣, 调休扣.
+const QStringList &leaveRateFields();
 
 // Characters taken by the fixed-width fields at the head of a scheme file.
 int schemeFixedLength();

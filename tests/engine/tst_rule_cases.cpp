@@ -3,6 +3,7 @@
 // changes, and the results worked out by hand from the day-shift, weekend,
 // holiday and absence rules: the summary rows, the record files and the remark
 // texts that matter. The folder's README.md says how the numbers came about.
+#include "approvals.h"
 #include "attendance_settings.h"
 #include "file_io.h"
 #include "named_persons.h"
@@ -101,6 +102,47 @@ bool sheetRowFrom(const QJsonValue &value, SheetRow &row)
     return true;
 }
 
+// One entry of "approvals": [name, department, kind, from, to?, note?]
+bool approvalFrom(const QJsonValue &value, Approval &approval)
+{
+    const QJsonArray cells = value.toArray();
+    if (cells.size() < 4 || cells.size() > 6)
+        return false;
+    approval.name = cells.at(0).toString();
+    approval.department = cells.at(1).toString();
+    approval.kind = cells.at(2).toString();
+    approval.from = cells.at(3).toString();
+    approval.to = cells.at(4).toString();
+    approval.note = cells.at(5).toString();
+    return true;
+}
+
+// The outcome as the cases write it: {"verdicts": ["used", ...], "reasons": [...],
+// "persons": [{"department", "name", "leave": {"事假": n}, "trip": n}]}.
+QJsonObject outcomeObject(const ApprovalOutcome &outcome)
+{
+    QJsonArray verdicts;
+    QJsonArray reasons;
+    for (const ApprovalVerdict &v : outcome.verdicts) {
+        verdicts.append(ApprovalVerdict::statusName(v.status));
+        reasons.append(v.reason);
+    }
+    QJsonArray persons;
+    for (const PersonApprovals &p : outcome.persons) {
+        QJsonObject leave;
+        for (int k = 0; k < ApprovalKinds::LeaveKindCount; ++k) {
+            if (p.leaveHalfDays[k] > 0)
+                leave.insert(ApprovalKinds::name(ApprovalKinds::leaveKinds()[k]), p.leaveHalfDays[k]);
+        }
+        persons.append(QJsonObject{{QStringLiteral("department"), p.department},
+                                   {QStringLiteral("name"), p.name},
+                                   {QStringLiteral("leave"), leave},
+                                   {QStringLiteral("trip"), p.tripHalfDays}});
+    }
+    return {{QStringLiteral("verdicts"), verdicts}, {QStringLiteral("reasons"), reasons},
+            {QStringLiteral("persons"), persons}};
+}
+
 } // namespace
 
 class TestRuleCases : public QObject
@@ -159,6 +201,13 @@ void TestRuleCases::ruleCase()
                              textsOf(list.value(QStringLiteral("names")).toArray()));
     }
 
+    ApprovalList approvals;
+    for (const QJsonValue &value : testCase.value(QStringLiteral("approvals")).toArray()) {
+        Approval approval;
+        QVERIFY2(approvalFrom(value, approval), "an approval needs name, department, kind, from, [to, [note]]");
+        approvals.entries.append(approval);
+    }
+
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString sheet = work.filePath(QStringLiteral("sheet.xlsx"));
@@ -167,6 +216,7 @@ void TestRuleCases::ruleCase()
     QVERIFY(QDir().mkpath(data));
 
     StatisticsRun run(settings, feedback, data, named);
+    run.setApprovals(approvals);
     const bool finished = run.run(sheet);
 
     QStringList problems;
@@ -230,6 +280,19 @@ void TestRuleCases::ruleCase()
                                    remark.value(QStringLiteral("visible")).toString(), entry.visible));
         problems.append(difference(what + QStringLiteral("detail"),
                                    remark.value(QStringLiteral("detail")).toString(), entry.detail));
+    }
+
+    if (expected.contains(QStringLiteral("approvals"))) {
+        const QJsonObject want = expected.value(QStringLiteral("approvals")).toObject();
+        QJsonObject got = outcomeObject(run.approvalOutcome());
+        if (!want.contains(QStringLiteral("reasons")))
+            got.remove(QStringLiteral("reasons"));
+        if (want != got)
+            problems.append(QStringLiteral("approvals:\n    expected: %1\n    actual:   %2")
+                                .arg(QString::fromUtf8(QJsonDocument(want).toJson(QJsonDocument::Compact)),
+                                     QString::fromUtf8(QJsonDocument(got).toJson(QJsonDocument::Compact))));
+    } else if (!run.approvalOutcome().isEmpty()) {
+        problems.append(QStringLiteral("approvals given but no expected \"approvals\""));
     }
 
     if (expected.contains(QStringLiteral("messages"))) {

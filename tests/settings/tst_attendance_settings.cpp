@@ -204,6 +204,8 @@ void TestAttendanceSettings::tableOrderAndSize()
     QStringList expected;
     for (const ExpectedField &e : expectedFields)
         expected.append(QString::fromUtf16(e.name));
+    // The leave rates came later and sit in a block of their own (tst_approvals).
+    expected += leaveRateFields();
     QStringList actual;
     for (const SettingField &f : settingFields())
         actual.append(f.name);
@@ -212,7 +214,7 @@ void TestAttendanceSettings::tableOrderAndSize()
 
     int fixed = 0;
     for (const SettingField &f : settingFields())
-        fixed += f.isFixedWidth() ? 1 : 0;
+        fixed += f.isFixedWidth() && !f.inBlock() ? 1 : 0;
     QCOMPARE(fixed, 83);
     QCOMPARE(findSettingField(QStringLiteral("没有这个")), nullptr);
 }
@@ -552,7 +554,9 @@ void TestAttendanceSettings::schemeTextRoundTrip()
                                                        QLatin1Char('0')));
     }
     const QString text = s.schemeText();
-    QCOMPARE(text.indexOf(QStringLiteral("jr:")), 187);
+    // The changed leave rates are stored in their block ("qj:" and 7 × 3
+    // digits) between the fixed part and the lists.
+    QCOMPARE(text.indexOf(QStringLiteral("jr:")), 187 + 24);
     QVERIFY(text.endsWith(QStringLiteral("tx1:第87项,\r\n2020-10-087,")));
 
     AttendanceSettings loaded;
