@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "person_details_popup.h"
 #include "result_commands.h"
+#include "shell_integration.h"
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
 #include "summary_grid.h"

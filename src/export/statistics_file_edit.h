@@ -41,6 +41,8 @@ public:
     const SummaryTable &table() const { return m_contents.table; }
     SummaryTable &table() { return m_contents.table; }
     const StatisticsDetails &details() const { return m_contents.details; }
+    // The approvals the file keeps; empty when it has none.
+    const ApprovalOutcome &approvals() const { return m_contents.approvals; }
     int editBound() const { return m_contents.lastPersonRow; }
 
     // A cell of the table changed to `edit.newText` (already in the table).
