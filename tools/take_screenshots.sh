@@ -171,10 +171,16 @@ xdotool mousemove 700 870
 sleep 1
 import -window root "$out/calendar_view.png"
 
-# "异常" just left of "月历": the open exceptions of the month, then the first
-# late arrival with its photos in the details pop-up.
+# "异常" just left of "月历": the open exceptions of the month. The sixth row
+# (李芳's absent 18th) is settled with "请假" (事假): the sheet runs again and
+# the approval shows in the table below; then the first late arrival with its
+# photos in the details pop-up.
 click $((width - 130)) $((height - 16))
 sleep 1
+click 300 248
+click 1194 79
+sleep 2
+dismiss_others
 click 300 128
 xdotool mousemove 700 870
 sleep 1

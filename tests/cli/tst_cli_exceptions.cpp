@@ -1,6 +1,7 @@
 #include "workbook_cell_edit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void tableAndTsvListEveryException_data();
     void tableAndTsvListEveryException();
     void minutesReachRunShowAndTheCalendarWorkbook();
+    void approvalsSettleAndUnusedOnesAreListed();
     void badOptionsAreRefused();
 
 private:
@@ -209,6 +213,62 @@ void TestCliExceptions::minutesReachRunShowAndTheCalendarWorkbook()
         }
     }
     QCOMPARE(checked, persons.size());
+}
+
+void TestCliExceptions::approvalsSettleAndUnusedOnesAreListed()
+{
+    const Result before = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
+                                             QStringLiteral("json")} + m_november);
+    const QJsonArray open = jsonOf(before).value(QStringLiteral("exceptions")).toArray();
+    // The first absent half, and a late arrival's half (worked anyway).
+    QJsonObject absence;
+    QJsonObject late;
+    for (const QJsonValue &value : open) {
+        const QJsonObject e = value.toObject();
+        const QString kind = e.value(QStringLiteral("kind")).toString();
+        if (absence.isEmpty() && kind == QLatin1String("absence")
+            && e.value(QStringLiteral("half")).toString() != QStringLiteral("全天"))
+            absence = e;
+        // Alone on its day: nothing else of that day for the leave to take away.
+        const auto sameDay = [&e](const QJsonValue &other) {
+            return other.toObject().value(QStringLiteral("name")) == e.value(QStringLiteral("name"))
+                   && other.toObject().value(QStringLiteral("date")) == e.value(QStringLiteral("date"));
+        };
+        if (late.isEmpty() && kind == QLatin1String("late") && std::count_if(open.begin(), open.end(), sameDay) == 1)
+            late = e;
+    }
+    QVERIFY(!absence.isEmpty() && !late.isEmpty());
+    const auto line = [](const QJsonObject &e, const QString &kind) {
+        const QString half = e.value(QStringLiteral("date")).toString() + QLatin1Char(' ')
+                             + e.value(QStringLiteral("half")).toString();
+        return QStringList{QString(e.value(QStringLiteral("name")).toString()).remove(QLatin1Char(' ')),
+                           e.value(QStringLiteral("department")).toString(), kind, half, half, QString()}
+            .join(QLatin1Char(','));
+    };
+    const QString approvals = m_dir.filePath(QStringLiteral("approvals.csv"));
+    QFile file(approvals);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((QStringLiteral("姓名,部门,类型,开始时间,结束时间,备注\n") + line(absence, QStringLiteral("病假"))
+                + QLatin1Char('\n') + line(late, QStringLiteral("事假")) + QLatin1Char('\n'))
+                   .toUtf8());
+    file.close();
+
+    const Result after = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
+                                            QStringLiteral("json"), QStringLiteral("--approvals"), approvals} +
+                                m_november);
+    QCOMPARE(after.exitCode, 0);
+    const QJsonArray left = jsonOf(after).value(QStringLiteral("exceptions")).toArray();
+    QVERIFY(!left.contains(absence));
+    QVERIFY(left.contains(late));
+    QCOMPARE(left.size(), open.size());
+    QJsonObject unused;
+    for (const QJsonValue &value : left) {
+        if (value.toObject().value(QStringLiteral("kind")).toString() == QLatin1String("unused_approval"))
+            unused = value.toObject();
+    }
+    QCOMPARE(unused.value(QStringLiteral("name")).toString(), late.value(QStringLiteral("name")).toString());
+    QCOMPARE(unused.value(QStringLiteral("date")).toString(), late.value(QStringLiteral("date")).toString());
+    QCOMPARE(unused.value(QStringLiteral("which")).toString(), QStringLiteral("事假"));
 }
 
 void TestCliExceptions::badOptionsAreRefused()
