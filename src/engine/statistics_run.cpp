@@ -116,6 +116,8 @@ void StatisticsRun::resetResults(qint64 progressMaximum)
 bool StatisticsRun::run(const QString &path)
 {
     startRun();
+    if (!m_settings.checkBeforeRun(m_feedback))
+        return false;
     CheckInSheet sheet;
     if (!sheet.open(path)) {
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
@@ -142,6 +144,8 @@ bool StatisticsRun::run(const QString &path)
 bool StatisticsRun::run(std::span<const CheckInRow> rows)
 {
     startRun();
+    if (!m_settings.checkBeforeRun(m_feedback))
+        return false;
     // The sheet's used range would hold the three title rows as well.
     resetResults(qint64(rows.size()) + 3);
     std::size_t next = 0;

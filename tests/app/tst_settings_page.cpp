@@ -186,7 +186,7 @@ void TestSettingsPage::leavingAFieldAppliesItsRule()
         QCOMPARE(edit->text(), result);
     else
         QCOMPARE(static_cast<QPlainTextEdit *>(control)->toPlainText(), result);
-    QCOMPARE(m_fixture->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(m_fixture->messages.firstLines(), message.isEmpty() ? QStringList() : QStringList{message});
     if (focusComesBack)
         QTRY_VERIFY(control->hasFocus());
     else
