@@ -5,7 +5,9 @@
 #include "xls_source.h"
 #include "xlsx_source.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -90,7 +92,8 @@ bool CheckInSheet::open(const QString &path)
     // workbook is then not copied in memory once more.
     QByteArray data;
     auto file = std::make_unique<QFile>(path);
-    if (file->open(QIODevice::ReadOnly)) {
+    const bool readable = file->open(QIODevice::ReadOnly);
+    if (readable) {
         const qint64 size = file->size();
         if (uchar *mapped = size > 0 ? file->map(0, size) : nullptr)
             data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
@@ -106,8 +109,15 @@ bool CheckInSheet::open(const QString &path)
     else if (data.startsWith(kCompoundFileMagic))
         source = std::make_unique<XlsSource>();
 
+    const bool empty = data.isEmpty();
     if (!source || !source->open(std::move(data))) {
-        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！"));
+        // The specified line, then which file and what is wrong with it.
+        const QString why = !readable ? QStringLiteral("无法读取该文件（不存在或没有读取权限）")
+                            : empty   ? QStringLiteral("文件是空的")
+                            : !source ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）")
+                                      : QStringLiteral("工作簿已损坏，读不出其中的工作表");
+        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！\n%1：%2")
+                                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), why));
         return false;
     }
     m_file = std::move(file);
