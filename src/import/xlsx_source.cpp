@@ -531,11 +531,11 @@ public:
     {
         size_t copied = 0;
         while (copied < size) {
-            if (m_taken == m_current.size()) {
+            if (m_taken == m_current.size) {
                 std::unique_lock lock(m_mutex);
-                if (!m_current.empty())
+                if (m_current.data)
                     m_spare.push_back(std::move(m_current));
-                m_current.clear();
+                m_current = Block();
                 m_taken = 0;
                 m_changed.notify_all();
                 m_changed.wait(lock, [this] { return !m_full.empty() || m_finished; });
@@ -547,8 +547,8 @@ public:
                 m_current = std::move(m_full.front());
                 m_full.pop_front();
             }
-            const size_t step = std::min(size - copied, m_current.size() - m_taken);
-            std::memcpy(out + copied, m_current.data() + m_taken, step);
+            const size_t step = std::min(size - copied, m_current.size - m_taken);
+            std::memcpy(out + copied, m_current.data.get() + m_taken, step);
             copied += step;
             m_taken += step;
         }
@@ -559,7 +559,7 @@ private:
     void run()
     {
         for (;;) {
-            std::vector<char> block;
+            Block block;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [this] { return m_stop || m_full.size() < kAhead; });
@@ -570,8 +570,9 @@ private:
                     m_spare.pop_back();
                 }
             }
-            block.resize(kBlock);
-            const zip_int64_t got = zip_fread(m_file, block.data(), kBlock);
+            if (!block.data)
+                block.data.reset(new (std::nothrow) char[kBlock]);
+            const zip_int64_t got = block.data ? zip_fread(m_file, block.data.get(), kBlock) : -1;
             const std::lock_guard lock(m_mutex);
             if (got <= 0) {
                 m_failed = got < 0;
@@ -579,21 +580,27 @@ private:
                 m_changed.notify_all();
                 return;
             }
-            block.resize(size_t(got));
+            block.size = size_t(got);
             m_full.push_back(std::move(block));
             m_changed.notify_all();
         }
     }
 
+    struct Block
+    {
+        std::unique_ptr<char[]> data; // kBlock bytes
+        size_t size = 0;
+    };
+
     zip_file_t *m_file = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::vector<char>> m_full;
-    std::vector<std::vector<char>> m_spare;
+    std::deque<Block> m_full;
+    std::vector<Block> m_spare;
     bool m_finished = false;
     bool m_failed = false;
     bool m_stop = false;
-    std::vector<char> m_current; // the block being taken, the reader's own
+    Block m_current; // the block being taken, the reader's own
     size_t m_taken = 0;
     std::jthread m_thread; // last: stopped before the rest goes
 };
@@ -1012,7 +1019,7 @@ public:
     // After the cell data: the hyperlinks of the part's rest. After damage
     // in the cell data, the rest starts after the last </sheetData> end tag.
     // false when the rest is damaged: links would be lost unsaid.
-    bool readTail(std::vector<PendingHyperlink> &links)
+    bool readTail(const std::function<void(const PendingHyperlink &)> &onLink)
     {
         const char *from = nullptr;
         if (!m_head.sheetDataEnd) {
@@ -1027,10 +1034,15 @@ public:
                 return true; // cut short: nothing after the cell data to read
         }
         m_scanner.reset();
+        std::vector<PendingHyperlink> links;
         return walkPart(m_stream, from, {m_head.rootName},
-                        [&links](XmlTagScanner &xml, const XmlTagScanner::Tag &tag) {
-                            if (tag.local == "hyperlink")
+                        [&links, &onLink](XmlTagScanner &xml, const XmlTagScanner::Tag &tag) {
+                            if (tag.local == "hyperlink") {
                                 addHyperlink(xml, links);
+                                for (const PendingHyperlink &link : links)
+                                    onLink(link);
+                                links.clear();
+                            }
                             return Walk::Continue;
                         });
     }
@@ -1225,7 +1237,10 @@ bool XlsxSource::readAhead()
     std::string *store = nullptr;
     while (!m_finished && (step = m_sheet->next(m_wantedColumns, cells, rowIndex)) == XlsxSheetReader::Step::Row) {
         if (!store || store->size() > kStoreChunk) {
+            // The first chunk grows with a small sheet, the others are whole.
             m_store.emplace_back();
+            if (m_store.size() > 1)
+                m_store.back().reserve(kStoreChunk + 4096);
             store = &m_store.back();
         }
         appendNumber(*store, quint32(rowIndex));
@@ -1245,31 +1260,28 @@ bool XlsxSource::readAhead()
     }
     m_storedDamage = m_finished ? m_damaged : step == XlsxSheetReader::Step::Damaged;
 
-    std::vector<PendingHyperlink> pending;
-    const bool tailOk = m_sheet->readTail(pending);
-    m_sheet.reset();
+    // The relationships are read by now, as a rule: the links are looked up
+    // as they are read.
     if (m_besideReader.joinable())
         m_besideReader.join();
+    const bool tailOk = m_besideOk && m_sheet->readTail([this](const PendingHyperlink &link) {
+        HyperlinkRange range = link.range;
+        const SheetRelationshipsReader::Span span =
+            link.id.empty() ? SheetRelationshipsReader::Span() : m_relationships->find(link.id);
+        if (span.valid)
+            range.address = span.address;
+        else if (!link.location.empty())
+            range.address = appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
+        else
+            return;
+        m_hyperlinks.push_back(range);
+    });
+    m_sheet.reset();
     m_package.reset();
     m_besidePackage.reset();
     m_fileData = QByteArray();
-    if (!tailOk || !m_besideOk)
+    if (!tailOk)
         return false;
-
-    m_hyperlinks.reserve(pending.size());
-    for (PendingHyperlink &link : pending) {
-        const SheetRelationshipsReader::Span span =
-            link.id.empty() ? SheetRelationshipsReader::Span() : m_relationships->find(link.id);
-        if (span.valid) {
-            link.range.address = span.address;
-        } else if (!link.location.empty()) {
-            link.range.address =
-                appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
-        } else {
-            continue;
-        }
-        m_hyperlinks.push_back(link.range);
-    }
     m_relationships.reset();
     m_storeChunk = 0;
     m_storeAt = 0;
