@@ -301,7 +301,7 @@ Sheet baseSheet()
     return sheet;
 }
 
-enum class PartName { Worksheet, Relationships, Strings };
+enum class PartName { Worksheet, Relationships, Strings, Utf16Worksheet };
 
 } // namespace
 
@@ -351,6 +351,7 @@ void TestWorksheetExpat::sameAsExpat_data()
     add("references in attributes", sheet, "<c r=\"D5\" t=\"inlineStr\">", "<c r=\"&#x44;5\" t='inline&#83;tr'>",
         "valid");
     add("character references in a value", sheet, "<v>1</v>", "<v>&#x31;</v>", "valid");
+    add("UTF-16", PartName::Utf16Worksheet, "", "", "valid");
 
     // Damage in the cell data: row 4 counts, the rest is named.
     add("undefined entity", sheet, "<t>李四</t>", "<t>李&nbsp;四</t>", "damaged");
@@ -370,6 +371,7 @@ void TestWorksheetExpat::sameAsExpat_data()
         "damaged");
     add("XML declaration inside", sheet, "<c r=\"B5\"", "<?xml version=\"1.0\"?><c r=\"B5\"", "damaged");
     add("end tag that does not match", sheet, "<t>李四</t></is>", "<t>李四</is></t>", "damaged");
+    add("undefined entity in UTF-16", PartName::Utf16Worksheet, "<t>李四</t>", "<t>李&nbsp;四</t>", "damaged");
 
     // Damage in the parts beside the cell data refuses the file.
     add("undefined entity in a relationship", PartName::Relationships, "/a.jpg", "/a&nbsp;.jpg", "refused");
@@ -391,14 +393,20 @@ void TestWorksheetExpat::sameAsExpat()
     QFETCH(QString, expected);
 
     Sheet sheet = baseSheet();
-    QByteArray &text = part == int(PartName::Worksheet)       ? sheet.worksheet
-                       : part == int(PartName::Relationships) ? sheet.sheetRelationships
-                                                              : sheet.sharedStrings;
+    const bool utf16 = part == int(PartName::Utf16Worksheet);
+    QByteArray &text = part == int(PartName::Worksheet) || utf16 ? sheet.worksheet
+                       : part == int(PartName::Relationships)    ? sheet.sheetRelationships
+                                                                 : sheet.sharedStrings;
     for (qsizetype i = 0; i < from.size(); ++i) {
         if (from[i].isEmpty())
             continue;
         QVERIFY2(text.contains(from[i]), from[i].constData());
         text.replace(from[i], to[i]);
+    }
+    if (utf16) {
+        const QString utf16Text = QString::fromUtf8(text.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\""));
+        text = QByteArray("\xFF\xFE", 2) +
+               QByteArray(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
     }
 
     const Reading reference = ExpatReading::read(sheet);
