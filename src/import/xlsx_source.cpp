@@ -666,8 +666,11 @@ public:
     const char *encoding() const { return m_encoding; }
 
     // Keeps [from, end()) at the front of the window and reads more behind
-    // it; `from` is moved along. false at the end of the part or on failure.
-    bool more(const char *&from)
+    // it, at least as much again as is kept when `doubling` (a unit that did
+    // not fit is read again, and a long one must not cost a reading per
+    // block); `from` is moved along. false at the end of the part or on
+    // failure.
+    bool more(const char *&from, bool doubling = false)
     {
         if (m_atEnd)
             return false;
@@ -675,7 +678,8 @@ public:
         if (from != begin())
             std::memmove(m_buffer.get(), from, keep);
         m_size = keep;
-        if (m_capacity - m_size < kBlock && !grow(std::max(m_capacity * 2, m_size + kBlock)))
+        const size_t room = doubling ? std::max(kBlock, keep) : kBlock;
+        if (m_capacity - m_size < room && !grow(std::max(m_capacity * 2, m_size + room)))
             return false;
         from = begin();
         return read();
@@ -736,8 +740,9 @@ private:
 };
 
 // A unit of the text (a row, a tag) larger than this is taken as damage
-// rather than read on into memory: no row or element of a sheet comes near.
-constexpr size_t kLargestUnit = 16 * 1024 * 1024;
+// rather than read on into memory: a row of cells of millions of characters
+// each still fits.
+constexpr size_t kLargestUnit = 64 * 1024 * 1024;
 
 // Below this much text left in the window, more is read before the next unit.
 constexpr size_t kLowWater = 64 * 1024;
@@ -791,7 +796,7 @@ bool walkPart(PartStream &stream, const char *from, std::vector<std::string> ope
         if (damaged || (!got && !stream.atEnd())) {
             // Damage may be only the end of the window: the unit is read
             // again from its start with more text behind it.
-            if (stream.atEnd() || size_t(stream.end() - mark) >= kLargestUnit || !stream.more(mark))
+            if (stream.atEnd() || size_t(stream.end() - mark) >= kLargestUnit || !stream.more(mark, true))
                 return false;
             xml.resume(mark, stream.end());
             continue;
@@ -1010,7 +1015,7 @@ public:
             // row is read again from its start.
             if (m_stream.atEnd() || size_t(m_stream.end() - mark.position) >= kLargestUnit)
                 return damage();
-            if (!m_stream.more(mark.position))
+            if (!m_stream.more(mark.position, true))
                 return damage();
             m_scanner->resume(mark, m_stream.end());
         }
