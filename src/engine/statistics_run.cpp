@@ -95,6 +95,7 @@ void StatisticsRun::startRun()
 {
     m_runState = importingState();
     m_periodRefused = false;
+    m_rowsLeftUncounted = false;
     m_titleRowText.clear();
     m_state->remarks.clear();
     m_state->dayStaging.clear();
@@ -134,7 +135,8 @@ bool StatisticsRun::run(const QString &path)
         return false;
     // The rows up to the damage have been counted; their results stand, and
     // the user learns that the rest of the sheet was not read.
-    if (sheet.damaged())
+    m_rowsLeftUncounted = sheet.damaged();
+    if (m_rowsLeftUncounted)
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
     completeRun();
     sheet.close();

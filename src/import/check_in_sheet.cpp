@@ -177,6 +177,10 @@ bool CheckInSheet::checkHeader()
     for (int title = 0; title < kTextColumnCount; ++title)
         wanted |= 1u << m_columns[title];
     m_source->setWantedColumns(wanted);
+    if (!m_source->readAhead()) {
+        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！"));
+        return false;
+    }
 
     const std::vector<HyperlinkRange> &links = m_source->hyperlinks();
     std::vector<quint32> &order = m_cursor->linksByRow;
@@ -221,6 +225,17 @@ bool CheckInSheet::nextRow(CheckInRow &row)
     SheetRow &pending = cursor.pending;
     if (pending.index != cursor.nextRow || pending.texts[m_columns[0]].isEmpty()) {
         m_finished = true;
+        return false;
+    }
+    if (pending.index >= kSheetRowLimit) {
+        // No spreadsheet program writes this row; the file is damaged or
+        // foreign, and its rows beyond are not counted.
+        m_finished = true;
+        m_damaged = true;
+        fail(QStringLiteral("错误"),
+             QStringLiteral("签到表超出行数上限：表格最多有%1行，第%1行之后的内容未统计。"
+                            "请检查签到表或分成几个文件后再导入！")
+                 .arg(kSheetRowLimit));
         return false;
     }
 
