@@ -42,6 +42,10 @@ protected:
                 cell = singleLine(cell);
             printOut(cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
         }
+        if (sheet.damaged()) {
+            printErr(sheet.errorTitle() + QStringLiteral(": ") + sheet.errorMessage() + QLatin1Char('\n'));
+            return ExitFailure;
+        }
         return ExitSuccess;
     }
 

@@ -104,6 +104,7 @@ void StatisticsRun::startRun()
 {
     m_runState = importingState();
     m_periodRefused = false;
+    m_rowsLeftUncounted = false;
     m_titleRowText.clear();
     m_state->remarks.clear();
     m_state->dayStaging.clear();
@@ -129,6 +130,8 @@ void StatisticsRun::resetResults(qint64 progressMaximum)
 bool StatisticsRun::run(const QString &path)
 {
     startRun();
+    if (!m_settings.checkBeforeRun(m_feedback))
+        return false;
     readApprovalPersons(path);
     CheckInSheet sheet;
     if (!sheet.open(path)) {
@@ -146,7 +149,8 @@ bool StatisticsRun::run(const QString &path)
         return false;
     // The rows up to the damage have been counted; their results stand, and
     // the user learns that the rest of the sheet was not read.
-    if (sheet.damaged())
+    m_rowsLeftUncounted = sheet.damaged();
+    if (m_rowsLeftUncounted)
         m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
     completeRun();
     sheet.close();
@@ -156,6 +160,8 @@ bool StatisticsRun::run(const QString &path)
 bool StatisticsRun::run(std::span<const CheckInRow> rows)
 {
     startRun();
+    if (!m_settings.checkBeforeRun(m_feedback))
+        return false;
     if (!rows.empty())
         takeStoredApprovals(rows.front().date);
     if (!m_runApprovals.isEmpty()) {

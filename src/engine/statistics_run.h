@@ -40,6 +40,9 @@ public:
     void setPeriodPolicy(PeriodPolicy policy) { m_periodPolicy = policy; }
     // The run ended because the sheet lies outside the period.
     bool periodRefused() const { return m_periodRefused; }
+    // The run completed, but rows after damage in the sheet were not counted
+    // (the user has been told).
+    bool rowsLeftUncounted() const { return m_rowsLeftUncounted; }
 
     // The month's approvals for the next run. Before its first row the
     // entries are checked against the sheet's persons and the period; the
@@ -108,6 +111,7 @@ private:
     UserFeedback &m_feedback;
     PeriodPolicy m_periodPolicy = PeriodPolicy::Ask;
     bool m_periodRefused = false;
+    bool m_rowsLeftUncounted = false;
     QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
     ApprovalList m_approvals;
