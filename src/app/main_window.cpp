@@ -585,6 +585,8 @@ void MainWindow::importCheckInSheet()
     const QString previousStatus = m_status->text();
     m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
+    // The approvals registered for the sheet's month are used again.
+    run->setStoredApprovalsUsed(true);
     m_sheetOpened = false;
     m_progress->setValue(0);
     const quint64 settingsBefore = m_settings.revision();

@@ -96,6 +96,7 @@ struct ExportJob
     RemarkTexts remarks;
     QString exportFolder;
     NamedPersons namedPersons;
+    ApprovalOutcome approvals;
 };
 
 RemarkTexts remarksOf(const StatisticsDetails &details, int persons)
@@ -264,7 +265,7 @@ void ResultCommands::startExport()
 
     auto job = std::make_shared<ExportJob>(
         ExportJob{m_window.settings(), run->records(), run->summary(), run->remarks(), QString(),
-                  run->namedPersons()});
+                  run->namedPersons(), run->approvalOutcome()});
     // The selection window is modal and belongs to the window's thread.
     const auto choose = [this](const QStringList &departments) {
         QStringList chosen;
@@ -277,6 +278,7 @@ void ResultCommands::startExport()
         [job, destination, choose](UserFeedback &feedback) {
             ExportRun exporter(job->settings, job->records, job->summary, job->remarks, feedback);
             exporter.setNamedPersons(job->namedPersons);
+            exporter.setApprovals(job->approvals);
             const bool exported = exporter.run(destination, choose);
             job->exportFolder = exporter.exportFolderPath();
             return exported;
