@@ -194,6 +194,8 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
     while (const CheckInRow *row = next()) {
         if (firstRow && !checkPeriod(*row))
             return false;
+        if (firstRow && !fixPeriod(*row))
+            return false;
         if (firstRow && !m_runApprovals.isEmpty()) {
             // Checked once the period is settled: entries outside it are refused.
             m_approvalRun->coverage =
@@ -283,6 +285,17 @@ bool StatisticsRun::checkPeriod(const CheckInRow &first)
     return false;
 }
 
+// The period's years come from the first row, once: a period across a year
+// end (12-16 to 01-15) then keeps its January days whichever row is read.
+bool StatisticsRun::fixPeriod(const CheckInRow &first)
+{
+    const PeriodDates period = periodDatesAround(m_settings, first.date);
+    m_state->periodFirst = period.first;
+    m_state->periodLast = period.last;
+    m_records.setPeriod(period.first, period.last);
+    return true;
+}
+
 void StatisticsRun::startPerson()
 {
     RunState &s = *m_state;
@@ -359,16 +372,14 @@ bool StatisticsRun::processRow(const CheckInRow &row)
         s.tallies.clear();
         s.day = DayState();
         s.person = PersonRunState();
-        s.currentDay = Calendar::periodDate(row.date, m_settings.text(QStringLiteral("签月1")),
-                                            m_settings.text(QStringLiteral("签日1")));
+        s.currentDay = Calendar::dateText(s.periodFirst);
         s.gapIncludesCurrentDay = true;
     }
     s.previousDepartment = department;
 
     if (s.tallies.isEmpty() || s.tallies.constLast().name != s.personName) {
         startPerson();
-        s.currentDay = Calendar::periodDate(row.date, m_settings.text(QStringLiteral("签月1")),
-                                            m_settings.text(QStringLiteral("签日1")));
+        s.currentDay = Calendar::dateText(s.periodFirst);
         s.gapIncludesCurrentDay = true;
     }
 
@@ -427,10 +438,10 @@ bool StatisticsRun::fillDaysWithoutRows(const CheckInRow &row)
     RunState &s = *m_state;
     if (!s.gapIncludesCurrentDay && s.currentDay == row.date)
         return true; // another row of the same day: nothing between them
-    const int monthLength = m_settings.monthLength();
     // The current day is mostly the previous row's date, whose number is known.
     const int current = s.currentDay == m_previousRowDate ? m_previousRowDateNumber : Calendar::dateNumber(s.currentDay);
-    const int first = s.gapIncludesCurrentDay ? current : Calendar::nextDate(current, monthLength);
+    const int first =
+        s.gapIncludesCurrentDay ? current : Calendar::nextDate(current, m_settings.value(QStringLiteral("二月天数框")));
     s.gapIncludesCurrentDay = false;
     return creditDaysWithoutRows(s, first, row.dateNumber);
 }

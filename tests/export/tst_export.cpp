@@ -307,7 +307,7 @@ void TestExport::formulaValues()
     QFETCH(double, pay);
     const AttendanceSettings settings;
     const PayFormulas formulas(settings, 22);
-    const PayWorkbookPerson person{QStringLiteral("张  三"), counts, QStringLiteral("160"), QStringLiteral("10.5")};
+    const PayWorkbookPerson person{QStringLiteral("张  三"), counts, QStringLiteral("160"), QStringLiteral("10.5"), {}};
     QCOMPARE(*formulas.payValue(person, overnight), pay);
     QCOMPARE(*formulas.hourlyPayValue(person), (10.5 + 160 - 154) * 10);
     PayWorkbookPerson broken = person;
@@ -328,9 +328,14 @@ void TestExport::workingDays_data()
     QTest::newRow("holidays and weekends both count out")
         << QStringLiteral("0101") << QStringLiteral("0110") << QStringLiteral("01-04,01-05,")
         << QStringLiteral("2021-01-01,2021-01-05,") << 7;
-    QTest::newRow("across a month end with the one month length")
+    QTest::newRow("across a month end")
         << QStringLiteral("0130") << QStringLiteral("0202") << QStringLiteral("01-04,") << QString() << 4;
-    QTest::newRow("end before start") << QStringLiteral("0110") << QStringLiteral("0101") << QString() << QString() << 0;
+    // An end before the start runs into the next year: 2020-12-16 to
+    // 2021-01-15, 31 days less 8 weekend days and New Year's Day.
+    QTest::newRow("December period across the year end")
+        << QStringLiteral("1216") << QStringLiteral("0115")
+        << QStringLiteral("12-19,12-20,\r\n12-26,12-27,\r\n01-02,01-03,\r\n01-09,01-10,") << QStringLiteral("2021-01-01,")
+        << 22;
 }
 
 void TestExport::workingDays()
@@ -347,7 +352,6 @@ void TestExport::workingDays()
     settings.setText(QStringLiteral("签日2"), to.mid(2));
     settings.setText(QStringLiteral("周末编辑框"), weekends);
     settings.setText(QStringLiteral("节假日编辑框"), holidays);
-    QCOMPARE(settings.monthLength(), 31);
     QCOMPARE(ExportRules::workingDays(settings, QStringLiteral("2021年01月")), days);
 }
 
@@ -444,7 +448,7 @@ void TestExport::workbookHoldsTheRecords()
             const int row = k + 3;
             const auto cell = [&](const char *column) { return book.cellText(sheet, QLatin1String(column) + QString::number(row)); };
             QCOMPARE(cell("A"), statistics.at(k).at(0));
-            PayWorkbookPerson person{cell("A"), {}, cell("O"), cell("P")};
+            PayWorkbookPerson person{cell("A"), {}, cell("O"), cell("P"), {}};
             for (int c = 2; c <= 12; ++c) {
                 const QString text = book.cellText(sheet, columnLetter(c) + QString::number(row));
                 const QString expected = overnight && c == 6 ? attendance.at(k).at(DepartmentRecords::AttendanceDayShiftDays)
