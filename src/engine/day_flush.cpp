@@ -86,9 +86,9 @@ void recordMissingCheckIns(RunState &s, HalfOfDay half, const QString &date)
     const QString part = morning ? QStringLiteral("上午") : QStringLiteral("下午");
     PersonTally &t = s.tally();
     if (!startSeen && !endSeen) {
-        if (kindOf(s, date) != Calendar::DayKind::Workday)
-            return;
         if (ApprovalRules::settleHalf(s, date, morning))
+            return;
+        if (kindOf(s, date) != Calendar::DayKind::Workday)
             return;
         t.absenceHalfDays += 1;
         writeEntry(s, RemarkCategory::Absence, part + QStringLiteral("旷工："), date, QString(), true);

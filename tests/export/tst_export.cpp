@@ -307,7 +307,7 @@ void TestExport::formulaValues()
     QFETCH(double, pay);
     const AttendanceSettings settings;
     const PayFormulas formulas(settings, 22);
-    const PayWorkbookPerson person{QStringLiteral("张  三"), counts, QStringLiteral("160"), QStringLiteral("10.5")};
+    const PayWorkbookPerson person{QStringLiteral("张  三"), counts, QStringLiteral("160"), QStringLiteral("10.5"), {}};
     QCOMPARE(*formulas.payValue(person, overnight), pay);
     QCOMPARE(*formulas.hourlyPayValue(person), (10.5 + 160 - 154) * 10);
     PayWorkbookPerson broken = person;
@@ -448,7 +448,7 @@ void TestExport::workbookHoldsTheRecords()
             const int row = k + 3;
             const auto cell = [&](const char *column) { return book.cellText(sheet, QLatin1String(column) + QString::number(row)); };
             QCOMPARE(cell("A"), statistics.at(k).at(0));
-            PayWorkbookPerson person{cell("A"), {}, cell("O"), cell("P")};
+            PayWorkbookPerson person{cell("A"), {}, cell("O"), cell("P"), {}};
             for (int c = 2; c <= 12; ++c) {
                 const QString text = book.cellText(sheet, columnLetter(c) + QString::number(row));
                 const QString expected = overnight && c == 6 ? attendance.at(k).at(DepartmentRecords::AttendanceDayShiftDays)
