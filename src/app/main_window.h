@@ -56,7 +56,10 @@ public:
     // The last run whose results the grid shows; nullptr before the first.
     StatisticsRun *lastRun() const { return m_run.get(); }
     QString dataFolder() const { return m_services.dataFolder; }
+    // The first file of the last import (or the statistics file shown), and
+    // all of them when the import read several.
     QString currentFile() const { return m_currentFile; }
+    QStringList currentFiles() const { return m_currentFiles; }
     QString runState() const { return m_runState; }
     bool settingsLoaded() const { return m_settingsLoaded; }
     bool settingsPageShown() const { return m_settingsShown; }
@@ -76,6 +79,8 @@ public Q_SLOTS:
     void importCheckInSheet();
     // Replaces the pending-file list by `path` and imports it.
     void importFile(const QString &path);
+    // The same with several files, read one after another as one sheet.
+    void importFiles(const QStringList &paths);
     void print();
     void printPreview();
     // Shows the month calendar (true) or the summary grid (false) in the grid view.
@@ -168,6 +173,7 @@ private:
     std::unique_ptr<SummaryTable> m_blankTable;
     QStringList m_pendingFiles;
     QString m_currentFile;
+    QStringList m_currentFiles;
     QString m_runState;
     bool m_settingsLoaded = false;
     bool m_settingsShown = false;

@@ -20,6 +20,8 @@ struct RunSetup
     bool periodFromSheet = false; // --period sheet
 };
 
+// SHEET...: one check-in sheet, or several read one after another as one.
+void addSheetArguments(QCommandLineParser &parser);
 // --data-dir, --scheme and --set: the options that choose the settings.
 void addSettingsOptions(QCommandLineParser &parser);
 // Those and --named.

@@ -3,6 +3,7 @@
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "check_in_sheet.h"
+#include "check_in_sheet_series.h"
 #include "day_flush.h"
 #include "rule_support.h"
 #include "run_state.h"
@@ -96,6 +97,7 @@ void StatisticsRun::startRun()
     m_runState = importingState();
     m_periodRefused = false;
     m_titleRowText.clear();
+    m_sheetFileNames.clear();
     m_state->remarks.clear();
     m_state->dayStaging.clear();
     m_namedPersonsSeen.clear();
@@ -115,27 +117,56 @@ void StatisticsRun::resetResults(qint64 progressMaximum)
 
 bool StatisticsRun::run(const QString &path)
 {
+    return run(QStringList{path});
+}
+
+bool StatisticsRun::run(const QStringList &paths)
+{
     startRun();
-    CheckInSheet sheet;
-    if (!sheet.open(path)) {
-        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+    CheckInSheetSeries sheets(paths);
+    if (!sheets.open()) {
+        m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
         return false;
     }
-    resetResults(sheet.usedRowCount());
-    if (!sheet.checkHeader()) {
-        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+    resetResults(sheets.expectedRowCount());
+    if (!sheets.checkHeader()) {
+        m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
         return false;
     }
-    m_titleRowText = sheet.titleRowText();
+    m_titleRowText = sheets.titleRowText();
+    if (sheets.fileCount() > 1)
+        m_sheetFileNames = sheets.fileNames();
     CheckInRow row;
-    if (!runRows([&sheet, &row]() { return sheet.nextRow(row) ? &row : nullptr; }))
+    int file = 0;
+    bool laterFileRefused = false;
+    const auto nextRow = [&]() -> const CheckInRow * {
+        if (!sheets.nextRow(row))
+            return nullptr;
+        if (row.sheetFile != file) {
+            file = row.sheetFile;
+            // The next file is open now: its rows are known, not guessed.
+            m_progressMaximum = qMax(sheets.expectedRowCount(), m_progress);
+            if (!laterFileFitsPeriod(row)) {
+                laterFileRefused = true;
+                return nullptr;
+            }
+        }
+        return &row;
+    };
+    if (!runRows(nextRow))
         return false;
+    if (laterFileRefused)
+        return false; // reported and dropped where it was found
+    if (sheets.failed()) {
+        dropResults();
+        m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
+        return false;
+    }
     // The rows up to the damage have been counted; their results stand, and
     // the user learns that the rest of the sheet was not read.
-    if (sheet.damaged())
-        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+    if (sheets.damaged())
+        m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
     completeRun();
-    sheet.close();
     return true;
 }
 
@@ -174,6 +205,7 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
         firstRow = false;
         const bool goOn = processRow(*row);
         m_previousRowNumber = row->sheetRow;
+        m_previousRowFile = row->sheetFile;
         m_previousRowDate = row->date;
         m_previousRowDateNumber = row->dateNumber;
         if (!goOn) {
@@ -210,14 +242,19 @@ void StatisticsRun::refuseTooManyPersons(const std::function<const CheckInRow *(
         lastName = name;
         lastDepartment = department;
     }
-    if (!m_records.folder().isEmpty())
-        QDir(m_records.folder()).removeRecursively();
-    m_summary.reset();
+    dropResults();
     m_feedback.showMessage(QStringLiteral("错误"),
                            QStringLiteral("签到表人数超过上限：一次最多统计%1人，本表有%2人。请按部门拆分签到表后分别导入！")
                                .arg(SummaryTable::MaxPersons)
                                .arg(persons),
                            MessageIcon::Error);
+}
+
+void StatisticsRun::dropResults()
+{
+    if (!m_records.folder().isEmpty())
+        QDir(m_records.folder()).removeRecursively();
+    m_summary.reset();
 }
 
 // A sheet counted against another month's period gets every day from the
@@ -229,9 +266,8 @@ bool StatisticsRun::checkPeriod(const CheckInRow &first)
         if (takePeriodFromSheet(m_settings, first.date, m_titleRowText))
             return true;
         m_feedback.showMessage(QStringLiteral("格式错误"),
-                               QStringLiteral("签到表第%1行的日期“%2”无法识别，不能按签到表的月份统计。")
-                                   .arg(first.sheetRow)
-                                   .arg(first.date),
+                               QStringLiteral("签到表%1的日期“%2”无法识别，不能按签到表的月份统计。")
+                                   .arg(rowPlace(first.sheetFile, first.sheetRow), first.date),
                                MessageIcon::Error);
         return false;
     }
@@ -249,6 +285,36 @@ bool StatisticsRun::checkPeriod(const CheckInRow &first)
         m_feedback.showMessage(periodMismatchTitle(), text, MessageIcon::Warning);
     m_periodRefused = true;
     return false;
+}
+
+// The files after the first are not asked about: the period was settled by
+// the first one, whose rows are already counted. A file of another month
+// among them is a wrong file, and counting it would fill its persons' days
+// with absences.
+bool StatisticsRun::laterFileFitsPeriod(const CheckInRow &first)
+{
+    if (periodFit(m_settings, first.date) != PeriodFit::Outside)
+        return true;
+    dropResults();
+    const QString period = m_settings.text(QStringLiteral("签月1")) + QLatin1Char('-')
+                           + m_settings.text(QStringLiteral("签日1")) + QStringLiteral(" 至 ")
+                           + m_settings.text(QStringLiteral("签月2")) + QLatin1Char('-')
+                           + m_settings.text(QStringLiteral("签日2"));
+    m_feedback.showMessage(periodMismatchTitle(),
+                           QStringLiteral("签到表“%1”（第%2个，共%3个）的日期（%4）不在统计时间段（%5）内，"
+                                          "本次导入未统计任何数据。请检查是否选错了文件！")
+                               .arg(m_sheetFileNames.value(first.sheetFile), QString::number(first.sheetFile + 1),
+                                    QString::number(m_sheetFileNames.size()), first.date, period),
+                           MessageIcon::Warning);
+    return false;
+}
+
+QString StatisticsRun::rowPlace(int sheetFile, int sheetRow) const
+{
+    const QString row = QStringLiteral("第%1行").arg(sheetRow);
+    if (m_sheetFileNames.size() < 2)
+        return row;
+    return QStringLiteral("“%1”").arg(m_sheetFileNames.value(sheetFile)) + row;
 }
 
 void StatisticsRun::startPerson()
@@ -314,7 +380,7 @@ bool StatisticsRun::processRow(const CheckInRow &row)
         if (s.personAllowance > 0)
             creditNamedPersonDay(s, row.date, end);
         if (s.day.dayPending && !flushDay(s, row.date, end))
-            reportUnwalkedDates(m_previousRowNumber, m_previousRowDate);
+            reportUnwalkedDates(m_previousRowFile, m_previousRowNumber, m_previousRowDate);
     }
 
     if (s.previousDepartment.isEmpty()) {
@@ -359,7 +425,7 @@ bool StatisticsRun::processRow(const CheckInRow &row)
     s.personAllowance = m_lastAllowance;
 
     if (!fillDaysWithoutRows(row))
-        reportUnwalkedDates(row.sheetRow, row.date);
+        reportUnwalkedDates(row.sheetFile, row.sheetRow, row.date);
 
     CheckIn checkIn{row.minute, row.date, row.time, department,
                     row.hasSeconds ? std::optional<qint64>(row.second) : std::nullopt};
@@ -407,16 +473,15 @@ bool StatisticsRun::fillDaysWithoutRows(const CheckInRow &row)
 // days without rows walked over years. The walk is refused and the user told
 // once per run; the rows themselves are still counted. The date named is the
 // row's when the walk led up to it, the previous row's when it led away.
-void StatisticsRun::reportUnwalkedDates(int sheetRow, const QString &date)
+void StatisticsRun::reportUnwalkedDates(int sheetFile, int sheetRow, const QString &date)
 {
     if (m_unwalkedDatesReported)
         return;
     m_unwalkedDatesReported = true;
     m_feedback.showMessage(QStringLiteral("格式错误"),
-                           QStringLiteral("签到表日期有误：第%1行的日期“%2”与前面的日期或统计时间段相隔一年以上，"
+                           QStringLiteral("签到表日期有误：%1的日期“%2”与前面的日期或统计时间段相隔一年以上，"
                                           "其间的日期未计缺勤。请检查签到表的日期！")
-                               .arg(sheetRow)
-                               .arg(date),
+                               .arg(rowPlace(sheetFile, sheetRow), date),
                            MessageIcon::Error);
 }
 
@@ -429,7 +494,7 @@ void StatisticsRun::completeRun()
         if (s.personAllowance > 0)
             creditNamedPersonDay(s, s.currentDay, DayEnd::RunCompletion);
         if (s.day.dayPending && !flushDay(s, s.currentDay, DayEnd::RunCompletion))
-            reportUnwalkedDates(m_previousRowNumber, m_previousRowDate);
+            reportUnwalkedDates(m_previousRowFile, m_previousRowNumber, m_previousRowDate);
         m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback, true);
     }
     m_summary.setFramedRows(m_summaryRow - 2);

@@ -12,7 +12,8 @@
 
 struct CheckInRow
 {
-    int sheetRow = 0; // 1-based row number in the sheet
+    int sheetRow = 0;  // 1-based row number in the sheet
+    int sheetFile = 0; // of several files read as one sheet, the one it stands in (0-based)
     QString name;
     QString department;
     QString date;
