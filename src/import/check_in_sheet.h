@@ -12,8 +12,7 @@
 
 struct CheckInRow
 {
-    int sheetRow = 0;  // 1-based row number in the sheet
-    int sheetFile = 0; // of several files read as one sheet, the one it stands in (0-based)
+    int sheetRow = 0; // 1-based row number in the sheet
     QString name;
     QString department;
     QString date;
@@ -30,6 +29,9 @@ struct CheckInRow
                              // without a third part stands for the first second of its minute
     bool hasSeconds = false; // the time splits at ":" into three parts or more
     bool dateAndTimeRead = false;
+
+    // Of several files read as one sheet, the one the row stands in (0-based).
+    int sheetFile = 0;
 
     void readDateAndTime();
 };
