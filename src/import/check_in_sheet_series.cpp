@@ -61,11 +61,19 @@ bool CheckInSheetSeries::open()
     // only what needs the whole workbook (a damaged package, a missing
     // title) waits until the reading reaches the file.
     if (m_paths.size() > 1) {
+        QStringList seen;
         for (int file = 0; file < m_paths.size(); ++file) {
             if (!looksLikeWorkbook(m_paths[file])) {
                 failOn(file, kOpenFailedTitle, kOpenFailedText);
                 return false;
             }
+            // The same file twice would count its persons twice.
+            const QString canonical = QFileInfo(m_paths[file]).canonicalFilePath();
+            if (seen.contains(canonical)) {
+                failOn(file, kOpenFailedTitle, QStringLiteral("同一个签到表不能在一次导入中出现两次！"));
+                return false;
+            }
+            seen.append(canonical);
         }
     }
     m_current = 0;

@@ -232,6 +232,7 @@ void TestSheetSeries::aWrongFileLeavesNothingBehind_data()
     QTest::newRow("damaged package") << QStringLiteral("damaged") << QStringLiteral("表格打开失败1");
     QTest::newRow("a title missing") << QStringLiteral("header") << QStringLiteral("找不到 \"备注\"");
     QTest::newRow("another month") << QStringLiteral("october") << QStringLiteral("不在统计时间段");
+    QTest::newRow("the first file again") << QStringLiteral("again") << QStringLiteral("出现两次");
 }
 
 // The second of three files is wrong: whether that is found before the
@@ -263,7 +264,7 @@ void TestSheetSeries::aWrongFileLeavesNothingBehind()
             row.date.replace(QStringLiteral("2026-11"), QStringLiteral("2026-10"));
         QVERIFY(writeCheckInSheet(path, october));
     }
-    paths[1] = path;
+    paths[1] = wrong == QLatin1String("again") ? QDir(m_dir->path()).filePath(QStringLiteral("./part1.xlsx")) : path;
 
     const QString data = m_dir->filePath(QStringLiteral("data"));
     QDir().mkpath(data);
@@ -273,7 +274,8 @@ void TestSheetSeries::aWrongFileLeavesNothingBehind()
     QVERIFY(!run.periodRefused());
     const QStringList texts = m_feedback.texts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.constFirst().contains(name) && texts.constFirst().contains(QStringLiteral("第2个，共3个"))
+    QVERIFY2(texts.constFirst().contains(wrong == QLatin1String("again") ? QStringLiteral("part1.xlsx") : name)
+                 && texts.constFirst().contains(QStringLiteral("第2个，共3个"))
                  && texts.constFirst().contains(message),
              qPrintable(texts.constFirst()));
     QVERIFY(texts.constFirst().contains(QStringLiteral("本次导入未统计任何数据")));
