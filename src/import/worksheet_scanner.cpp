@@ -48,13 +48,16 @@ bool referenceColumn(std::string_view text, int &column)
     const char *end = p + text.size();
     if (p < end && *p == '$')
         ++p;
+    // Three letters reach column XFD, the last one a sheet has; a fourth
+    // makes it no reference, and is refused before it can grow the number.
     const char *letters = p;
     int number = 0;
-    for (; p < end && unsigned((*p | 0x20) - 'a') < 26u; ++p)
+    for (; p < end && unsigned((*p | 0x20) - 'a') < 26u; ++p) {
+        if (p - letters == 3)
+            return false;
         number = number * 26 + ((*p | 0x20) - 'a' + 1);
+    }
     const long letterCount = p - letters;
-    if (letterCount > 3)
-        return false;
     if (p < end && *p == '$')
         ++p;
     const char *digits = p;
