@@ -93,7 +93,7 @@ void TestCliSheetSeries::severalSheetsPrintWhatOneSheetPrints()
     const Result several = runCli(command + options + m_parts);
     QCOMPARE(one.exitCode, 0);
     QCOMPARE(several.exitCode, 0);
-    QVERIFY(one.out.contains(QStringLiteral("李四")));
+    QVERIFY(one.out.contains(QStringLiteral("李")) && one.out.contains(QStringLiteral("王")));
     QCOMPARE(several.out, one.out);
     QCOMPARE(several.err, one.err);
 }
