@@ -5,6 +5,7 @@
 #   import_dialog.png                                          Qt's file dialog of "导入签到表", in Chinese
 #   grid_after_import.png                                      the grid after importing the example sheet
 #   calendar_view.png                                          the month calendar ("月历") with a clicked day
+#   exceptions_view.png                                        the month's exceptions ("异常") with a clicked row
 # The program runs with the C.UTF-8 locale of a fresh machine: what is Chinese
 # in the pictures is Chinese whatever the machine's language.
 #
@@ -169,4 +170,13 @@ click 298 150
 xdotool mousemove 700 870
 sleep 1
 import -window root "$out/calendar_view.png"
+
+# "异常" just left of "月历": the open exceptions of the month, then the first
+# late arrival with its photos in the details pop-up.
+click $((width - 130)) $((height - 16))
+sleep 1
+click 300 128
+xdotool mousemove 700 870
+sleep 1
+import -window root "$out/exceptions_view.png"
 echo "screenshots written to $out"

@@ -3,6 +3,8 @@
 #include "calendar_commands.h"
 #include "calendar_printer.h"
 #include "calendar_view.h"
+#include "exception_commands.h"
+#include "exceptions_view.h"
 #include "named_persons.h"
 #include "person_details_popup.h"
 #include "record_files.h"
@@ -204,6 +206,7 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
     m_services.shell.registerProgram(shellRegistration());
     m_results = new ResultCommands(*this, m_services, *m_feedback);
     m_calendarCommands = new CalendarCommands(*this, *m_results, *m_calendar);
+    m_exceptionCommands = new ExceptionCommands(*this, *m_results, *m_calendarCommands, *m_exceptions);
 
     if (m_services.startDelayMs >= 0)
         QTimer::singleShot(m_services.startDelayMs, this, &MainWindow::initialise);
@@ -290,6 +293,9 @@ void MainWindow::buildGridView()
     m_resultViews = new QStackedWidget;
     m_resultViews->addWidget(m_grid);
     m_resultViews->addWidget(m_calendar);
+    m_exceptions = new ExceptionsView;
+    connect(m_exceptions, &ExceptionsView::contextMenuRequested, this, &MainWindow::showPopupMenu);
+    m_resultViews->addWidget(m_exceptions);
     layout->addWidget(m_resultViews, 1);
 
     m_progress = new QProgressBar;
@@ -310,9 +316,16 @@ void MainWindow::buildGridView()
     m_calendarButton->setToolTip(QStringLiteral("在汇总表与考勤月历之间切换"));
     m_calendarButton->setFixedHeight(27);
     connect(m_calendarButton, &QPushButton::toggled, this, &MainWindow::showCalendar);
+    m_exceptionsButton = new QPushButton(QStringLiteral("异常"));
+    m_exceptionsButton->setObjectName(QStringLiteral("异常按钮"));
+    m_exceptionsButton->setCheckable(true);
+    m_exceptionsButton->setToolTip(QStringLiteral("在汇总表与本月异常（旷工、未签到、迟到、早退）之间切换"));
+    m_exceptionsButton->setFixedHeight(27);
+    connect(m_exceptionsButton, &QPushButton::toggled, this, &MainWindow::showExceptions);
     auto *statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(0, 0, 4, 0);
     statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_exceptionsButton);
     statusRow->addWidget(m_calendarButton);
     layout->addLayout(statusRow);
 
@@ -733,8 +746,29 @@ void MainWindow::showCalendar(bool shown)
         popup->hide();
     m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_calendar) : m_grid);
     m_calendarButton->setChecked(shown);
-    if (shown)
+    if (shown) {
+        m_exceptionsButton->setChecked(false);
         m_calendarCommands->refresh();
+    }
+}
+
+bool MainWindow::exceptionsShown() const
+{
+    return m_resultViews->currentWidget() == m_exceptions;
+}
+
+void MainWindow::showExceptions(bool shown)
+{
+    if (shown == exceptionsShown())
+        return;
+    if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
+        popup->hide();
+    if (shown)
+        m_calendarButton->setChecked(false);
+    m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_exceptions) : m_grid);
+    m_exceptionsButton->setChecked(shown);
+    if (shown)
+        m_exceptionCommands->refresh();
 }
 
 void MainWindow::print()

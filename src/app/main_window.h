@@ -23,6 +23,8 @@
 class QAction;
 class CalendarCommands;
 class CalendarView;
+class ExceptionCommands;
+class ExceptionsView;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -53,6 +55,10 @@ public:
     CalendarView *calendarView() const { return m_calendar; }
     CalendarCommands *calendarCommands() const { return m_calendarCommands; }
     bool calendarShown() const;
+    // The month's open exceptions (the "异常" button), shown instead of the grid.
+    ExceptionsView *exceptionsView() const { return m_exceptions; }
+    ExceptionCommands *exceptionCommands() const { return m_exceptionCommands; }
+    bool exceptionsShown() const;
     // The last run whose results the grid shows; nullptr before the first.
     StatisticsRun *lastRun() const { return m_run.get(); }
     QString dataFolder() const { return m_services.dataFolder; }
@@ -85,6 +91,8 @@ public Q_SLOTS:
     void printPreview();
     // Shows the month calendar (true) or the summary grid (false) in the grid view.
     void showCalendar(bool shown);
+    // Shows the month's exceptions (true) or the summary grid (false).
+    void showExceptions(bool shown);
     void createDesktopShortcut();
     void removeContextEntry();
     // The close procedure (close box, "退出", leaving the settings page).
@@ -168,6 +176,9 @@ private:
     CalendarView *m_calendar = nullptr;
     CalendarCommands *m_calendarCommands = nullptr;
     QPushButton *m_calendarButton = nullptr;
+    ExceptionsView *m_exceptions = nullptr;
+    ExceptionCommands *m_exceptionCommands = nullptr;
+    QPushButton *m_exceptionsButton = nullptr;
 
     std::unique_ptr<StatisticsRun> m_run;
     std::unique_ptr<SummaryTable> m_blankTable;

@@ -95,6 +95,7 @@ struct ExportJob
     SummaryTable summary;
     RemarkTexts remarks;
     QString exportFolder;
+    NamedPersons namedPersons;
 };
 
 RemarkTexts remarksOf(const StatisticsDetails &details, int persons)
@@ -262,7 +263,8 @@ void ResultCommands::startExport()
     }
 
     auto job = std::make_shared<ExportJob>(
-        ExportJob{m_window.settings(), run->records(), run->summary(), run->remarks(), QString()});
+        ExportJob{m_window.settings(), run->records(), run->summary(), run->remarks(), QString(),
+                  run->namedPersons()});
     // The selection window is modal and belongs to the window's thread.
     const auto choose = [this](const QStringList &departments) {
         QStringList chosen;
@@ -274,6 +276,7 @@ void ResultCommands::startExport()
     startWorker(
         [job, destination, choose](UserFeedback &feedback) {
             ExportRun exporter(job->settings, job->records, job->summary, job->remarks, feedback);
+            exporter.setNamedPersons(job->namedPersons);
             const bool exported = exporter.run(destination, choose);
             job->exportFolder = exporter.exportFolderPath();
             return exported;

@@ -67,9 +67,11 @@ QVariant SummaryTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: {
         // The notes column rarely fits its cell.
         const QString text = m_table ? m_table->text(row, column) : QString();
-        return column == SummaryTable::SummaryColumns && row >= SummaryTable::FirstPersonRow && !text.isEmpty()
-                   ? QVariant(text)
-                   : QVariant();
+        if (column == SummaryTable::SummaryColumns && row >= SummaryTable::FirstPersonRow && !text.isEmpty())
+            return text;
+        const QString tip = m_toolTips && m_table && row <= m_table->lastPersonRow() ? m_toolTips(row, column)
+                                                                                   : QString();
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     case Qt::TextAlignmentRole:
         if (row >= SummaryTable::FirstPersonRow && (column == 17 || column == 18))

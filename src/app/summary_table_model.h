@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 class SummaryTable;
 
 class SummaryTableModel : public QAbstractTableModel
@@ -27,6 +29,10 @@ public:
     void setEditable(int lastRow, bool runFinished, bool runActive);
 
     void setFontPixelSizes(int cellSize, int titleSize);
+
+    // Where the tooltips of cells other than the notes come from (1-based
+    // row and column; an empty text shows none).
+    void setToolTipSource(std::function<QString(int row, int column)> source) { m_toolTips = std::move(source); }
 
     // The table's text changed outside the model.
     void refresh();
@@ -49,6 +55,7 @@ private:
     bool m_runActive = false;
     int m_cellPixelSize = 15;
     int m_titlePixelSize = 26;
+    std::function<QString(int row, int column)> m_toolTips;
 };
 
 // The first two rows of a summary model, read-only; follows its resets and changes.

@@ -44,6 +44,7 @@ const std::vector<std::unique_ptr<Command>> &Command::all()
     static const std::vector<std::unique_ptr<Command>> commands = [] {
         std::vector<std::unique_ptr<Command>> list;
         list.push_back(makeEditCommand());
+        list.push_back(makeExceptionsCommand());
         list.push_back(makeExportCommand());
         list.push_back(makeRowsCommand());
         list.push_back(makeRunCommand());

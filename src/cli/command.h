@@ -37,6 +37,7 @@ void printOut(const QString &text);
 void printErr(const QString &text);
 
 std::unique_ptr<Command> makeEditCommand();
+std::unique_ptr<Command> makeExceptionsCommand();
 std::unique_ptr<Command> makeExportCommand();
 std::unique_ptr<Command> makeRowsCommand();
 std::unique_ptr<Command> makeRunCommand();

@@ -90,6 +90,7 @@ protected:
             return chosen;
         };
         ExportRun exporter(setup->settings, run.records(), run.summary(), run.remarks(), feedback);
+        exporter.setNamedPersons(setup->namedPersons);
         const bool ok = exporter.run(QDir(destination).absolutePath(), choose);
         if (!ok)
             return ExitFailure;

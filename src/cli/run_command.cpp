@@ -52,7 +52,8 @@ protected:
         if (!run.run(parser.positionalArguments()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
         if (format == QLatin1String("json"))
-            printOut(RunReport::json(run, feedback.messages()));
+            printOut(RunReport::json(run, ExceptionRules::fromSettings(setup->settings, setup->namedPersons),
+                                     feedback.messages()));
         else if (format == QLatin1String("tsv"))
             printOut(RunReport::tsv(run));
         else

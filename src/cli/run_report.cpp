@@ -67,27 +67,42 @@ QJsonArray calendarJson(const QList<PersonCalendar> &persons)
     return out;
 }
 
-} // namespace
-
-namespace RunReport {
-
-QString table(const StatisticsRun &run)
+// Per person its name, department and the minutes late and early.
+QJsonArray personsJson(const QList<PersonCalendar> &persons, const QList<LatenessMinutes> &minutes)
 {
-    return table(run.summary());
+    QJsonArray out;
+    for (int p = 0; p < persons.size(); ++p) {
+        const LatenessMinutes m = minutes.value(p);
+        out.append(QJsonObject{{QStringLiteral("name"), persons.at(p).name},
+                               {QStringLiteral("department"), persons.at(p).department},
+                               {QStringLiteral("late_minutes"), m.late},
+                               {QStringLiteral("early_minutes"), m.early}});
+    }
+    return out;
 }
 
-QString tsv(const StatisticsRun &run)
+QList<QStringList> exceptionRows(const QList<MonthException> &exceptions)
 {
-    return tsv(run.summary());
+    QList<QStringList> rows;
+    rows.append({QStringLiteral("部门"), QStringLiteral("姓名"), QStringLiteral("日期"), QStringLiteral("星期"),
+                 QStringLiteral("类型"), QStringLiteral("异常"), QStringLiteral("签到时间"), QStringLiteral("分钟")});
+    for (const MonthException &e : exceptions) {
+        const bool timed = e.kind == ExceptionKind::Late || e.kind == ExceptionKind::EarlyLeave;
+        rows.append({e.department, e.name, e.date, AttendanceCalendar::weekdayName(e.date),
+                     MonthExceptions::kindName(e.kind), MonthExceptions::description(e), e.time,
+                     timed ? QString::number(e.minutes) : QString()});
+    }
+    return rows;
 }
 
-QString table(const SummaryTable &summary)
+// Rows as aligned columns; Chinese characters take two terminal columns,
+// like their GBK bytes.
+QString aligned(const QList<QStringList> &rows)
 {
-    const QList<QStringList> rows = summaryRows(summary, true);
-    // Terminal columns: Chinese characters take two, like their GBK bytes.
-    QList<int> widths(SummaryTable::SummaryColumns, 0);
+    QList<int> widths;
     for (const QStringList &row : rows) {
-        for (int c = 0; c < row.size() - 1; ++c)
+        widths.resize(qMax(widths.size(), row.size()), 0);
+        for (int c = 0; c < row.size(); ++c)
             widths[c] = qMax(widths[c], Gbk::byteLength(singleLine(row.at(c))));
     }
     QString out;
@@ -104,6 +119,25 @@ QString table(const SummaryTable &summary)
     return out;
 }
 
+} // namespace
+
+namespace RunReport {
+
+QString table(const StatisticsRun &run)
+{
+    return table(run.summary());
+}
+
+QString tsv(const StatisticsRun &run)
+{
+    return tsv(run.summary());
+}
+
+QString table(const SummaryTable &summary)
+{
+    return aligned(summaryRows(summary, true));
+}
+
 QString tsv(const SummaryTable &summary)
 {
     QString out;
@@ -115,7 +149,7 @@ QString tsv(const SummaryTable &summary)
     return out;
 }
 
-QString json(const StatisticsRun &run, const QStringList &messages)
+QString json(const StatisticsRun &run, const ExceptionRules &rules, const QStringList &messages)
 {
     QJsonObject root;
     QJsonArray summary;
@@ -144,8 +178,9 @@ QString json(const StatisticsRun &run, const QStringList &messages)
         remarks.append(categories);
     }
     root.insert(QStringLiteral("remarks"), remarks);
-    root.insert(QStringLiteral("calendar"),
-                calendarJson(CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records())));
+    const QList<PersonCalendar> persons = CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
+    root.insert(QStringLiteral("calendar"), calendarJson(persons));
+    root.insert(QStringLiteral("persons"), personsJson(persons, MonthExceptions::minutesOf(persons, rules)));
     root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
@@ -169,7 +204,8 @@ QString detailsTsv(const SummaryTable &summary, const StatisticsDetails &details
     return out;
 }
 
-QString json(const SummaryTable &table, const StatisticsDetails &details, const QStringList &messages)
+QString json(const SummaryTable &table, const StatisticsDetails &details, const ExceptionRules &rules,
+            const QStringList &messages)
 {
     QJsonObject root;
     QJsonArray summary;
@@ -187,8 +223,54 @@ QString json(const SummaryTable &table, const StatisticsDetails &details, const 
         remarks.append(categories);
     }
     root.insert(QStringLiteral("remarks"), remarks);
-    root.insert(QStringLiteral("calendar"),
-                calendarJson(AttendanceCalendar::ofStatisticsFile(table, details)));
+    const QList<PersonCalendar> persons = AttendanceCalendar::ofStatisticsFile(table, details);
+    root.insert(QStringLiteral("calendar"), calendarJson(persons));
+    root.insert(QStringLiteral("persons"), personsJson(persons, MonthExceptions::minutesOf(persons, rules)));
+    root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+QString exceptionsTable(const QList<MonthException> &exceptions)
+{
+    return aligned(exceptionRows(exceptions));
+}
+
+QString exceptionsTsv(const QList<MonthException> &exceptions)
+{
+    QString out;
+    for (QStringList row : exceptionRows(exceptions)) {
+        for (QString &cell : row)
+            cell = singleLine(cell);
+        out += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString exceptionsJson(const QList<MonthException> &exceptions, const QList<PersonCalendar> &persons,
+                       const QList<LatenessMinutes> &minutes, const QStringList &messages)
+{
+    QJsonArray list;
+    for (const MonthException &e : exceptions) {
+        QJsonObject item{{QStringLiteral("name"), e.name},
+                         {QStringLiteral("department"), e.department},
+                         {QStringLiteral("date"), e.date},
+                         {QStringLiteral("kind"), MonthExceptions::kindKey(e.kind)},
+                         {QStringLiteral("text"), e.text}};
+        if (e.half != DayHalf::Unknown)
+            item.insert(QStringLiteral("half"), MonthExceptions::halfName(e.half));
+        if (!e.which.isEmpty())
+            item.insert(QStringLiteral("which"), e.which);
+        if (!e.time.isEmpty())
+            item.insert(QStringLiteral("time"), e.time);
+        if (e.kind == ExceptionKind::Late || e.kind == ExceptionKind::EarlyLeave)
+            item.insert(QStringLiteral("minutes"), e.minutes);
+        if (!e.photoPart.isEmpty())
+            item.insert(QStringLiteral("photos"), e.photoPart);
+        list.append(item);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("exceptions"), list);
+    root.insert(QStringLiteral("persons"), personsJson(persons, minutes));
     root.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }

@@ -1,8 +1,10 @@
 // The result of a statistics run in the three forms the run command prints:
 // an aligned table, tab-separated values, or one JSON object with everything
 // the run produced (summary, record files, detail texts, the attendance
-// calendar, messages).
+// calendar, the late and early minutes of each person, messages).
 #pragma once
+
+#include "month_exceptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,13 +17,23 @@ namespace RunReport {
 
 QString table(const StatisticsRun &run);
 QString tsv(const StatisticsRun &run);
-QString json(const StatisticsRun &run, const QStringList &messages);
+// `rules` measure the late and early minutes of each person ("persons").
+QString json(const StatisticsRun &run, const ExceptionRules &rules, const QStringList &messages);
 
 // The same forms for a summary table read from a statistics file; the
 // details follow the table (table, tsv) or stand under "remarks" (json).
 QString table(const SummaryTable &summary);
 QString tsv(const SummaryTable &summary);
 QString detailsTsv(const SummaryTable &summary, const StatisticsDetails &details);
-QString json(const SummaryTable &summary, const StatisticsDetails &details, const QStringList &messages);
+QString json(const SummaryTable &summary, const StatisticsDetails &details, const ExceptionRules &rules,
+            const QStringList &messages);
+
+// The open exceptions of a month (the exceptions command): an aligned
+// table, tab-separated values with a header line, or JSON with the
+// exceptions and every person's late and early minutes.
+QString exceptionsTable(const QList<MonthException> &exceptions);
+QString exceptionsTsv(const QList<MonthException> &exceptions);
+QString exceptionsJson(const QList<MonthException> &exceptions, const QList<PersonCalendar> &persons,
+                       const QList<LatenessMinutes> &minutes, const QStringList &messages);
 
 } // namespace RunReport

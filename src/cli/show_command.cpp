@@ -1,6 +1,8 @@
 #include "command.h"
 
+#include "named_persons.h"
 #include "run_report.h"
+#include "run_setup.h"
 #include "statistics_file.h"
 #include "user_feedback.h"
 
@@ -21,7 +23,12 @@ protected:
         parser.addOptions({
             {QStringLiteral("format"), QStringLiteral("Output: table (default), tsv or json."), QStringLiteral("FORMAT"),
              QStringLiteral("table")},
+            {QStringLiteral("named"),
+             QStringLiteral("Named-person list whose allowance the late and early minutes allow for."),
+             QStringLiteral("FILE")},
         });
+        // The settings measure the late and early minutes of the JSON output.
+        addSettingsOptions(parser);
     }
 
     int execute(const QCommandLineParser &parser) override
@@ -41,7 +48,20 @@ protected:
         if (!contents)
             return ExitFailure;
         if (format == QLatin1String("json")) {
-            printOut(RunReport::json(contents->table, contents->details, feedback.messages()));
+            const std::optional<RunSetup> setup = prepareSettings(parser, feedback, name());
+            if (!setup)
+                return ExitUsage;
+            bool namedOk = true;
+            const NamedPersons named = parser.isSet(QStringLiteral("named"))
+                                           ? NamedPersons::load(parser.value(QStringLiteral("named")), &namedOk)
+                                           : NamedPersons();
+            if (!namedOk) {
+                printErr(QStringLiteral("show: cannot read the named-person list %1\n")
+                             .arg(parser.value(QStringLiteral("named"))));
+                return ExitUsage;
+            }
+            printOut(RunReport::json(contents->table, contents->details,
+                                     ExceptionRules::fromSettings(setup->settings, named), feedback.messages()));
         } else {
             printOut((format == QLatin1String("tsv") ? RunReport::tsv(contents->table)
                                                      : RunReport::table(contents->table))

@@ -59,6 +59,7 @@ public:
     SummaryTable &summary() { return m_summary; }
     const RemarkTexts &remarks() const;
     const RecordFiles &records() const { return m_records; }
+    const NamedPersons &namedPersons() const { return m_namedPersons; }
     // The last summary row whose counts may be edited.
     int editBound() const { return m_editBound; }
 

@@ -94,7 +94,9 @@ void writeSheet(lxw_worksheet *ws, Formats &formats, const CalendarWorkbook::Con
                 const QString &department)
 {
     const int dates = int(content.dates.size());
-    const lxw_col_t lastColumn = lxw_col_t(qMax(dates, 4));
+    const bool withMinutes = !content.minutes.isEmpty();
+    const lxw_col_t lateColumn = lxw_col_t(dates + 1);
+    const lxw_col_t lastColumn = lxw_col_t(qMax(dates + (withMinutes ? 2 : 0), 4));
     worksheet_set_column(ws, 0, 0, 12, nullptr);
     if (dates > 0)
         worksheet_set_column(ws, 1, lxw_col_t(dates), 6, nullptr);
@@ -111,10 +113,24 @@ void writeSheet(lxw_worksheet *ws, Formats &formats, const CalendarWorkbook::Con
                                utf8(AttendanceCalendar::weekdayName(date)).constData(), head);
     }
 
+    if (withMinutes) {
+        worksheet_set_column(ws, lateColumn, lateColumn + 1, 7, nullptr);
+        worksheet_write_string(ws, 1, lateColumn, "迟到", formats.cell(0xFFFFFF, true));
+        worksheet_write_string(ws, 2, lateColumn, "分钟", formats.cell(0xFFFFFF, true));
+        worksheet_write_string(ws, 1, lateColumn + 1, "早退", formats.cell(0xFFFFFF, true));
+        worksheet_write_string(ws, 2, lateColumn + 1, "分钟", formats.cell(0xFFFFFF, true));
+    }
+
     lxw_row_t row = kFirstPersonRow;
-    for (const PersonCalendar &person : content.persons) {
+    for (int p = 0; p < content.persons.size(); ++p) {
+        const PersonCalendar &person = content.persons.at(p);
         if (person.department != department)
             continue;
+        if (withMinutes) {
+            const LatenessMinutes minutes = content.minutes.value(p);
+            worksheet_write_number(ws, row, lateColumn, minutes.late, formats.cell(0xFFFFFF));
+            worksheet_write_number(ws, row, lateColumn + 1, minutes.early, formats.cell(0xFFFFFF));
+        }
         worksheet_write_string(ws, row, 0, utf8(person.name).constData(), formats.cell(0xFFFFFF));
         for (int d = 0; d < dates; ++d) {
             const QString &date = content.dates.at(d);

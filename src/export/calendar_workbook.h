@@ -2,11 +2,13 @@
 // sheet per exported department with the persons down the side, the days of
 // the period across, each day's marks in the colour of the calendar view,
 // weekend and holiday columns shaded, the name column and the header frozen
-// and the legend under the persons. Also the calendar of a finished run, which
+// and the legend under the persons; after the days the minutes each person
+// was late and left early over the month. Also the calendar of a finished run, which
 // adds the work-date lists of the run's record files to the detail texts.
 #pragma once
 
 #include "attendance_calendar.h"
+#include "month_exceptions.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +39,9 @@ struct Content
     QStringList dates; // the columns, AttendanceCalendar::columnDates()
     QString holidayList;
     QString weekendList;
+    // The minutes late and early of each person, in the order of `persons`,
+    // shown in two columns after the days; none when empty.
+    QList<LatenessMinutes> minutes;
 };
 
 // Writes the sheets of `departments` (in that order; a department's persons

@@ -193,6 +193,8 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
         AttendanceCalendar::columnDates(calendar.persons, CalendarWorkbook::periodOf(m_settings));
     calendar.holidayList = m_settings.text(QStringLiteral("节假日编辑框"));
     calendar.weekendList = m_settings.text(QStringLiteral("周末编辑框"));
+    calendar.minutes =
+        MonthExceptions::minutesOf(calendar.persons, ExceptionRules::fromSettings(m_settings, m_namedPersons));
     m_calendarPath = QDir(m_exportFolder).filePath(CalendarWorkbook::fileName(monthLabel));
     if (!CalendarWorkbook::write(m_calendarPath, calendar, selected, m_feedback))
         m_calendarPath.clear();

@@ -5,6 +5,8 @@
 // desktop program, options in pelvanti-cli); everything else happens here.
 #pragma once
 
+#include "named_persons.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +55,9 @@ public:
     // quietly). true when the pay workbook was written; a failed statistics
     // file is reported and does not make the export fail.
     bool run(const QString &destination, const DepartmentChooser &choose);
+    // The named-person list of the run, whose allowance the late and early
+    // minutes of the calendar workbook allow for (none by default).
+    void setNamedPersons(const NamedPersons &namedPersons) { m_namedPersons = namedPersons; }
 
     QString exportFolderPath() const { return m_exportFolder; }
     QString workbookPath() const { return m_workbookPath; }
@@ -62,6 +67,7 @@ public:
 
 private:
     const AttendanceSettings &m_settings;
+    NamedPersons m_namedPersons;
     const RecordFiles &m_records;
     const SummaryTable &m_summary;
     const RemarkTexts &m_remarks;

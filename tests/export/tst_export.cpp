@@ -1076,15 +1076,20 @@ void TestExport::calendarWorkbookShowsTheMarks()
         QVERIFY2(lines.size() > 5, qPrintable(QString::fromUtf8(process.readAllStandardError())));
         QCOMPARE(lines.at(0).section(QLatin1Char(','), 0, 0),
                  department + QStringLiteral("2026年11月考勤日历"));
-        QCOMPARE(lines.at(1), QStringLiteral("姓  名,11-01,11-02,11-03,11-04,11-05"));
-        QCOMPARE(lines.at(2), QStringLiteral(",日,一,二,三,四"));
+        // After the days, the minutes late and early of the month.
+        QCOMPARE(lines.at(1), QStringLiteral("姓  名,11-01,11-02,11-03,11-04,11-05,迟到,早退"));
+        QCOMPARE(lines.at(2), QStringLiteral(",日,一,二,三,四,分钟,分钟"));
+        const QList<LatenessMinutes> minutes =
+            MonthExceptions::minutesOf(persons, ExceptionRules::fromSettings(m_settings));
         int line = 3;
-        for (const PersonCalendar &person : persons) {
+        for (int p = 0; p < persons.size(); ++p) {
+            const PersonCalendar &person = persons.at(p);
             if (person.department != department)
                 continue;
             QStringList expected{person.name};
             for (const QString &date : dates)
                 expected.append(AttendanceCalendar::marks(person.days.value(date)));
+            expected << QString::number(minutes.at(p).late) << QString::number(minutes.at(p).early);
             QCOMPARE(lines.at(line++), expected.join(QLatin1Char(',')));
         }
         QVERIFY(lines.mid(line).join(QLatin1Char('\n')).contains(QStringLiteral("旷,旷工")));
@@ -1093,7 +1098,7 @@ void TestExport::calendarWorkbookShowsTheMarks()
     // 2nd only (both halves, the two middle check-ins missing), so the
     // workdays after it are absences; the 1st is a weekend day without rows.
     const QStringList production = sheetLines(kProduction);
-    QCOMPARE(production.at(3), QStringLiteral("张  三,,白缺,旷,旷,旷"));
+    QCOMPARE(production.at(3), QStringLiteral("张  三,,白缺,旷,旷,旷,0,0"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -1,0 +1,79 @@
+#include "command.h"
+
+#include "calendar_workbook.h"
+#include "month_exceptions.h"
+#include "run_report.h"
+#include "run_setup.h"
+#include "statistics_run.h"
+#include "user_feedback.h"
+
+namespace {
+
+// The month's open exceptions of a check-in sheet, as the window's "异常"
+// view lists them: a run as the run command does it, then every absent
+// half-day, missing check-in, late arrival and early leave that remains.
+class ExceptionsCommand : public Command
+{
+public:
+    QString name() const override { return QStringLiteral("exceptions"); }
+    QString description() const override
+    {
+        return QStringLiteral("List the open exceptions of a check-in sheet (absences, missing check-ins, "
+                              "late arrivals, early leaves).");
+    }
+
+protected:
+    void configure(QCommandLineParser &parser) override
+    {
+        addSheetArguments(parser);
+        addRunOptions(parser);
+        parser.addOptions({
+            {QStringLiteral("format"), QStringLiteral("Output: table (default), tsv or json."), QStringLiteral("FORMAT"),
+             QStringLiteral("table")},
+        });
+    }
+
+    int execute(const QCommandLineParser &parser) override
+    {
+        if (parser.positionalArguments().isEmpty()) {
+            printErr(QStringLiteral("exceptions: expected at least one SHEET\n"));
+            return ExitUsage;
+        }
+        const QString format = parser.value(QStringLiteral("format"));
+        if (format != QLatin1String("table") && format != QLatin1String("tsv") && format != QLatin1String("json")) {
+            printErr(QStringLiteral("exceptions: --format must be table, tsv or json\n"));
+            return ExitUsage;
+        }
+
+        ConsoleFeedback feedback;
+        std::optional<RunSetup> setup = prepareRun(parser, feedback, name());
+        if (!setup)
+            return ExitUsage;
+
+        StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
+        run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
+                                                   : StatisticsRun::PeriodPolicy::Refuse);
+        if (!run.run(parser.positionalArguments()))
+            return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
+
+        const QList<PersonCalendar> persons =
+            CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
+        const ExceptionRules rules = ExceptionRules::fromSettings(setup->settings, setup->namedPersons);
+        const QList<MonthException> exceptions = MonthExceptions::of(persons, rules);
+        if (format == QLatin1String("json"))
+            printOut(RunReport::exceptionsJson(exceptions, persons, MonthExceptions::minutesOf(persons, rules),
+                                               feedback.messages()));
+        else if (format == QLatin1String("tsv"))
+            printOut(RunReport::exceptionsTsv(exceptions));
+        else
+            printOut(RunReport::exceptionsTable(exceptions));
+        return ExitSuccess;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeExceptionsCommand()
+{
+    return std::make_unique<ExceptionsCommand>();
+}

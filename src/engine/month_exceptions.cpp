@@ -1,0 +1,273 @@
+#include "month_exceptions.h"
+
+#include "attendance_settings.h"
+
+namespace {
+
+const QString kMorning = QStringLiteral("上午");
+const QString kAfternoon = QStringLiteral("下午");
+
+QString clock(int minute)
+{
+    minute = qBound(0, minute, 24 * 60 - 1);
+    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool inLateBand(const TimeWindow &window, int allowance, int tolerance, int minute)
+{
+    const int late = minute - allowance - window.end();
+    return late > 0 && late <= tolerance;
+}
+
+bool inEarlyBand(const TimeWindow &window, int allowance, int tolerance, int minute)
+{
+    const int early = window.start - allowance - minute;
+    return early > 0 && early <= tolerance;
+}
+
+// The half a day-shift check-in named "上午上班" and the like belongs to.
+DayHalf halfOfWhich(const QString &which)
+{
+    if (which.startsWith(kMorning))
+        return DayHalf::Morning;
+    if (which.startsWith(kAfternoon))
+        return DayHalf::Afternoon;
+    return DayHalf::Unknown;
+}
+
+int kindOrder(ExceptionKind kind)
+{
+    return int(kind);
+}
+
+} // namespace
+
+ExceptionRules ExceptionRules::fromSettings(const AttendanceSettings &settings, const NamedPersons &namedPersons)
+{
+    ExceptionRules rules;
+    rules.windows = TimeWindows::fromSettings(settings);
+    rules.lateTolerance = settings.value(QStringLiteral("迟范围"));
+    rules.earlyTolerance = settings.value(QStringLiteral("早范围"));
+    rules.namedPersons = namedPersons;
+    return rules;
+}
+
+namespace MonthExceptions {
+
+int minutesLate(const ExceptionRules &rules, int allowance, int minute)
+{
+    for (const TimeWindow &window : {rules.windows.morningStart, rules.windows.afternoonStart}) {
+        if (inLateBand(window, allowance, rules.lateTolerance, minute))
+            return minute - allowance - window.end();
+    }
+    return 0;
+}
+
+int minutesEarly(const ExceptionRules &rules, int allowance, int minute)
+{
+    for (const TimeWindow &window : {rules.windows.morningEnd, rules.windows.afternoonEnd}) {
+        if (inEarlyBand(window, allowance, rules.earlyTolerance, minute))
+            return window.start - allowance - minute;
+    }
+    return 0;
+}
+
+int minuteOf(const QString &time)
+{
+    const QStringList parts = time.split(QLatin1Char(':'));
+    if (parts.size() < 2)
+        return -1;
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = parts.at(0).trimmed().toInt(&hourOk);
+    const int minute = parts.at(1).trimmed().toInt(&minuteOk);
+    if (!hourOk || !minuteOk || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return -1;
+    return hour * 60 + minute;
+}
+
+QList<MonthException> of(const QList<PersonCalendar> &persons, const ExceptionRules &rules)
+{
+    QList<MonthException> list;
+    for (int p = 0; p < persons.size(); ++p) {
+        const PersonCalendar &person = persons.at(p);
+        const int allowance = rules.namedPersons.allowanceFor(person.name);
+        for (auto day = person.days.cbegin(); day != person.days.cend(); ++day) {
+            QList<MonthException> ofDay;
+            for (const CalendarEntry &entry : day->entries) {
+                MonthException e;
+                e.person = p;
+                e.name = person.name;
+                e.department = person.department;
+                e.date = day.key();
+                e.text = entry.text;
+                e.photoPart = entry.photoPart;
+                switch (entry.kind) {
+                case CalendarKind::AbsenceMorning:
+                    e.kind = ExceptionKind::Absence;
+                    e.half = DayHalf::Morning;
+                    break;
+                case CalendarKind::AbsenceAfternoon:
+                    e.kind = ExceptionKind::Absence;
+                    e.half = DayHalf::Afternoon;
+                    break;
+                case CalendarKind::AbsenceFullDay:
+                    e.kind = ExceptionKind::Absence;
+                    e.half = DayHalf::FullDay;
+                    break;
+                case CalendarKind::MissingCheckIn:
+                    e.kind = ExceptionKind::MissingCheckIn;
+                    e.which = entry.which;
+                    e.half = halfOfWhich(entry.which);
+                    break;
+                case CalendarKind::Late:
+                case CalendarKind::EarlyLeave: {
+                    const bool late = entry.kind == CalendarKind::Late;
+                    e.kind = late ? ExceptionKind::Late : ExceptionKind::EarlyLeave;
+                    e.time = entry.time;
+                    const int minute = minuteOf(entry.time);
+                    if (minute >= 0) {
+                        e.minutes = late ? minutesLate(rules, allowance, minute) : minutesEarly(rules, allowance, minute);
+                        const TimeWindows &w = rules.windows;
+                        const bool morning = late ? inLateBand(w.morningStart, allowance, rules.lateTolerance, minute)
+                                                  : inEarlyBand(w.morningEnd, allowance, rules.earlyTolerance, minute);
+                        const bool afternoon =
+                            late ? inLateBand(w.afternoonStart, allowance, rules.lateTolerance, minute)
+                                 : inEarlyBand(w.afternoonEnd, allowance, rules.earlyTolerance, minute);
+                        e.half = morning ? DayHalf::Morning : afternoon ? DayHalf::Afternoon : DayHalf::Unknown;
+                    }
+                    break;
+                }
+                default:
+                    continue;
+                }
+                ofDay.append(e);
+            }
+            std::stable_sort(ofDay.begin(), ofDay.end(), [](const MonthException &a, const MonthException &b) {
+                return kindOrder(a.kind) < kindOrder(b.kind);
+            });
+            list.append(ofDay);
+        }
+    }
+    return list;
+}
+
+QList<LatenessMinutes> minutesOf(const QList<PersonCalendar> &persons, const ExceptionRules &rules)
+{
+    QList<LatenessMinutes> totals(persons.size());
+    for (const MonthException &e : of(persons, rules)) {
+        if (e.kind == ExceptionKind::Late)
+            totals[e.person].late += e.minutes;
+        else if (e.kind == ExceptionKind::EarlyLeave)
+            totals[e.person].early += e.minutes;
+    }
+    return totals;
+}
+
+QString kindName(ExceptionKind kind)
+{
+    switch (kind) {
+    case ExceptionKind::Absence:
+        return QStringLiteral("旷工");
+    case ExceptionKind::MissingCheckIn:
+        return QStringLiteral("未签到");
+    case ExceptionKind::Late:
+        return QStringLiteral("迟到");
+    case ExceptionKind::EarlyLeave:
+        return QStringLiteral("早退");
+    }
+    return QString();
+}
+
+QString kindKey(ExceptionKind kind)
+{
+    switch (kind) {
+    case ExceptionKind::Absence:
+        return QStringLiteral("absence");
+    case ExceptionKind::MissingCheckIn:
+        return QStringLiteral("missing_check_in");
+    case ExceptionKind::Late:
+        return QStringLiteral("late");
+    case ExceptionKind::EarlyLeave:
+        return QStringLiteral("early_leave");
+    }
+    return QString();
+}
+
+QString halfName(DayHalf half)
+{
+    switch (half) {
+    case DayHalf::Morning:
+        return kMorning;
+    case DayHalf::Afternoon:
+        return kAfternoon;
+    case DayHalf::FullDay:
+        return QStringLiteral("全天");
+    case DayHalf::Unknown:
+        break;
+    }
+    return QString();
+}
+
+QString description(const MonthException &e)
+{
+    switch (e.kind) {
+    case ExceptionKind::Absence:
+        return halfName(e.half) + QStringLiteral("旷工");
+    case ExceptionKind::MissingCheckIn:
+        return e.which + QStringLiteral("未签到");
+    case ExceptionKind::Late:
+        return QStringLiteral("%1迟到 %2 分钟").arg(halfName(e.half)).arg(e.minutes);
+    case ExceptionKind::EarlyLeave:
+        return QStringLiteral("%1早退 %2 分钟").arg(halfName(e.half)).arg(e.minutes);
+    }
+    return QString();
+}
+
+SettlementSpan leaveSpan(const MonthException &e)
+{
+    switch (e.half) {
+    case DayHalf::Morning:
+        return {e.date + QLatin1Char(' ') + kMorning, e.date + QLatin1Char(' ') + kMorning};
+    case DayHalf::Afternoon:
+        return {e.date + QLatin1Char(' ') + kAfternoon, e.date + QLatin1Char(' ') + kAfternoon};
+    case DayHalf::FullDay:
+        return {e.date + QLatin1Char(' ') + kMorning, e.date + QLatin1Char(' ') + kAfternoon};
+    case DayHalf::Unknown:
+        break;
+    }
+    return {};
+}
+
+SettlementSpan checkInSpan(const MonthException &e, const ExceptionRules &rules)
+{
+    const TimeWindows &w = rules.windows;
+    int minute = -1;
+    // A start check-in on time at the start of its window; an end check-in
+    // at the end of its window, so the half's hours run as long as they can.
+    if (e.kind == ExceptionKind::MissingCheckIn) {
+        if (e.which == QStringLiteral("上午上班"))
+            minute = w.morningStart.start;
+        else if (e.which == QStringLiteral("上午下班"))
+            minute = w.morningEnd.end();
+        else if (e.which == QStringLiteral("下午上班"))
+            minute = w.afternoonStart.start;
+        else if (e.which == QStringLiteral("下午下班"))
+            minute = w.afternoonEnd.end();
+    } else if (e.kind == ExceptionKind::Late) {
+        if (e.half == DayHalf::Morning)
+            minute = w.morningStart.start;
+        else if (e.half == DayHalf::Afternoon)
+            minute = w.afternoonStart.start;
+    } else if (e.kind == ExceptionKind::EarlyLeave) {
+        if (e.half == DayHalf::Morning)
+            minute = w.morningEnd.end();
+        else if (e.half == DayHalf::Afternoon)
+            minute = w.afternoonEnd.end();
+    }
+    if (minute < 0)
+        return {};
+    return {e.date + QLatin1Char(' ') + clock(minute), QString()};
+}
+
+} // namespace MonthExceptions

@@ -1,0 +1,213 @@
+#include "app_test_doubles.h"
+#include "calendar_commands.h"
+#include "calendar_view.h"
+#include "check_in_template.h"
+#include "exception_commands.h"
+#include "exceptions_view.h"
+#include "person_details_popup.h"
+#include "result_commands.h"
+#include "statistics_run.h"
+#include "summary_grid.h"
+#include "summary_table.h"
+#include "summary_table_model.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const QString kWeekends =
+    QStringLiteral("11-01,11-07,\r\n11-08,11-14,\r\n11-15,11-21,\r\n11-22,11-28,\r\n11-29,");
+
+int rowOf(const ExceptionsModel &model, ExceptionKind kind)
+{
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (model.exception(r)->kind == kind)
+            return r;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The "异常" view of the main window over the example sheet of November
+// 2026: what it lists, its filters, a clicked row in the details pop-up, the
+// minutes in the grid's tooltips.
+class TestExceptionsView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void viewListsTheRunsExceptions();
+    void filtersNarrowTheList();
+    void clickedRowShowsItsEntryWithPhotos();
+    void gridTooltipsGiveTheMinutes();
+
+private:
+    MainWindow &importExample();
+
+    std::unique_ptr<WindowFixture> m_fixture;
+    QString m_sheet;
+};
+
+void TestExceptionsView::init()
+{
+    m_fixture = std::make_unique<WindowFixture>();
+    RecordingFeedback feedback;
+    const QString folder = m_fixture->dir.filePath(QStringLiteral("sheets"));
+    QVERIFY(QDir().mkpath(folder));
+    m_sheet = writeCheckInTemplate(folder, feedback);
+    QVERIFY(!m_sheet.isEmpty());
+}
+
+void TestExceptionsView::cleanup()
+{
+    m_fixture.reset();
+}
+
+MainWindow &TestExceptionsView::importExample()
+{
+    MainWindow &w = m_fixture->open({m_sheet});
+    AttendanceSettings &s = w.settings();
+    s.setText(QStringLiteral("签月1"), QStringLiteral("11"));
+    s.setText(QStringLiteral("签日1"), QStringLiteral("01"));
+    s.setText(QStringLiteral("签月2"), QStringLiteral("11"));
+    s.setText(QStringLiteral("签日2"), QStringLiteral("30"));
+    s.setText(QStringLiteral("周末编辑框"), kWeekends);
+    s.setText(QStringLiteral("节假日编辑框"), QStringLiteral("2026-11-11,"));
+    s.updateMonthLength(m_fixture->messages);
+    QTest::mouseClick(m_fixture->find<QPushButton>(QStringLiteral("设置按钮")), Qt::LeftButton);
+    return w;
+}
+
+void TestExceptionsView::viewListsTheRunsExceptions()
+{
+    MainWindow &w = importExample();
+    QCOMPARE(w.runState(), QStringLiteral("导入完成"));
+    QVERIFY(!w.exceptionsShown());
+    auto *toggle = m_fixture->find<QPushButton>(QStringLiteral("异常按钮"));
+    QVERIFY(toggle && toggle->isVisible() && !toggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(w.exceptionsShown());
+    QVERIFY(w.exceptionsView()->isVisible());
+
+    // The list is the month's exceptions of the calendar the window shows.
+    const CalendarContent calendar = w.calendarCommands()->currentContent();
+    const QList<MonthException> expected =
+        MonthExceptions::of(calendar.persons, w.exceptionCommands()->currentRules());
+    const ExceptionsModel *model = w.exceptionsView()->model();
+    QVERIFY(expected.size() > 20);
+    QCOMPARE(model->exceptions(), expected);
+    QCOMPARE(model->rowCount(), expected.size());
+    QCOMPARE(m_fixture->find<QLabel>(QStringLiteral("异常条数"))->text(),
+             QStringLiteral("共 %1 条异常").arg(expected.size()));
+    const int late = rowOf(*model, ExceptionKind::Late);
+    QVERIFY(late >= 0);
+    const MonthException &e = *model->exception(late);
+    QCOMPARE(model->index(late, ExceptionsModel::Kind).data().toString(), QStringLiteral("迟到"));
+    QCOMPARE(model->index(late, ExceptionsModel::Minutes).data().toInt(), e.minutes);
+    QVERIFY(e.minutes > 0);
+    QCOMPARE(model->index(late, ExceptionsModel::Name).data().toString(), e.name);
+
+    // The calendar and the exceptions take turns with the grid.
+    auto *calendarToggle = m_fixture->find<QPushButton>(QStringLiteral("月历按钮"));
+    QTest::mouseClick(calendarToggle, Qt::LeftButton);
+    QVERIFY(w.calendarShown());
+    QVERIFY(!toggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(w.exceptionsShown());
+    QVERIFY(!calendarToggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!w.exceptionsShown());
+    QVERIFY(w.grid()->isVisible());
+}
+
+void TestExceptionsView::filtersNarrowTheList()
+{
+    MainWindow &w = importExample();
+    w.showExceptions(true);
+    ExceptionsView *view = w.exceptionsView();
+    const ExceptionsModel *model = view->model();
+    const QList<MonthException> all = model->exceptions();
+
+    auto *kind = m_fixture->find<QComboBox>(QStringLiteral("异常类型"));
+    kind->setCurrentIndex(kind->findText(QStringLiteral("早退")));
+    QVERIFY(model->rowCount() > 0);
+    for (int r = 0; r < model->rowCount(); ++r)
+        QCOMPARE(model->exception(r)->kind, ExceptionKind::EarlyLeave);
+    QVERIFY(m_fixture->find<QLabel>(QStringLiteral("异常条数"))->text().startsWith(QStringLiteral("显示 ")));
+    kind->setCurrentIndex(0);
+    QCOMPARE(model->rowCount(), all.size());
+
+    auto *department = m_fixture->find<QComboBox>(QStringLiteral("异常部门"));
+    QVERIFY(department->count() >= 2);
+    department->setCurrentIndex(1);
+    const QString chosen = department->currentText();
+    QVERIFY(model->rowCount() > 0 && model->rowCount() < all.size());
+    for (int r = 0; r < model->rowCount(); ++r)
+        QCOMPARE(model->exception(r)->department, chosen);
+    department->setCurrentIndex(0);
+
+    // A name typed without the spacing of the formatted names finds them.
+    const QString name = all.constFirst().name;
+    m_fixture->find<QLineEdit>(QStringLiteral("异常姓名"))->setText(QString(name).remove(QLatin1Char(' ')));
+    QVERIFY(model->rowCount() > 0);
+    for (int r = 0; r < model->rowCount(); ++r)
+        QCOMPARE(model->exception(r)->name, name);
+}
+
+void TestExceptionsView::clickedRowShowsItsEntryWithPhotos()
+{
+    MainWindow &w = importExample();
+    w.showExceptions(true);
+    ExceptionsView *view = w.exceptionsView();
+    const ExceptionsModel *model = view->model();
+    int row = -1;
+    for (int r = 0; r < model->rowCount() && row < 0; ++r) {
+        if (model->exception(r)->kind == ExceptionKind::Late && !model->exception(r)->photoPart.isEmpty())
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    const MonthException e = *model->exception(row);
+    QTableView *table = view->tableView();
+    table->scrollTo(model->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(model->index(row, ExceptionsModel::Name)).center());
+    PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->title(), e.name);
+    QVERIFY(popup->text().contains(e.date));
+    QCOMPARE(popup->entries(), (QList<DetailEntry>{{e.text, e.photoPart}}));
+    QCOMPARE(view->selectedExceptions(), QList<MonthException>{e});
+}
+
+void TestExceptionsView::gridTooltipsGiveTheMinutes()
+{
+    MainWindow &w = importExample();
+    QCoreApplication::processEvents();
+    const SummaryTableModel *model = w.grid()->model();
+    const QList<LatenessMinutes> minutes = MonthExceptions::minutesOf(
+        w.calendarCommands()->currentContent().persons, w.exceptionCommands()->currentRules());
+    bool someLate = false;
+    for (int p = 0; p < minutes.size(); ++p) {
+        const int row = SummaryTable::FirstPersonRow + p;
+        QCOMPARE(model->index(row - 1, 9).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("迟到共 %1 分钟").arg(minutes.at(p).late));
+        QCOMPARE(model->index(row - 1, 10).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("早退共 %1 分钟").arg(minutes.at(p).early));
+        someLate = someLate || minutes.at(p).late > 0;
+    }
+    QVERIFY(someLate);
+    // Other count cells keep no tooltip; rows past the persons have none.
+    QVERIFY(model->index(2, 11).data(Qt::ToolTipRole).isNull());
+    QVERIFY(model->index(SummaryTable::FirstPersonRow + int(minutes.size()), 9).data(Qt::ToolTipRole).isNull());
+}
+
+QTEST_MAIN(TestExceptionsView)
+#include "tst_exceptions_view.moc"
