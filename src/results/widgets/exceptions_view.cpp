@@ -125,7 +125,7 @@ QVariant ExceptionsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::BackgroundRole && index.column() == Kind)
         return kindColour(e->kind);
     if (role == Qt::TextAlignmentRole)
-        return QVariant(Qt::AlignCenter);
+        return index.column() == What ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     return {};
 }
 
@@ -136,8 +136,8 @@ QVariant ExceptionsModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Vertical)
         return section + 1;
     static const QStringList titles = {QStringLiteral("部门"), QStringLiteral("姓名"), QStringLiteral("日期"),
-                                       QStringLiteral("星期"), QStringLiteral("类型"), QStringLiteral("异常"),
-                                       QStringLiteral("签到时间"), QStringLiteral("分钟"), QStringLiteral("照片")};
+                                       QStringLiteral("星期"), QStringLiteral("类型"), QStringLiteral("签到时间"),
+                                       QStringLiteral("分钟"), QStringLiteral("照片"), QStringLiteral("异常")};
     return titles.value(section);
 }
 
@@ -198,6 +198,9 @@ ExceptionsView::ExceptionsView(QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->setDefaultSectionSize(24);
+    // Columns as wide as their texts; what the exception is takes the room left.
+    m_table->horizontalHeader()->setMinimumSectionSize(64);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
 

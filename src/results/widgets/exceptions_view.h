@@ -23,7 +23,7 @@ class ExceptionsModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Department, Name, Date, Weekday, Kind, What, Time, Minutes, Photos, ColumnCount };
+    enum Column { Department, Name, Date, Weekday, Kind, Time, Minutes, Photos, What, ColumnCount };
 
     explicit ExceptionsModel(QObject *parent = nullptr);
 
