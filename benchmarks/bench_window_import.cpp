@@ -121,7 +121,7 @@ bool applyAssignments(const QStringList &assignments, AttendanceSettings &settin
         }
         settings.setText(field, assignment.mid(eq + 1));
         settings.normalise(field, feedback);
-        if (field == QLatin1String("周末编辑框"))
+        if (field == QStringLiteral("周末编辑框"))
             settings.updateMonthLength(feedback);
     }
     return true;

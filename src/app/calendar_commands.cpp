@@ -46,15 +46,17 @@ CalendarContent CalendarCommands::currentContent() const
     CalendarContent content;
     const SummaryTable *shown = m_window.grid()->model()->table();
     QString monthLabel;
+    const AttendanceSettings &settings = m_window.settings();
+    CalendarPeriod period = CalendarWorkbook::periodOf(settings);
     if (StatisticsRun *run = m_window.lastRun(); shown && run && shown == &run->summary()) {
         content.persons = CalendarWorkbook::calendarOfRun(run->summary(), run->remarks(), run->records());
         monthLabel = run->records().monthLabel();
+        period = CalendarWorkbook::periodOf(settings, run->records());
     } else if (StatisticsFileSession *session = m_results.statisticsFile();
                shown && session && shown == &session->table()) {
         content.persons = AttendanceCalendar::ofStatisticsFile(session->table(), session->details());
     }
-    const AttendanceSettings &settings = m_window.settings();
-    content.dates = AttendanceCalendar::columnDates(content.persons, CalendarWorkbook::periodOf(settings));
+    content.dates = AttendanceCalendar::columnDates(content.persons, period);
     content.holidayList = settings.text(QStringLiteral("节假日编辑框"));
     content.weekendList = settings.text(QStringLiteral("周末编辑框"));
     if (monthLabel.isEmpty())

@@ -118,7 +118,7 @@ std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFe
         settings.setText(field, assignment.mid(eq + 1));
         settings.normalise(field, feedback);
         // The month length follows the weekend list, as after a settings load.
-        if (field == QLatin1String("周末编辑框"))
+        if (field == QStringLiteral("周末编辑框"))
             settings.updateMonthLength(feedback);
     }
     return setup;

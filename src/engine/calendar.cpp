@@ -1,5 +1,6 @@
 #include "calendar.h"
 
+#include "statistics_period.h"
 #include "text_number.h"
 
 namespace Calendar {
@@ -26,12 +27,12 @@ QString dateText(int n)
         .arg(n % 100, 2, 10, QLatin1Char('0'));
 }
 
-int nextDate(int n, int monthLength)
+int nextDate(int n, int februaryDays)
 {
     int year = n / 10000;
     int month = n / 100 % 100;
     int day = n % 100 + 1;
-    if (day > monthLength) {
+    if (day > daysInMonth(month, februaryDays)) {
         day = 1;
         if (++month > 12) {
             month = 1;
@@ -49,11 +50,6 @@ bool isHoliday(const QString &date, const QString &holidayList)
 bool isWeekendDay(const QString &date, const QString &weekendList)
 {
     return weekendList.contains(QStringView(date).right(5));
-}
-
-QString periodDate(const QString &rowDate, const QString &month, const QString &day)
-{
-    return rowDate.left(4) + QLatin1Char('-') + month + QLatin1Char('-') + day;
 }
 
 QString monthLabel(const QString &rowDate)

@@ -1,6 +1,6 @@
 // Date texts as the rules handle them: "YYYY-MM-DD" compared as text, stepped
-// as YYYYMMDD integers with one month length for every month, and tested
-// against the holiday and weekend lists by plain substring search.
+// as YYYYMMDD integers from one real date to the next, and tested against the
+// holiday and weekend lists by plain substring search.
 #pragma once
 
 #include <QString>
@@ -10,8 +10,11 @@ namespace Calendar {
 // YYYYMMDD from a date text; characters that are not digits give 0 parts.
 int dateNumber(const QString &date);
 QString dateText(int dateNumber);
-// The next date: day + 1, past `monthLength` the 1st of the next month.
-int nextDate(int dateNumber, int monthLength);
+// The next date: day + 1, after the last day of its month the 1st of the
+// next month (and after 12-31 the next year's 01-01). February has
+// `februaryDays` days (二月天数框); a date that does not exist steps to the
+// next one that does.
+int nextDate(int dateNumber, int februaryDays);
 
 bool isHoliday(const QString &date, const QString &holidayList);
 bool isWeekendDay(const QString &date, const QString &weekendList);
@@ -29,10 +32,6 @@ inline bool isWorkday(const QString &date, const QString &holidayList, const QSt
 {
     return !isHoliday(date, holidayList) && !isWeekendDay(date, weekendList);
 }
-
-// The year of `rowDate`, "-", month, "-", day (the period bounds take the
-// year of the row being read).
-QString periodDate(const QString &rowDate, const QString &month, const QString &day);
 
 // "2020年07月" for a row dated 2020-07-15.
 QString monthLabel(const QString &rowDate);

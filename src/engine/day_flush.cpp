@@ -74,7 +74,9 @@ void creditHalf(RunState &s, HalfOfDay half, const QString &date, const QString 
     }
 }
 
-// Absence of a half with no check-in, or the check-ins it misses.
+// Absence of a half with no check-in, or the check-ins it misses. Nobody is
+// absent on a weekend day or a holiday: a rest half without check-ins is
+// simply not worked, while a worked one still misses what it misses.
 void recordMissingCheckIns(RunState &s, HalfOfDay half, const QString &date)
 {
     const bool morning = half == HalfOfDay::Morning;
@@ -83,6 +85,8 @@ void recordMissingCheckIns(RunState &s, HalfOfDay half, const QString &date)
     const QString part = morning ? QStringLiteral("上午") : QStringLiteral("下午");
     PersonTally &t = s.tally();
     if (!startSeen && !endSeen) {
+        if (kindOf(s, date) != Calendar::DayKind::Workday)
+            return;
         t.absenceHalfDays += 1;
         writeEntry(s, RemarkCategory::Absence, part + QStringLiteral("旷工："), date, QString(), true);
         return;
@@ -156,13 +160,16 @@ void flushOvernightDay(RunState &s, const QString &rowDate, DayEnd end)
     s.dayStaging.clear();
 }
 
-// Workdays after the current day up to and including the period end.
-bool fillToPeriodEnd(RunState &s, const QString &rowDate, bool withDayShiftRemarks)
+int februaryDays(const RunState &s)
 {
-    const QString end = Calendar::periodDate(rowDate, RuleSupport::settingText<"签月2">(s), RuleSupport::settingText<"签日2">(s));
-    const int monthLength = s.settings.monthLength();
-    return creditDaysWithoutRows(s, Calendar::nextDate(Calendar::dateNumber(s.currentDay), monthLength),
-                                 Calendar::dateNumber(end) + 1, withDayShiftRemarks);
+    return RuleSupport::setting<"二月天数框">(s);
+}
+
+// Workdays after the current day up to and including the period end.
+bool fillToPeriodEnd(RunState &s, bool withDayShiftRemarks)
+{
+    return creditDaysWithoutRows(s, Calendar::nextDate(Calendar::dateNumber(s.currentDay), februaryDays(s)),
+                                 Calendar::nextDate(s.periodLast, februaryDays(s)), withDayShiftRemarks);
 }
 
 // Seconds of a half day for listed persons: from the end of the start window
@@ -237,17 +244,17 @@ bool creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShi
         return true; // the usual case: the row is on the current day or the next
     const QString holidays = RuleSupport::settingText<"节假日编辑框">(state);
     const QString weekends = RuleSupport::settingText<"周末编辑框">(state);
-    const int monthLength = state.settings.monthLength();
+    const int february = februaryDays(state);
     // Stepping always moves forward, so comparing the numbers ends the walk
     // even when `stop` is a date the month length never reaches. A date typed
     // wrong (9999-12-31, 0000-00-00) would still make it credit thousands of
     // years day by day: such a span is counted first and then left alone.
     int dates = 0;
-    for (int d = first; d < stop; d = Calendar::nextDate(d, monthLength)) {
+    for (int d = first; d < stop; d = Calendar::nextDate(d, february)) {
         if (++dates > kMaxDatesWithoutRows)
             return false;
     }
-    for (int d = first; d < stop; d = Calendar::nextDate(d, monthLength)) {
+    for (int d = first; d < stop; d = Calendar::nextDate(d, february)) {
         const QString date = Calendar::dateText(d);
         state.currentDay = date;
         if (!Calendar::isWorkday(date, holidays, weekends))
@@ -273,20 +280,28 @@ bool creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShi
 void creditNamedPersonDay(RunState &s, const QString &rowDate, DayEnd end)
 {
     // When the person's rows end, the next row's date says nothing about
-    // this person: the credit runs to the period end instead.
-    const int stopDay = end == DayEnd::NextDate ? Calendar::textToInt(QStringView(rowDate).mid(8, 2))
-                                                : s.settings.value(QStringLiteral("签日2"));
-    int day = Calendar::textToInt(QStringView(s.currentDay).mid(8, 2));
-    if (stopDay < day)
-        return; // the rows moved into a new month
+    // this person: the credit runs to the period end instead (the fill to
+    // the period end credits that last date itself).
+    const int stop = end == DayEnd::NextDate ? Calendar::dateNumber(rowDate) : s.periodLast;
+    int day = Calendar::dateNumber(s.currentDay);
+    if (stop < day)
+        return; // the rows went back in time: the sheet is out of order
     const QString links = s.day.dayPhotoLinks;
-    const QString month = s.currentDay.left(8); // "YYYY-MM-"
+    // A stop years away comes from a wrong date in the sheet, which the gap
+    // days report: only the finished day itself is credited then.
+    int span = 0;
+    for (int d = day; d < stop && span <= kMaxDatesWithoutRows; d = Calendar::nextDate(d, februaryDays(s)))
+        ++span;
+    if (span > kMaxDatesWithoutRows) {
+        creditListedDay(s, s.currentDay, links);
+        return;
+    }
     for (;;) {
         creditListedDay(s, s.currentDay, links);
-        // The next workday of the month before the stop day.
+        // The next workday before the stop date, across month ends too.
         bool found = false;
-        while (++day < stopDay) {
-            const QString date = month + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+        while ((day = Calendar::nextDate(day, februaryDays(s))) < stop) {
+            const QString date = Calendar::dateText(day);
             s.currentDay = date;
             if (kindOf(s, date) == Calendar::DayKind::Workday) {
                 found = true;
@@ -312,6 +327,6 @@ bool flushDay(RunState &s, const QString &rowDate, DayEnd end)
             flushNormalDay(s, overnight2);
     }
     if (end != DayEnd::NextDate)
-        return fillToPeriodEnd(s, rowDate, end == DayEnd::RunCompletion && s.personAllowance > 0);
+        return fillToPeriodEnd(s, end == DayEnd::RunCompletion && s.personAllowance > 0);
     return true;
 }

@@ -57,6 +57,16 @@ public:
     bool flushDepartment(const QString &department, const PersonTallies &tallies, SummaryTable &summary,
                          int &summaryRow, UserFeedback &feedback, bool continueOnFailure = false);
 
+    // The statistics period the run counted (YYYYMMDD; 0 before a run), for
+    // whatever shows or counts the run's days afterwards.
+    void setPeriod(int first, int last)
+    {
+        m_periodFirst = first;
+        m_periodLast = last;
+    }
+    int periodFirst() const { return m_periodFirst; }
+    int periodLast() const { return m_periodLast; }
+
     QString folder() const { return m_folder; }
     QString monthLabel() const { return m_monthLabel; }
     int departmentCount() const { return m_departmentCount; }
@@ -74,4 +84,6 @@ private:
     QString m_departmentList;
     QSet<QString> m_listedDepartments;
     int m_departmentCount = 0;
+    int m_periodFirst = 0;
+    int m_periodLast = 0;
 };

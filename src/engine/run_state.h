@@ -71,6 +71,10 @@ struct RunState
     QString pendingPhotoLinks;
     QString entryPhotoLinks; // links for the entry being written
     bool gapIncludesCurrentDay = false;
+    // The statistics period, fixed before the first row is counted (YYYYMMDD);
+    // every person's gap days start at its first date and end at its last.
+    int periodFirst = 0;
+    int periodLast = 0;
     QString lastEarlyLeaveEntry;    // the last "#早退：" detail entry written, without its links
     QString shiftCheckInTime;       // row time shown in the early, middle and evening shift entries; never reset
 

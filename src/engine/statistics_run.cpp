@@ -202,6 +202,8 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
     while (const CheckInRow *row = nextRow()) {
         if (firstRow && !checkPeriod(*row))
             return false;
+        if (firstRow && !fixPeriod(*row))
+            return false;
         firstRow = false;
         const bool goOn = processRow(*row);
         m_previousRowNumber = row->sheetRow;
@@ -293,13 +295,14 @@ bool StatisticsRun::checkPeriod(const CheckInRow &first)
 // with absences.
 bool StatisticsRun::laterFileFitsPeriod(const CheckInRow &first)
 {
-    if (periodFit(m_settings, first.date) != PeriodFit::Outside)
+    // The period is fixed in dates by now, years included. A date that is
+    // no date cannot be placed; the run reports such dates where it walks
+    // over them.
+    const RunState &s = *m_state;
+    if (!sheetDate(first.date).isValid() || (first.dateNumber >= s.periodFirst && first.dateNumber <= s.periodLast))
         return true;
     dropResults();
-    const QString period = m_settings.text(QStringLiteral("签月1")) + QLatin1Char('-')
-                           + m_settings.text(QStringLiteral("签日1")) + QStringLiteral(" 至 ")
-                           + m_settings.text(QStringLiteral("签月2")) + QLatin1Char('-')
-                           + m_settings.text(QStringLiteral("签日2"));
+    const QString period = Calendar::dateText(s.periodFirst) + QStringLiteral(" 至 ") + Calendar::dateText(s.periodLast);
     m_feedback.showMessage(periodMismatchTitle(),
                            QStringLiteral("签到表“%1”（第%2个，共%3个）的日期（%4）不在统计时间段（%5）内，"
                                           "本次导入未统计任何数据。请检查是否选错了文件！")
@@ -315,6 +318,17 @@ QString StatisticsRun::rowPlace(int sheetFile, int sheetRow) const
     if (m_sheetFileNames.size() < 2)
         return row;
     return QStringLiteral("“%1”").arg(m_sheetFileNames.value(sheetFile)) + row;
+}
+
+// The period's years come from the first row, once: a period across a year
+// end (12-16 to 01-15) then keeps its January days whichever row is read.
+bool StatisticsRun::fixPeriod(const CheckInRow &first)
+{
+    const PeriodDates period = periodDatesAround(m_settings, first.date);
+    m_state->periodFirst = period.first;
+    m_state->periodLast = period.last;
+    m_records.setPeriod(period.first, period.last);
+    return true;
 }
 
 void StatisticsRun::startPerson()
@@ -393,16 +407,14 @@ bool StatisticsRun::processRow(const CheckInRow &row)
         s.tallies.clear();
         s.day = DayState();
         s.person = PersonRunState();
-        s.currentDay = Calendar::periodDate(row.date, m_settings.text(QStringLiteral("签月1")),
-                                            m_settings.text(QStringLiteral("签日1")));
+        s.currentDay = Calendar::dateText(s.periodFirst);
         s.gapIncludesCurrentDay = true;
     }
     s.previousDepartment = department;
 
     if (s.tallies.isEmpty() || s.tallies.constLast().name != s.personName) {
         startPerson();
-        s.currentDay = Calendar::periodDate(row.date, m_settings.text(QStringLiteral("签月1")),
-                                            m_settings.text(QStringLiteral("签日1")));
+        s.currentDay = Calendar::dateText(s.periodFirst);
         s.gapIncludesCurrentDay = true;
     }
 
@@ -461,10 +473,10 @@ bool StatisticsRun::fillDaysWithoutRows(const CheckInRow &row)
     RunState &s = *m_state;
     if (!s.gapIncludesCurrentDay && s.currentDay == row.date)
         return true; // another row of the same day: nothing between them
-    const int monthLength = m_settings.monthLength();
     // The current day is mostly the previous row's date, whose number is known.
     const int current = s.currentDay == m_previousRowDate ? m_previousRowDateNumber : Calendar::dateNumber(s.currentDay);
-    const int first = s.gapIncludesCurrentDay ? current : Calendar::nextDate(current, monthLength);
+    const int first =
+        s.gapIncludesCurrentDay ? current : Calendar::nextDate(current, m_settings.value(QStringLiteral("二月天数框")));
     s.gapIncludesCurrentDay = false;
     return creditDaysWithoutRows(s, first, row.dateNumber);
 }

@@ -75,6 +75,7 @@ private:
     bool runRows(const std::function<const CheckInRow *()> &nextRow);
     void refuseTooManyPersons(const std::function<const CheckInRow *()> &nextRow, const CheckInRow &firstRefused);
     bool checkPeriod(const CheckInRow &first);
+    bool fixPeriod(const CheckInRow &first);
     bool processRow(const CheckInRow &row);
     void startPerson();
     bool fillDaysWithoutRows(const CheckInRow &row);

@@ -209,6 +209,14 @@ CalendarPeriod periodOf(const AttendanceSettings &settings)
             settings.value(QStringLiteral("签月2")), settings.value(QStringLiteral("签日2"))};
 }
 
+CalendarPeriod periodOf(const AttendanceSettings &settings, const RecordFiles &records)
+{
+    CalendarPeriod period = periodOf(settings);
+    period.firstDate = records.periodFirst();
+    period.lastDate = records.periodLast();
+    return period;
+}
+
 bool write(const QString &path, const Content &content, const QStringList &departments,
            UserFeedback &feedback)
 {

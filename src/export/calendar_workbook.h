@@ -31,6 +31,8 @@ QList<PersonCalendar> calendarOfRun(const SummaryTable &summary, const RemarkTex
 
 // The statistics period of the settings and their holiday and weekend lists.
 CalendarPeriod periodOf(const AttendanceSettings &settings);
+// The same with the dates the run fixed, when `records` has them.
+CalendarPeriod periodOf(const AttendanceSettings &settings, const RecordFiles &records);
 
 struct Content
 {

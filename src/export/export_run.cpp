@@ -9,6 +9,7 @@
 #include "record_files.h"
 #include "remark_texts.h"
 #include "statistics_file.h"
+#include "statistics_period.h"
 #include "statistics_run.h"
 #include "summary_table.h"
 #include "user_feedback.h"
@@ -19,22 +20,37 @@
 
 namespace ExportRules {
 
-int workingDays(const AttendanceSettings &settings, const QString &monthLabel)
+PeriodDates periodOfMonth(const AttendanceSettings &settings, const QString &monthLabel)
 {
-    const int year = Calendar::textToInt(monthLabel.left(4));
-    const int first = year * 10000 + settings.value(QStringLiteral("签月1")) * 100 + settings.value(QStringLiteral("签日1"));
-    const int last = year * 10000 + settings.value(QStringLiteral("签月2")) * 100 + settings.value(QStringLiteral("签日2"));
+    // The first day of that month inside the period: the period's start when
+    // it starts in that month.
+    const int month = Calendar::textToInt(QStringView(monthLabel).mid(5, 2));
+    const int day = month == settings.value(QStringLiteral("签月1")) ? settings.value(QStringLiteral("签日1")) : 1;
+    const QString date = monthLabel.left(4) + QStringLiteral("-%1-%2")
+                                                   .arg(month, 2, 10, QLatin1Char('0'))
+                                                   .arg(day, 2, 10, QLatin1Char('0'));
+    return periodDatesAround(settings, date);
+}
+
+int workingDays(const AttendanceSettings &settings, const PeriodDates &period)
+{
     const QString holidays = settings.text(QStringLiteral("节假日编辑框"));
     const QString weekends = settings.text(QStringLiteral("周末编辑框"));
+    const int february = settings.value(QStringLiteral("二月天数框"));
     int days = 0;
     // Every step moves forward, so the walk ends; the bound only keeps a
     // nonsensical period from taking long.
     int steps = 0;
-    for (int d = first; d <= last && steps < 100000; d = Calendar::nextDate(d, settings.monthLength()), ++steps) {
+    for (int d = period.first; d <= period.last && steps < 100000; d = Calendar::nextDate(d, february), ++steps) {
         if (Calendar::isWorkday(Calendar::dateText(d), holidays, weekends))
             ++days;
     }
     return days;
+}
+
+int workingDays(const AttendanceSettings &settings, const QString &monthLabel)
+{
+    return workingDays(settings, periodOfMonth(settings, monthLabel));
 }
 
 QStringList splitDepartmentList(const QString &list)
@@ -162,7 +178,11 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
         return false;
     }
 
-    const int workingDays = ExportRules::workingDays(m_settings, monthLabel);
+    // The period the run counted; a run from before periods had years has none.
+    const PeriodDates period = m_records.periodFirst() > 0
+                                   ? PeriodDates{m_records.periodFirst(), m_records.periodLast()}
+                                   : ExportRules::periodOfMonth(m_settings, monthLabel);
+    const int workingDays = ExportRules::workingDays(m_settings, period);
     const qint64 maximum = selected.size() + 1;
     m_feedback.setProgress(0, maximum);
 
@@ -190,7 +210,7 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
     calendar.monthLabel = monthLabel;
     calendar.persons = CalendarWorkbook::calendarOfRun(m_summary, m_remarks, m_records);
     calendar.dates =
-        AttendanceCalendar::columnDates(calendar.persons, CalendarWorkbook::periodOf(m_settings));
+        AttendanceCalendar::columnDates(calendar.persons, CalendarWorkbook::periodOf(m_settings, m_records));
     calendar.holidayList = m_settings.text(QStringLiteral("节假日编辑框"));
     calendar.weekendList = m_settings.text(QStringLiteral("周末编辑框"));
     calendar.minutes =

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "named_persons.h"
+#include "statistics_period.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,9 +22,14 @@ class UserFeedback;
 
 namespace ExportRules {
 
-// Days of the statistics period (签月1/签日1 to 签月2/签日2 in the year of
-// `monthLabel`) that are neither holidays nor weekend days, stepping with
-// the one month length of the settings.
+// The statistics period that holds the month of `monthLabel` ("2026年12月"):
+// a period from 12-16 to 01-15 runs into the next year.
+PeriodDates periodOfMonth(const AttendanceSettings &settings, const QString &monthLabel);
+
+// Days of the period that are neither holidays nor weekend days, real dates
+// one after the other.
+int workingDays(const AttendanceSettings &settings, const PeriodDates &period);
+// The same for the period of periodOfMonth().
 int workingDays(const AttendanceSettings &settings, const QString &monthLabel);
 
 // The departments of a department list text ("*1.销售部*2.其他部门"), found

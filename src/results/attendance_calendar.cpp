@@ -386,14 +386,30 @@ QStringList columnDates(const QList<PersonCalendar> &persons, const CalendarPeri
             dates.insert(from.toString(Qt::ISODate));
     };
 
-    // The year of the persons' dates; the period may run into the next year.
     const QDate firstSeen = sorted.isEmpty() ? QDate() : QDate::fromString(sorted.constFirst(), Qt::ISODate);
     const QDate lastSeen = sorted.isEmpty() ? QDate() : QDate::fromString(sorted.constLast(), Qt::ISODate);
-    const int year = firstSeen.isValid() ? firstSeen.year() : QDate::currentDate().year();
-    const QDate start(year, period.firstMonth, period.firstDay);
-    QDate end(year, period.lastMonth, period.lastDay);
-    if (start.isValid() && end.isValid() && end < start)
-        end = end.addYears(1);
+    QDate start;
+    QDate end;
+    if (period.firstDate > 0 && period.lastDate > 0) {
+        start = QDate(period.firstDate / 10000, period.firstDate / 100 % 100, period.firstDate % 100);
+        end = QDate(period.lastDate / 10000, period.lastDate / 100 % 100, period.lastDate % 100);
+    } else {
+        // The period runs into the next year when its end comes before its
+        // start; a first date early in the year then belongs to the period
+        // that began the year before.
+        const bool crossesYearEnd = period.lastMonth * 100 + period.lastDay < period.firstMonth * 100 + period.firstDay;
+        int year = firstSeen.isValid() ? firstSeen.year() : QDate::currentDate().year();
+        if (crossesYearEnd && firstSeen.isValid()
+            && firstSeen.month() * 100 + firstSeen.day() <= period.lastMonth * 100 + period.lastDay)
+            --year;
+        // A day past the end of its month (11-31) stands for that month's end.
+        const auto clamped = [](int y, int month, int day) {
+            const QDate first(y, month, 1);
+            return first.isValid() ? QDate(y, month, std::min(day, first.daysInMonth())) : QDate();
+        };
+        start = clamped(year, period.firstMonth, period.firstDay);
+        end = clamped(crossesYearEnd ? year + 1 : year, period.lastMonth, period.lastDay);
+    }
     const bool periodKnown = start.isValid() && end.isValid();
     const bool meets = periodKnown && (!firstSeen.isValid() || (start <= lastSeen && end >= firstSeen));
 

@@ -76,13 +76,17 @@ struct CalendarMark
 };
 
 // The period the calendar spans: the statistics period of the settings
-// (签月1/签日1 to 签月2/签日2); zeros when it is not known.
+// (签月1/签日1 to 签月2/签日2); zeros when it is not known. A run fixes the
+// period's dates (YYYYMMDD); without them the years are taken from the
+// persons' dates.
 struct CalendarPeriod
 {
     int firstMonth = 0;
     int firstDay = 0;
     int lastMonth = 0;
     int lastDay = 0;
+    int firstDate = 0;
+    int lastDate = 0;
 };
 
 namespace AttendanceCalendar {
@@ -122,8 +126,8 @@ DateKind dateKind(const QString &date, const QString &holidayList, const QString
 unsigned dateShade(const QString &date, const QString &holidayList, const QString &weekendList);
 
 // The dates the calendar shows, in order: every day of the statistics
-// period in the year of the persons' dates, and every date an entry falls
-// on. When the period does not meet the persons' dates (a statistics file of
+// period (in the years the run fixed, else in the year that puts the
+// persons' first date inside it), and every date an entry falls on. When the period does not meet the persons' dates (a statistics file of
 // another month), the whole months of those dates instead.
 QStringList columnDates(const QList<PersonCalendar> &persons, const CalendarPeriod &period);
 

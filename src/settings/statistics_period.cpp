@@ -2,6 +2,7 @@
 
 #include "attendance_settings.h"
 #include "holiday_lists.h"
+#include "text_number.h"
 
 #include <QRegularExpression>
 
@@ -57,6 +58,47 @@ QDate sheetDate(const QString &dateText)
     }
     return QDate(QStringView(dateText).left(4).toInt(), QStringView(dateText).mid(5, 2).toInt(),
                  QStringView(dateText).mid(8, 2).toInt());
+}
+
+int daysInMonth(int month, int februaryDays)
+{
+    switch (month) {
+    case 2:
+        return februaryDays == 29 ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        return 30;
+    default:
+        return 31;
+    }
+}
+
+PeriodDates periodDatesAround(const AttendanceSettings &settings, const QString &dateText)
+{
+    const QStringView date(dateText);
+    const int year = TextNumber::toInt(date.left(4));
+    const int day = monthDay(TextNumber::toInt(date.mid(5, 2)), TextNumber::toInt(date.mid(8, 2)));
+    const int startMonth = settings.value(QStringLiteral("签月1"));
+    const int endMonth = settings.value(QStringLiteral("签月2"));
+    const int start = monthDay(startMonth, settings.value(QStringLiteral("签日1")));
+    const int end = monthDay(endMonth, settings.value(QStringLiteral("签日2")));
+    const bool crossesYearEnd = end < start;
+    // In a period across a year end, a date early in the year belongs to the
+    // period that began the year before.
+    const int startYear = crossesYearEnd && day <= end ? year - 1 : year;
+    const int endYear = crossesYearEnd ? startYear + 1 : startYear;
+
+    const int februaryDays = settings.value(QStringLiteral("二月天数框"));
+    PeriodDates period;
+    period.first = startYear * 10000 + start;
+    if (start % 100 > daysInMonth(startMonth, februaryDays))
+        period.first = startMonth == 12 ? (startYear + 1) * 10000 + 101 : startYear * 10000 + (startMonth + 1) * 100 + 1;
+    period.last = endYear * 10000 + end;
+    if (end % 100 > daysInMonth(endMonth, februaryDays))
+        period.last = endYear * 10000 + endMonth * 100 + daysInMonth(endMonth, februaryDays);
+    return period;
 }
 
 PeriodFit periodFit(const AttendanceSettings &settings, const QString &dateText)

@@ -24,6 +24,27 @@ struct SheetPeriod
 // characters are not a date.
 QDate sheetDate(const QString &dateText);
 
+// Days of a month as the run counts them: 30 for April, June, September and
+// November, `februaryDays` (二月天数框; 28 unless it says 29) for February,
+// 31 for the others.
+int daysInMonth(int month, int februaryDays);
+
+// The statistics period fixed in dates, as YYYYMMDD numbers.
+struct PeriodDates
+{
+    int first = 0;
+    int last = 0;
+};
+
+// The period that holds `dateText`: from (Y, 签月1, 签日1) to (Y, 签月2,
+// 签日2), or to (Y + 1, ...) when the end's month and day come before the
+// start's, Y being the year that puts the date inside it (the date's own
+// year when it lies outside). A day past the end of its month moves the
+// start on to the next month's 1st and the end back to the month's last day,
+// so both ends are real dates. The date is read by position, as the run
+// reads it.
+PeriodDates periodDatesAround(const AttendanceSettings &settings, const QString &dateText);
+
 enum class PeriodFit { Inside, Outside, Unreadable };
 
 // Whether the month and day of `dateText` lie within the period of the

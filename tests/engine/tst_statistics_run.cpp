@@ -96,11 +96,10 @@ void TestStatisticsRun::daysWithoutRows_data()
     QTest::newRow("month length 30 steps from the 30th to the 1st")
         << QStringLiteral("11-28,11-29,") << 0 << 6 << 0.0f
         << note + QStringLiteral("全天旷工：2026-11-30，全天旷工：2026-12-01，全天旷工：2026-12-02，") << QString();
-    QTest::newRow("month length 31 examines the 31st of a 30-day month")
-        << QStringLiteral("10-31,11-28,11-29,") << 0 << 8 << 0.0f
-        << note
-               + QStringLiteral("全天旷工：2026-11-30，全天旷工：2026-11-31，全天旷工：2026-12-01，全天旷工：2026-12-02，")
-        << QString();
+    // The weekend list's first month has 31 days; November still has 30.
+    QTest::newRow("a month length of 31 examines no 31st of a 30-day month")
+        << QStringLiteral("10-31,11-28,11-29,") << 0 << 6 << 0.0f
+        << note + QStringLiteral("全天旷工：2026-11-30，全天旷工：2026-12-01，全天旷工：2026-12-02，") << QString();
     QTest::newRow("listed person gets day shifts instead")
         << QStringLiteral("11-28,11-29,") << 20 << 0 << 3.0f << note
         << QStringLiteral("2026-11-30，2026-12-01，2026-12-02，");
@@ -677,6 +676,8 @@ void TestStatisticsRun::firstDateOutsideThePeriod()
     useNovember(byHand, handFeedback);
     byHand.setText(QStringLiteral("节假日编辑框"), QStringLiteral("2026-11-11,"));
     if (period != november) {
+        // October's last days are counted too; 10-31 is a Saturday.
+        byHand.setText(QStringLiteral("周末编辑框"), QStringLiteral("10-31,") + kNovemberWeekends);
         byHand.setText(QStringLiteral("签月1"), QStringLiteral("10"));
         byHand.setText(QStringLiteral("签日1"), QStringLiteral("26"));
         byHand.setText(QStringLiteral("签日2"), QStringLiteral("25"));

@@ -328,9 +328,14 @@ void TestExport::workingDays_data()
     QTest::newRow("holidays and weekends both count out")
         << QStringLiteral("0101") << QStringLiteral("0110") << QStringLiteral("01-04,01-05,")
         << QStringLiteral("2021-01-01,2021-01-05,") << 7;
-    QTest::newRow("across a month end with the one month length")
+    QTest::newRow("across a month end")
         << QStringLiteral("0130") << QStringLiteral("0202") << QStringLiteral("01-04,") << QString() << 4;
-    QTest::newRow("end before start") << QStringLiteral("0110") << QStringLiteral("0101") << QString() << QString() << 0;
+    // An end before the start runs into the next year: 2020-12-16 to
+    // 2021-01-15, 31 days less 8 weekend days and New Year's Day.
+    QTest::newRow("December period across the year end")
+        << QStringLiteral("1216") << QStringLiteral("0115")
+        << QStringLiteral("12-19,12-20,\r\n12-26,12-27,\r\n01-02,01-03,\r\n01-09,01-10,") << QStringLiteral("2021-01-01,")
+        << 22;
 }
 
 void TestExport::workingDays()
@@ -347,7 +352,6 @@ void TestExport::workingDays()
     settings.setText(QStringLiteral("签日2"), to.mid(2));
     settings.setText(QStringLiteral("周末编辑框"), weekends);
     settings.setText(QStringLiteral("节假日编辑框"), holidays);
-    QCOMPARE(settings.monthLength(), 31);
     QCOMPARE(ExportRules::workingDays(settings, QStringLiteral("2021年01月")), days);
 }
 
