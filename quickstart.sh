@@ -16,9 +16,10 @@ example | test) ;;
 esac
 
 # Build tools and libraries, then what the programs need at run time: a CJK
-# font (without one every label is boxes) and Qt's own translations.
+# font (without one every label is boxes), Qt's own translations and xdg-open
+# (which opens the sheet template and the export folder).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgsf-1-dev
-    fonts-noto-cjk qt6-translations-l10n)
+    fonts-noto-cjk qt6-translations-l10n xdg-utils)
 # The tests also open our workbooks with LibreOffice and read printed PDFs.
 if [[ $mode == test ]]; then
     packages+=(libreoffice-calc poppler-utils)

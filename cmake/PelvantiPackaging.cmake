@@ -43,7 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libgcc-s1 (>= 3.0)"
     "libc6 (>= 2.34)"
     "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei"
-    "qt6-translations-l10n")
+    "qt6-translations-l10n"
+    # Opens the check-in sheet template and the export folder.
+    "xdg-utils")
 list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 include(CPack)

@@ -11,6 +11,7 @@
 #include "result_commands.h"
 #include "settings_page.h"
 #include "shell_integration.h"
+#include "statistics_file_edit.h"
 #include "statistics_run.h"
 #include "summary_edit.h"
 #include "summary_grid.h"
@@ -37,7 +38,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -117,6 +120,15 @@ public:
     {
         return belowViewer([&] { return m_window.m_services.messages.askYesNo(title, text); });
     }
+    int askChoice(const QString &title, const QString &text, const QStringList &buttons) override
+    {
+        int choice = 0;
+        belowViewer([&] {
+            choice = m_window.m_services.messages.askChoice(title, text, buttons);
+            return true;
+        });
+        return choice;
+    }
     void setProgress(qint64 position, qint64 maximum) override
     {
         m_window.m_sheetOpened = true;
@@ -159,6 +171,8 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
     , m_schemes(m_services.dataFolder, *m_feedback)
     , m_blankTable(std::make_unique<SummaryTable>())
 {
+    // The clerk starts with the month at hand, not with a list to fix.
+    m_schemes.setFirstStartFromToday(true);
     initAppResources();
     setObjectName(QStringLiteral("主窗口"));
     setWindowTitle(baseCaption());
@@ -254,6 +268,9 @@ void MainWindow::buildCommandRow(QWidget *central)
     m_settingsButton = button(QStringLiteral("设置按钮"), QStringLiteral("考勤设置"));
     m_importButton = button(QStringLiteral("按钮_导入"), QStringLiteral("导入签到表"));
     m_exportButton = button(QStringLiteral("按钮_导出"), kExportCaption);
+    // A greyed-out button says why (its tooltip), whatever greyed it out.
+    for (QPushButton *b : {m_settingsButton, m_importButton, m_exportButton})
+        b->installEventFilter(this);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::toggleSettingsPage);
     connect(m_importButton, &QPushButton::clicked, this, &MainWindow::importCheckInSheet);
     connect(m_exportButton, &QPushButton::clicked, this, [this] {
@@ -390,6 +407,43 @@ QString MainWindow::busyReason() const
     return QString();
 }
 
+QString MainWindow::disabledReason(const QPushButton *button) const
+{
+    if (button->isEnabled())
+        return QString();
+    const QString busy = busyReason();
+    if (!busy.isEmpty())
+        return busy;
+    if (button == m_importButton)
+        return QStringLiteral("请先点 考勤设置 返回表格，再导入签到表");
+    if (button != m_exportButton)
+        return QString();
+    if (m_exportButton->text() == kSaveChangesCaption)
+        return QStringLiteral("没有未保存的修改");
+    const SummaryTable *shown = m_grid ? m_grid->model()->table() : nullptr;
+    if (!m_run || shown != &m_run->summary())
+        return QStringLiteral("请先导入签到表，统计完成后才能导出");
+    if (m_runState != StatisticsRun::finishedState())
+        return QStringLiteral("签到表未能完整导入，不能导出：请检查签到表后重新导入");
+    return QStringLiteral("考勤表已导出；在表格中修改数据后可再次导出");
+}
+
+void MainWindow::refreshButtonTips()
+{
+    for (QPushButton *b : {m_settingsButton, m_importButton, m_exportButton}) {
+        if (b)
+            b->setToolTip(disabledReason(b));
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange
+        && (watched == m_settingsButton || watched == m_importButton || watched == m_exportButton))
+        refreshButtonTips();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::updateMenuEntries()
 {
     const auto enable = [](const QList<QAction *> &entries, const QString &reason) {
@@ -430,7 +484,8 @@ void MainWindow::initialise()
     // The settings page is up before the scheme files are read, so what the
     // load has to say appears over it.
     showSettingsPage();
-    applyLoad(m_schemes.load(m_settings, QDate::currentDate(), m_grid->zoom()));
+    const QDate today = m_services.today.isValid() ? m_services.today : QDate::currentDate();
+    applyLoad(m_schemes.load(m_settings, today, m_grid->zoom()));
     Q_EMIT initialised();
 }
 
@@ -522,6 +577,7 @@ void MainWindow::restoreCommandButtons()
     const bool idle = m_settingsLoaded && !m_runActive && !m_exporting;
     m_settingsButton->setEnabled(idle);
     m_importButton->setEnabled(idle && !m_settingsShown);
+    refreshButtonTips();
 }
 
 void MainWindow::importFile(const QString &path)
@@ -550,7 +606,7 @@ void MainWindow::importCheckInSheet()
 
     m_runActive = true;
     const QString previousState = m_runState;
-    const bool exportWasEnabled = m_exportButton->isEnabled();
+    bool exportWasEnabled = m_exportButton->isEnabled();
     m_runState = StatisticsRun::importingState();
     m_importButton->setEnabled(false);
     m_settingsButton->setEnabled(false);
@@ -563,6 +619,7 @@ void MainWindow::importCheckInSheet()
         m_exportButton->setEnabled(exportWasEnabled);
         restoreCommandButtons();
         updateGridEditing();
+        refreshButtonTips();
     };
 
     // Several files are one month in parts, read one after another.
@@ -577,6 +634,22 @@ void MainWindow::importCheckInSheet()
     if (paths.isEmpty()) {
         endWithoutRun();
         return;
+    }
+    if (hasUnsavedCorrections()) {
+        switch (askAboutUnsavedCorrections()) {
+        case CorrectionsChoice::Save:
+            if (!m_results->saveChangesNow()) {
+                endWithoutRun(); // the corrections stay, and so does "保存修改"
+                return;
+            }
+            exportWasEnabled = false;
+            break;
+        case CorrectionsChoice::Discard:
+            break;
+        case CorrectionsChoice::Stay:
+            endWithoutRun();
+            return;
+        }
     }
 
     const auto isStatisticsFile = [](const QString &p) { return p.endsWith(kStatisticsExtension, Qt::CaseInsensitive); };
@@ -611,7 +684,6 @@ void MainWindow::importCheckInSheet()
         return;
     }
 
-    m_exportButton->setText(kExportCaption);
     const QString previousStatus = m_status->text();
     m_status->setText(QStringLiteral("%1：%2").arg(m_runState, fileNamesOf(paths)));
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
@@ -634,6 +706,9 @@ void MainWindow::importCheckInSheet()
         m_currentFile = path;
         m_currentFiles = paths;
         m_runState = succeeded ? StatisticsRun::finishedState() : StatisticsRun::importingState();
+        // Only now: a sheet that could not be read leaves the results shown,
+        // and the button keeps acting on them.
+        m_exportButton->setText(kExportCaption);
         m_exportButton->setEnabled(succeeded);
     } else {
         m_runState = previousState;
@@ -649,6 +724,7 @@ void MainWindow::importCheckInSheet()
     }
     restoreCommandButtons();
     updateGridEditing();
+    refreshButtonTips();
     Q_EMIT runFinished(succeeded);
 }
 
@@ -658,6 +734,7 @@ void MainWindow::replaceRun(std::unique_ptr<StatisticsRun> run)
     m_run = std::move(run);
     m_statisticsTable = nullptr;
     m_grid->model()->setTable(&m_run->summary());
+    showFirstRows();
     if (previous && previous->records().folder() != m_run->records().folder())
         removeRunFolder(previous.get());
 }
@@ -709,11 +786,40 @@ void MainWindow::editCell(int row, int column, const QString &newText)
     const bool showingRun = m_run && table == &m_run->summary();
     edit.editBound = showingRun ? m_run->editBound() : 2;
     if (showingRun) {
-        applySummaryEdit(*table, m_run->records(), edit, *m_feedback);
+        // The correction is in the record files now, which the next export
+        // reads: after an export it must be possible to export again.
+        if (applySummaryEdit(*table, m_run->records(), edit, *m_feedback) && !m_exporting)
+            m_exportButton->setEnabled(true);
     } else {
         const RecordFiles none(m_services.dataFolder);
         applySummaryEdit(*table, none, edit, *m_feedback);
     }
+}
+
+bool MainWindow::hasUnsavedCorrections() const
+{
+    const StatisticsFileSession *session = m_results ? m_results->statisticsFile() : nullptr;
+    return session && m_statisticsTable == &session->table() && m_grid->model()->table() == m_statisticsTable
+           && session->hasUnsavedEdits();
+}
+
+MainWindow::CorrectionsChoice MainWindow::askAboutUnsavedCorrections()
+{
+    const int choice = m_feedback->askChoice(
+        QStringLiteral("修改未保存"), QStringLiteral("修改的内容还未保存，是否先保存修改？"),
+        {kSaveChangesCaption, QStringLiteral("不保存"), QStringLiteral("取消")});
+    if (choice == 0)
+        return CorrectionsChoice::Save;
+    return choice == 1 ? CorrectionsChoice::Discard : CorrectionsChoice::Stay;
+}
+
+void MainWindow::showFirstRows()
+{
+    // The grid always has all its rows: the scroll position of a longer
+    // table shown before would otherwise leave the new one out of sight.
+    QTableView *body = m_grid->bodyView();
+    body->scrollToTop();
+    body->horizontalScrollBar()->setValue(body->horizontalScrollBar()->minimum());
 }
 
 void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, int editBound)
@@ -724,6 +830,7 @@ void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, i
     m_currentFiles = {path};
     m_runState = StatisticsRun::finishedState();
     m_grid->model()->setTable(table ? table : m_blankTable.get());
+    showFirstRows();
     // Its edits are saved with "保存修改", offered once the first is taken.
     m_exportButton->setText(kSaveChangesCaption);
     m_exportButton->setEnabled(false);
@@ -731,6 +838,7 @@ void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, i
     m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
     restoreCommandButtons();
     updateGridEditing();
+    refreshButtonTips();
 }
 
 bool MainWindow::calendarShown() const
@@ -849,6 +957,7 @@ void MainWindow::setSaveChangesPending(bool pending)
 {
     m_exportButton->setText(pending ? kSaveChangesCaption : kExportCaption);
     m_exportButton->setEnabled(pending);
+    refreshButtonTips();
 }
 
 void MainWindow::requestClose()
@@ -867,7 +976,12 @@ void MainWindow::requestClose()
         m_schemes.store(m_settings, m_grid->zoom());
 
     const QString title = QStringLiteral("关闭软件");
-    if (!m_exportButton->isEnabled()) {
+    if (hasUnsavedCorrections()) {
+        // Whatever the button shows, corrections on screen that are not
+        // saved are what closing would lose.
+        if (!m_services.messages.askQuestion(title, QStringLiteral("修改的内容还未保存，您确定要关闭吗？")))
+            return;
+    } else if (!m_exportButton->isEnabled()) {
         if (!m_services.messages.askQuestion(title, QStringLiteral("您确定要关闭吗？")))
             return;
     } else {

@@ -128,9 +128,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class WindowFeedback;
+    enum class CorrectionsChoice { Save, Discard, Stay };
 
     void buildCommandRow(QWidget *central);
     void buildGridView();
@@ -139,6 +141,9 @@ private:
     // Greys out the menu entries that could not act now and says why.
     void updateMenuEntries();
     QString busyReason() const;
+    // Why a command button is greyed out, empty while it is enabled.
+    QString disabledReason(const QPushButton *button) const;
+    void refreshButtonTips();
     void applyLoad(const SchemeLoad &load);
     void resetGrid(int zoom);
     void showSettingsPage();
@@ -150,6 +155,10 @@ private:
     void removeRunFolder(const StatisticsRun *run);
     void restartProgram();
     void updateGridEditing();
+    // A reopened statistics file with corrections not saved yet is on screen.
+    bool hasUnsavedCorrections() const;
+    CorrectionsChoice askAboutUnsavedCorrections();
+    void showFirstRows();
 
     WindowServices m_services;
     std::unique_ptr<WindowFeedback> m_feedback;

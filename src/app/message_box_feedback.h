@@ -18,6 +18,7 @@ public:
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
     bool askQuestion(const QString &title, const QString &text) override;
     bool askYesNo(const QString &title, const QString &text) override;
+    int askChoice(const QString &title, const QString &text, const QStringList &buttons) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -62,6 +62,12 @@ public:
         call([&] { answer = m_target.askYesNo(title, text); });
         return answer;
     }
+    int askChoice(const QString &title, const QString &text, const QStringList &buttons) override
+    {
+        int answer = 0;
+        call([&] { answer = m_target.askChoice(title, text, buttons); });
+        return answer;
+    }
     void setProgress(qint64 position, qint64 maximum) override
     {
         call([&] { m_target.setProgress(position, maximum); });
@@ -345,4 +351,13 @@ void ResultCommands::saveChanges()
     StatisticsFileSession *session = m_session.get();
     startWorker([session](UserFeedback &feedback) { return session->writeBack(feedback); },
                 [this](bool saved) { m_window.finishExport(saved); });
+}
+
+bool ResultCommands::saveChangesNow()
+{
+    if (m_worker || !m_session || !m_session->hasUnsavedEdits())
+        return !m_worker;
+    // On the window's thread: the caller goes on only once they are saved.
+    // The caller greys "保存修改" out once they are.
+    return m_session->writeBack(m_feedback);
 }

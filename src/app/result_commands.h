@@ -48,6 +48,10 @@ public:
     bool lowerViewer();
     void raiseViewer();
 
+    // Saves the corrections of the reopened statistics file before anything
+    // replaces it; false when they could not be saved (the message said why).
+    bool saveChangesNow();
+
     // Waits for a running worker, still serving what it hands to this thread.
     void finishWorker();
 

@@ -11,6 +11,7 @@
 #include "window_services.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -514,8 +515,14 @@ void SettingsPage::leaveField(QWidget *field, const QString &name)
         return;
     // The refused field takes the focus back once the focus change that
     // left it is over; the field the user went to is not being left then.
+    // The error box may have left no window active (no window manager, or
+    // one that gives the focus elsewhere): then no field would ever lose the
+    // focus again, and no rule would run. The page's window is made active
+    // again first.
     m_returningFocus = true;
     QTimer::singleShot(0, field, [this, field] {
+        if (!field->isActiveWindow())
+            field->activateWindow();
         field->setFocus(Qt::OtherFocusReason);
         if (auto *edit = qobject_cast<QLineEdit *>(field))
             edit->selectAll();
@@ -586,6 +593,11 @@ void SettingsPage::openTemplate()
     if (folder.isEmpty())
         return;
     const QString path = writeCheckInTemplate(folder, m_feedback);
-    if (!path.isEmpty())
-        m_shell.openPath(path);
+    if (!path.isEmpty() && !m_shell.openPath(path)) {
+        // Written but not opened (no program to open it with): the clerk
+        // must at least learn where it is.
+        m_feedback.showMessage(QStringLiteral("提示"),
+                               QStringLiteral("签到表模板已保存，但无法自动打开：\n%1").arg(QDir::toNativeSeparators(path)),
+                               MessageIcon::Information);
+    }
 }

@@ -3,6 +3,7 @@
 // the data folder. The program passes the real ones; tests pass their own.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -68,4 +69,7 @@ struct WindowServices
     // Starts a new instance of the program (restore defaults); the window
     // closes itself afterwards.
     std::function<void()> restart;
+    // The day the program takes as today (the first start counts its month);
+    // the real date when not valid.
+    QDate today;
 };

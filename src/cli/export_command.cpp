@@ -97,7 +97,7 @@ protected:
         printOut(exporter.workbookPath() + QLatin1Char('\n') + exporter.statisticsFilePath() + QLatin1Char('\n'));
         if (!exporter.calendarWorkbookPath().isEmpty())
             printOut(exporter.calendarWorkbookPath() + QLatin1Char('\n'));
-        return ExitSuccess;
+        return run.rowsLeftUncounted() ? ExitFailure : ExitSuccess;
     }
 };
 

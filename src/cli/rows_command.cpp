@@ -44,8 +44,8 @@ protected:
             printOut(cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
         }
         // A later file that cannot be read makes the rows printed so far
-        // no whole sheet.
-        if (sheet.failed()) {
+        // no whole sheet; damage leaves rows unprinted.
+        if (sheet.failed() || sheet.damaged()) {
             printErr(sheet.errorTitle() + QStringLiteral(": ") + sheet.errorMessage() + QLatin1Char('\n'));
             return ExitFailure;
         }

@@ -58,7 +58,8 @@ protected:
             printOut(RunReport::tsv(run));
         else
             printOut(RunReport::table(run));
-        return ExitSuccess;
+        // What was read stands, but a script must be able to tell.
+        return run.rowsLeftUncounted() ? ExitFailure : ExitSuccess;
     }
 };
 

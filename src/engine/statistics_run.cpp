@@ -96,6 +96,7 @@ void StatisticsRun::startRun()
 {
     m_runState = importingState();
     m_periodRefused = false;
+    m_rowsLeftUncounted = false;
     m_titleRowText.clear();
     m_sheetFileNames.clear();
     m_state->remarks.clear();
@@ -123,6 +124,8 @@ bool StatisticsRun::run(const QString &path)
 bool StatisticsRun::run(const QStringList &paths)
 {
     startRun();
+    if (!m_settings.checkBeforeRun(m_feedback))
+        return false;
     CheckInSheetSeries sheets(paths);
     if (!sheets.open()) {
         m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
@@ -164,7 +167,8 @@ bool StatisticsRun::run(const QStringList &paths)
     }
     // The rows up to the damage have been counted; their results stand, and
     // the user learns that the rest of the sheet was not read.
-    if (sheets.damaged())
+    m_rowsLeftUncounted = sheets.damaged();
+    if (m_rowsLeftUncounted)
         m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
     completeRun();
     return true;
@@ -173,6 +177,8 @@ bool StatisticsRun::run(const QStringList &paths)
 bool StatisticsRun::run(std::span<const CheckInRow> rows)
 {
     startRun();
+    if (!m_settings.checkBeforeRun(m_feedback))
+        return false;
     // The sheet's used range would hold the three title rows as well.
     resetResults(qint64(rows.size()) + 3);
     std::size_t next = 0;

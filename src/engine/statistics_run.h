@@ -40,6 +40,9 @@ public:
     void setPeriodPolicy(PeriodPolicy policy) { m_periodPolicy = policy; }
     // The run ended because the sheet lies outside the period.
     bool periodRefused() const { return m_periodRefused; }
+    // The run completed, but rows after damage in the sheet were not counted
+    // (the user has been told).
+    bool rowsLeftUncounted() const { return m_rowsLeftUncounted; }
 
     // Runs over the sheet at `path`. true when the run reached its completion
     // (the results are then valid); false when it ended on an error that was
@@ -96,6 +99,7 @@ private:
     UserFeedback &m_feedback;
     PeriodPolicy m_periodPolicy = PeriodPolicy::Ask;
     bool m_periodRefused = false;
+    bool m_rowsLeftUncounted = false;
     QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
     QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted

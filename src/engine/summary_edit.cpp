@@ -119,7 +119,10 @@ bool summaryEditAllowed(SummaryTable &table, SummaryEditRequest &edit, UserFeedb
     const std::optional<QString> count = summaryCountText(edit.column, edit.newText);
     if (!count) {
         table.setText(edit.row, edit.column, edit.oldText);
-        feedback.showMessage(QStringLiteral("错误"), QStringLiteral("修改失败：请输入数字！"),
+        const QString forms = summaryColumnTakesHalves(edit.column)
+                                  ? QStringLiteral("此项可填整数或半数，如 0、1、1.5、2。")
+                                  : QStringLiteral("此项只能填整数，如 0、1、2（节日、周末、白班可填半天）。");
+        feedback.showMessage(QStringLiteral("错误"), QStringLiteral("修改失败：请输入数字！\n") + forms,
                              MessageIcon::Error);
         return false;
     }

@@ -156,6 +156,10 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
 {
     if (destination.isEmpty())
         return false;
+    // The pay and the working days are computed from the settings as they
+    // stand now, which may have changed since the run.
+    if (!m_settings.checkBeforeRun(m_feedback))
+        return false;
     const QString monthLabel = m_records.monthLabel();
     const QStringList departments =
         ExportRules::splitDepartmentList(FileIo::readText(m_records.departmentListPath()));
@@ -224,7 +228,9 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
 
     m_feedback.setProgress(maximum, maximum);
     m_feedback.setCaption(StatisticsRun::baseCaption());
-    m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("导出考勤表成功！"), MessageIcon::Information);
+    m_feedback.showMessage(QStringLiteral("成功"),
+                           QStringLiteral("导出考勤表成功！\n保存在：%1").arg(QDir::toNativeSeparators(m_exportFolder)),
+                           MessageIcon::Information);
     m_feedback.setProgress(0, maximum);
     return true;
 }

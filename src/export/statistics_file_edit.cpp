@@ -170,7 +170,10 @@ bool StatisticsFileSession::applyEdit(const SummaryEditRequest &request, const A
             m_departmentWorkbooks.remove(department);
         else
             m_monthWorkbook.reset();
-        return refuse(QStringLiteral("表格打开失败1：请重试！"), QStringLiteral("错误"));
+        return refuse(QStringLiteral("表格打开失败1：请重试！\n%1：无法打开这个加班补扣表（已损坏、不是 .xlsx/.xlsm "
+                                     "工作簿，或没有读写权限）")
+                          .arg(QDir::toNativeSeparators(found->path)),
+                      QStringLiteral("错误"));
     }
 
     // A person listed twice in the department has a workbook row per listing.

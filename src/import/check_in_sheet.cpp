@@ -5,7 +5,9 @@
 #include "xls_source.h"
 #include "xlsx_source.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -90,7 +92,8 @@ bool CheckInSheet::open(const QString &path)
     // workbook is then not copied in memory once more.
     QByteArray data;
     auto file = std::make_unique<QFile>(path);
-    if (file->open(QIODevice::ReadOnly)) {
+    const bool readable = file->open(QIODevice::ReadOnly);
+    if (readable) {
         const qint64 size = file->size();
         if (uchar *mapped = size > 0 ? file->map(0, size) : nullptr)
             data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
@@ -106,8 +109,15 @@ bool CheckInSheet::open(const QString &path)
     else if (data.startsWith(kCompoundFileMagic))
         source = std::make_unique<XlsSource>();
 
+    const bool empty = data.isEmpty();
     if (!source || !source->open(std::move(data))) {
-        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！"));
+        // The specified line, then which file and what is wrong with it.
+        const QString why = !readable ? QStringLiteral("无法读取该文件（不存在或没有读取权限）")
+                            : empty   ? QStringLiteral("文件是空的")
+                            : !source ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）")
+                                      : QStringLiteral("工作簿已损坏，读不出其中的工作表");
+        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！\n%1：%2")
+                                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), why));
         return false;
     }
     m_file = std::move(file);
@@ -167,6 +177,10 @@ bool CheckInSheet::checkHeader()
     for (int title = 0; title < kTextColumnCount; ++title)
         wanted |= 1u << m_columns[title];
     m_source->setWantedColumns(wanted);
+    if (!m_source->readAhead()) {
+        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！"));
+        return false;
+    }
 
     const std::vector<HyperlinkRange> &links = m_source->hyperlinks();
     std::vector<quint32> &order = m_cursor->linksByRow;
@@ -211,6 +225,17 @@ bool CheckInSheet::nextRow(CheckInRow &row)
     SheetRow &pending = cursor.pending;
     if (pending.index != cursor.nextRow || pending.texts[m_columns[0]].isEmpty()) {
         m_finished = true;
+        return false;
+    }
+    if (pending.index >= kSheetRowLimit) {
+        // No spreadsheet program writes this row; the file is damaged or
+        // foreign, and its rows beyond are not counted.
+        m_finished = true;
+        m_damaged = true;
+        fail(QStringLiteral("错误"),
+             QStringLiteral("签到表超出行数上限：表格最多有%1行，第%1行之后的内容未统计。"
+                            "请检查签到表或分成几个文件后再导入！")
+                 .arg(kSheetRowLimit));
         return false;
     }
 

@@ -1,6 +1,6 @@
 // The common face of the workbook readers: one worksheet handed out row by
 // row in sheet order, the cell texts of selected columns only, and the
-// sheet's hyperlinks gathered up front.
+// sheet's hyperlinks, known once readAhead() has run.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +15,10 @@
 // The check-in sheet never looks beyond column Z, so the readers need not
 // convert anything further right.
 inline constexpr int kSheetColumnLimit = 26;
+
+// Rows a worksheet holds at most (.xlsx; an .xls sheet holds 65,536): a row
+// numbered beyond comes from a damaged or foreign file.
+inline constexpr int kSheetRowLimit = 1048576;
 
 struct SheetRow
 {
@@ -53,11 +57,17 @@ public:
     // than at the end of the sheet.
     virtual bool damaged() const = 0;
 
+    // Makes hyperlinks() complete. A workbook that keeps them after the cell
+    // data reads the rest of the sheet here and holds its rows (the wanted
+    // columns as they are now) for readRow(). false when the sheet is damaged
+    // in a way that would lose links or texts unsaid: the file is refused.
+    virtual bool readAhead() { return true; }
+
     // Bit c selects column c for readRow(); converting only the few columns
     // the caller looks at is most of the reading speed.
     void setWantedColumns(quint32 mask) { m_wantedColumns = mask; }
 
-    // Every hyperlink of the sheet in file order (earlier ones take precedence
+    // Every hyperlink of the sheet in file order, after readAhead() (earlier ones take precedence
     // where ranges overlap).
     const std::vector<HyperlinkRange> &hyperlinks() const { return m_hyperlinks; }
 

@@ -19,18 +19,27 @@ constexpr auto kEndsName = [] {
 }();
 
 // Characters that end a short attribute value on the plain cell path, or
-// send the cell the general way.
+// send the cell the general way: anything to resolve, normalise or check.
 constexpr auto kEndsPlainValue = [] {
     std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    for (int c = 0x80; c < 0x100; ++c)
+        table[c] = true;
     for (unsigned char c : {'"', '\'', '&', '<'})
         table[c] = true;
     return table;
 }();
 
-// Characters that end plain character data, or make it need decoding.
+// Characters that end plain character data on the plain cell path, or send
+// the cell the general way.
 constexpr auto kEndsPlainText = [] {
     std::array<bool, 256> table{};
-    for (unsigned char c : {'<', '&', '\r'})
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    for (int c = 0x80; c < 0x100; ++c)
+        table[c] = true;
+    for (unsigned char c : {'<', '&', ']', '>'})
         table[c] = true;
     return table;
 }();
@@ -112,65 +121,225 @@ void appendUtf8(std::string &out, quint32 c)
     }
 }
 
-// Appends character data with its line ends normalised to "\n", as every
-// XML parser hands them out, and outside CDATA its references resolved.
+// The length of the UTF-8 sequence at p that encodes a character XML allows;
+// 0 for anything else (overlong forms, surrogates, U+FFFE, U+FFFF, beyond
+// U+10FFFF, cut short).
+int utf8Length(const char *p, const char *end)
+{
+    const auto byte = [p, end](int i) { return p + i < end ? static_cast<unsigned char>(p[i]) : 0u; };
+    const unsigned lead = byte(0);
+    const auto continuation = [&byte](int i) { return (byte(i) & 0xC0u) == 0x80u; };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned second = byte(1);
+        if (!continuation(1) || !continuation(2))
+            return 0;
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0))
+            return 0;
+        if (lead == 0xEF && second == 0xBF && byte(2) >= 0xBE)
+            return 0;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned second = byte(1);
+        if (!continuation(1) || !continuation(2) || !continuation(3))
+            return 0;
+        if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// What a reference at `raw[at]` (the '&') stands for; false when XML does
+// not allow it. `next` is set just past its ';'.
+bool readReference(std::string_view raw, size_t at, quint32 &code, std::string_view &predefined, size_t &next)
+{
+    const size_t semicolon = raw.find(';', at + 1);
+    if (semicolon == std::string_view::npos)
+        return false;
+    const std::string_view name = raw.substr(at + 1, semicolon - at - 1);
+    next = semicolon + 1;
+    code = 0;
+    predefined = {};
+    if (name == "amp") {
+        predefined = "&";
+    } else if (name == "lt") {
+        predefined = "<";
+    } else if (name == "gt") {
+        predefined = ">";
+    } else if (name == "quot") {
+        predefined = "\"";
+    } else if (name == "apos") {
+        predefined = "'";
+    } else if (name.size() >= 2 && name[0] == '#') {
+        // Any number of leading zeros is allowed.
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty())
+            return false;
+        for (char d : digits) {
+            int value;
+            if (d >= '0' && d <= '9')
+                value = d - '0';
+            else if (hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f')
+                value = (d | 0x20) - 'a' + 10;
+            else
+                return false;
+            code = code * (hex ? 16 : 10) + quint32(value);
+            if (code > 0x10FFFF)
+                return false;
+        }
+        return isXmlCharacter(code);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+enum class Content : quint8 {
+    Text,      // character data: references resolved, line ends normalised
+    Attribute, // an attribute value: besides, tab and line ends become spaces
+    Cdata,     // a CDATA section: line ends normalised only
+};
+
+// Appends text with its references resolved and line ends normalised to
+// "\n" (in attribute values every tab and line end becomes one space), as
+// every XML parser hands them out; a reference gives its character as it is.
 // false on a reference XML does not allow.
-bool appendCharacterData(std::string &out, std::string_view raw, bool cdata)
+bool appendCharacterData(std::string &out, std::string_view raw, Content content)
 {
     size_t i = 0;
     while (i < raw.size()) {
         const char c = raw[i];
-        if (c == '\r') {
-            out += '\n';
-            i += (i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1;
+        if (c == '\r' || ((c == '\n' || c == '\t') && content == Content::Attribute)) {
+            out += content == Content::Attribute ? ' ' : '\n';
+            i += (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1;
             continue;
         }
-        if (c != '&' || cdata) {
+        if (c != '&' || content == Content::Cdata) {
             out += c;
             ++i;
             continue;
         }
-        const size_t semicolon = raw.find(';', i + 1);
-        if (semicolon == std::string_view::npos || semicolon - i > 12)
+        quint32 code = 0;
+        std::string_view predefined;
+        if (!readReference(raw, i, code, predefined, i))
             return false;
-        const std::string_view name = raw.substr(i + 1, semicolon - i - 1);
-        if (name == "amp") {
-            out += '&';
-        } else if (name == "lt") {
-            out += '<';
-        } else if (name == "gt") {
-            out += '>';
-        } else if (name == "quot") {
-            out += '"';
-        } else if (name == "apos") {
-            out += '\'';
-        } else if (name.size() >= 2 && name[0] == '#') {
-            const bool hex = name[1] == 'x';
-            const std::string_view digits = name.substr(hex ? 2 : 1);
-            if (digits.empty())
-                return false;
-            quint32 code = 0;
-            for (char d : digits) {
-                int value;
-                if (d >= '0' && d <= '9')
-                    value = d - '0';
-                else if (hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f')
-                    value = (d | 0x20) - 'a' + 10;
-                else
-                    return false;
-                code = code * (hex ? 16 : 10) + quint32(value);
-                if (code > 0x10FFFF)
-                    return false;
-            }
-            if (!isXmlCharacter(code))
-                return false;
+        if (predefined.empty())
             appendUtf8(out, code);
-        } else {
-            return false;
-        }
-        i = semicolon + 1;
+        else
+            out += predefined;
     }
     return true;
+}
+
+// Bytes that need a closer look in character data and attribute values:
+// markup, references, control characters and anything not ASCII.
+constexpr auto kNeedsCheck = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    for (int c = 0x7F; c < 0x100; ++c)
+        table[c] = true;
+    for (unsigned char c : {'<', '&', ']', '>'})
+        table[c] = true;
+    return table;
+}();
+
+// Whether text holds only what XML allows there: characters XML allows in
+// valid UTF-8, references that resolve, no "]]>" in character data, no '<'
+// in an attribute value. Comments, processing instructions and CDATA
+// sections are checked as Content::Cdata (their characters only).
+bool isWellFormed(std::string_view text, Content content)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    while (p < end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (!kNeedsCheck[c]) {
+            ++p;
+            continue;
+        }
+        if (c >= 0x80) {
+            const int length = utf8Length(p, end);
+            if (!length)
+                return false;
+            p += length;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            if (c != '\t' && c != '\n' && c != '\r' && c != 0x7F)
+                return false;
+            ++p;
+            continue;
+        }
+        if (c == '&' && content != Content::Cdata) {
+            quint32 code = 0;
+            std::string_view predefined;
+            size_t next = 0;
+            if (!readReference(text, size_t(p - text.data()), code, predefined, next))
+                return false;
+            p = text.data() + next;
+            continue;
+        }
+        if (c == '<' && content != Content::Cdata)
+            return false;
+        if (c == ']' && content == Content::Text && end - p >= 3 && p[1] == ']' && p[2] == '>')
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+// Name characters XML allows in the ASCII range; anything beyond ASCII is
+// taken as allowed once it is valid UTF-8.
+constexpr auto kNameStart = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = true;
+    table['_'] = true;
+    table[':'] = true;
+    for (int c = 0x80; c < 0x100; ++c)
+        table[c] = true;
+    return table;
+}();
+
+constexpr auto kNameCharacter = [] {
+    std::array<bool, 256> table = kNameStart;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    table['-'] = true;
+    table['.'] = true;
+    return table;
+}();
+
+bool isName(std::string_view name)
+{
+    if (name.empty() || !kNameStart[static_cast<unsigned char>(name[0])])
+        return false;
+    for (size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (!kNameCharacter[c])
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = utf8Length(name.data() + i, name.data() + name.size());
+        if (!length)
+            return false;
+        i += size_t(length);
+    }
+    return true;
+}
+
+bool isNamespaceDeclaration(std::string_view name)
+{
+    return name.substr(0, 5) == "xmlns" && (name.size() == 5 || name[5] == ':');
 }
 
 // Values and names are short: a plain loop beats a call to memchr there.
@@ -213,9 +382,11 @@ const char *findOpen(const char *from, const char *end)
     return findChar(from, end, '<');
 }
 
-bool needsDecoding(std::string_view raw, bool cdata)
+bool needsDecoding(std::string_view raw, Content content)
 {
-    return contains(raw, '\r') || (!cdata && contains(raw, '&'));
+    if (content == Content::Attribute)
+        return contains(raw, '&') || contains(raw, '\r') || contains(raw, '\n') || contains(raw, '\t');
+    return contains(raw, '\r') || (content == Content::Text && contains(raw, '&'));
 }
 
 } // namespace
@@ -226,7 +397,8 @@ bool XmlText::append(std::string_view raw, bool cdata)
 {
     if (raw.empty())
         return true;
-    const bool plain = !needsDecoding(raw, cdata);
+    const Content content = cdata ? Content::Cdata : Content::Text;
+    const bool plain = !needsDecoding(raw, content);
     if (!m_copied) {
         if (plain && m_view.empty()) {
             m_view = raw;
@@ -239,13 +411,28 @@ bool XmlText::append(std::string_view raw, bool cdata)
         m_copy.append(raw);
         return true;
     }
-    return appendCharacterData(m_copy, raw, cdata);
+    return appendCharacterData(m_copy, raw, content);
 }
 
 XmlTagScanner::XmlTagScanner(const char *begin, const char *end)
     : m_position(begin)
     , m_end(end)
 {
+}
+
+void XmlTagScanner::startDocument()
+{
+    if (m_end - m_position >= 3 && std::memcmp(m_position, "\xEF\xBB\xBF", 3) == 0)
+        m_position += 3;
+    m_documentStart = m_position;
+}
+
+void XmlTagScanner::resume(const char *position, const char *end)
+{
+    m_position = position;
+    m_end = end;
+    m_damaged = false;
+    m_open.clear();
 }
 
 bool XmlTagScanner::fail()
@@ -255,11 +442,14 @@ bool XmlTagScanner::fail()
     return false;
 }
 
-bool XmlTagScanner::skipPast(std::string_view terminator)
+bool XmlTagScanner::skipPast(std::string_view terminator, bool comment)
 {
     const std::string_view rest(m_position, size_t(m_end - m_position));
     const size_t at = rest.find(terminator);
-    if (at == std::string_view::npos)
+    if (at == std::string_view::npos || !isWellFormed(rest.substr(0, at), Content::Cdata))
+        return fail();
+    // "--" may only end a comment.
+    if (comment && (rest.substr(0, at).find("--") != std::string_view::npos || (at > 0 && rest[at - 1] == '-')))
         return fail();
     m_position += at + terminator.size();
     return true;
@@ -280,6 +470,8 @@ bool XmlTagScanner::readName(std::string_view &name, std::string_view &local)
     if (p == start || p == end)
         return fail();
     name = std::string_view(start, size_t(p - start));
+    if (!isName(name))
+        return fail();
     local = colon ? std::string_view(colon + 1, size_t(p - colon - 1)) : name;
     return true;
 }
@@ -287,9 +479,11 @@ bool XmlTagScanner::readName(std::string_view &name, std::string_view &local)
 bool XmlTagScanner::readAttributes(Kind &kind)
 {
     m_attributes.clear();
+    m_declarations.clear();
     const char *p = m_position;
     const char *end = m_end;
     for (;;) {
+        const char *spaceStart = p;
         while (p < end && isSpace(*p))
             ++p;
         if (p == end)
@@ -306,6 +500,9 @@ bool XmlTagScanner::readAttributes(Kind &kind)
             kind = Kind::Empty;
             return true;
         }
+        // Attributes stand apart from the name and from each other.
+        if (p == spaceStart)
+            return fail();
         const char *nameStart = p;
         const char *colon = nullptr;
         while (p < end && !endsName(*p)) {
@@ -313,9 +510,9 @@ bool XmlTagScanner::readAttributes(Kind &kind)
                 colon = p;
             ++p;
         }
-        if (p == nameStart)
-            return fail();
         const std::string_view name(nameStart, size_t(p - nameStart));
+        if (!isName(name))
+            return fail();
         while (p < end && isSpace(*p))
             ++p;
         if (p == end || *p != '=')
@@ -330,9 +527,23 @@ bool XmlTagScanner::readAttributes(Kind &kind)
         p = findChar(p, end, quote);
         if (!p)
             return fail();
-        m_attributes.push_back({name,
-                                colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name,
-                                std::string_view(valueStart, size_t(p - valueStart))});
+        const std::string_view value(valueStart, size_t(p - valueStart));
+        if (!isWellFormed(value, Content::Attribute))
+            return fail();
+        for (const Attribute &other : m_attributes) {
+            if (same(other.name, name))
+                return fail();
+        }
+        for (std::string_view other : m_declarations) {
+            if (same(other, name))
+                return fail();
+        }
+        // A namespace declaration is no attribute of the element.
+        if (isNamespaceDeclaration(name))
+            m_declarations.push_back(name);
+        else
+            m_attributes.push_back(
+                {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name, value});
         ++p;
     }
 }
@@ -342,11 +553,17 @@ bool XmlTagScanner::next(Tag &tag, XmlText *text)
     for (;;) {
         const char *open = findOpen(m_position, m_end);
         if (!open) {
+            const std::string_view data(m_position, size_t(m_end - m_position));
+            if (!isWellFormed(data, Content::Text) || (text && !text->append(data, false)))
+                return fail();
             m_position = m_end;
             return false;
         }
-        if (text && open > m_position && !text->append({m_position, size_t(open - m_position)}, false))
-            return fail();
+        if (open > m_position) {
+            const std::string_view data(m_position, size_t(open - m_position));
+            if (!isWellFormed(data, Content::Text) || (text && !text->append(data, false)))
+                return fail();
+        }
         m_position = open + 1;
         if (m_position == m_end)
             return fail();
@@ -365,7 +582,19 @@ bool XmlTagScanner::next(Tag &tag, XmlText *text)
             return true;
         }
         if (c == '?') {
-            if (!skipPast("?>"))
+            ++m_position;
+            std::string_view target;
+            std::string_view local;
+            if (!readName(target, local))
+                return false;
+            // The XML declaration stands only at the very start.
+            const bool declaration = target.size() == 3 && (target[0] | 0x20) == 'x' &&
+                                     (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
+            if (declaration && open != m_documentStart)
+                return fail();
+            if (!isSpace(*m_position) && *m_position != '?')
+                return fail();
+            if (!skipPast("?>", false))
                 return false;
             continue;
         }
@@ -373,7 +602,7 @@ bool XmlTagScanner::next(Tag &tag, XmlText *text)
             const std::string_view rest(m_position, size_t(m_end - m_position));
             if (rest.substr(0, 3) == "!--") {
                 m_position += 3;
-                if (!skipPast("-->"))
+                if (!skipPast("-->", true))
                     return false;
                 continue;
             }
@@ -381,7 +610,8 @@ bool XmlTagScanner::next(Tag &tag, XmlText *text)
                 const size_t close = rest.find("]]>", 8);
                 if (close == std::string_view::npos)
                     return fail();
-                if (text && !text->append(rest.substr(8, close - 8), true))
+                const std::string_view data = rest.substr(8, close - 8);
+                if (!isWellFormed(data, Content::Cdata) || (text && !text->append(data, true)))
                     return fail();
                 m_position += close + 3;
                 continue;
@@ -397,11 +627,10 @@ bool XmlTagScanner::next(Tag &tag, XmlText *text)
 std::string_view XmlTagScanner::decodedCopy(std::string_view raw)
 {
     m_decoded.clear();
-    if (!appendCharacterData(m_decoded, raw, false))
+    if (!appendCharacterData(m_decoded, raw, Content::Attribute))
         return {};
     return m_decoded;
 }
-
 std::string_view XmlTagScanner::attribute(std::string_view local)
 {
     for (const Attribute &attribute : m_attributes) {
@@ -506,6 +735,16 @@ bool WorksheetScanner::readCellContent(std::string_view name)
     }
 }
 
+void WorksheetScanner::resume(Mark mark, const char *end)
+{
+    m_xml.resume(mark.position, end);
+    m_rowIndex = mark.rowIndex;
+    m_damaged = false;
+    m_finished = false;
+    m_inRow = false;
+    m_column = -1;
+}
+
 bool WorksheetScanner::readPlainRow()
 {
     const char *p = m_xml.position();
@@ -515,7 +754,11 @@ bool WorksheetScanner::readPlainRow()
     p += 4;
     int number = 0;
     bool empty = false;
+    // Attribute names seen, to tell a repeated one; a row has only a few.
+    std::array<std::string_view, 12> names;
+    size_t nameCount = 0;
     for (;;) {
+        const char *spaceStart = p;
         while (p < end && isSpace(*p))
             ++p;
         if (end - p < 2)
@@ -531,22 +774,29 @@ bool WorksheetScanner::readPlainRow()
             empty = true;
             break;
         }
+        if (p == spaceStart || nameCount == names.size() || !kNameStart[static_cast<unsigned char>(*p)] ||
+            static_cast<unsigned char>(*p) >= 0x80)
+            return false;
         const char *name = p;
-        while (p < end && !endsName(*p) && *p != ':')
+        while (p < end && !endsName(*p) && *p != ':' && static_cast<unsigned char>(*p) < 0x80 &&
+               kNameCharacter[static_cast<unsigned char>(*p)])
             ++p;
-        if (p == name || end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
+        if (end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
             return false;
-        const bool isNumber = p - name == 1 && *name == 'r';
-        const char *value = p + 2;
-        const char *close = findChar(value, end, p[1]);
-        if (!close)
-            return false;
-        if (isNumber) {
-            const std::string_view text(value, size_t(close - value));
-            if (contains(text, '&'))
+        const std::string_view nameText(name, size_t(p - name));
+        for (size_t i = 0; i < nameCount; ++i) {
+            if (same(names[i], nameText))
                 return false;
-            number = leadingNumber(text);
         }
+        names[nameCount++] = nameText;
+        const char *value = p + 2;
+        const char *close = value;
+        while (close < end && !kEndsPlainValue[static_cast<unsigned char>(*close)])
+            ++close;
+        if (close == end || *close != p[1])
+            return false;
+        if (nameText.size() == 1 && *name == 'r')
+            number = leadingNumber(std::string_view(value, size_t(close - value)));
         p = close + 1;
     }
     m_xml.moveTo(p);
@@ -584,7 +834,11 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
                 return fail();
             continue;
         }
-        const int number = leadingNumber(m_xml.attribute("r"));
+        int number = 0;
+        for (const XmlTagScanner::Attribute &attribute : m_xml.attributes()) {
+            if (same(attribute.name, "r"))
+                number = leadingNumber(m_xml.decoded(attribute.value));
+        }
         m_rowIndex = number > 0 ? number - 1 : m_rowIndex + 1;
         m_column = -1;
         m_rowName = tag.name;
@@ -601,7 +855,9 @@ bool WorksheetScanner::readPlainCell(PlainCell &cell)
         return false;
     p += 2;
     bool empty = false;
+    quint32 seen = 0; // letters of the attributes read, to tell a repeated one
     for (;;) {
+        const char *spaceStart = p;
         while (p < end && isSpace(*p))
             ++p;
         if (end - p < 2)
@@ -617,9 +873,15 @@ bool WorksheetScanner::readPlainCell(PlainCell &cell)
             empty = true;
             break;
         }
-        if (end - p < 4 || p[1] != '=' || (p[2] != '"' && p[2] != '\''))
+        if (p == spaceStart || end - p < 4 || p[1] != '=' || (p[2] != '"' && p[2] != '\''))
             return false;
         const char name = p[0];
+        if (name < 'a' || name > 'z')
+            return false;
+        const quint32 bit = 1u << (name - 'a');
+        if (seen & bit)
+            return false;
+        seen |= bit;
         const char quote = p[2];
         const char *value = p + 3;
         const char *q = value;
@@ -643,12 +905,10 @@ bool WorksheetScanner::readPlainCell(PlainCell &cell)
         const char *close = p + 3;
         while (close < end && !kEndsPlainText[static_cast<unsigned char>(*close)])
             ++close;
-        cell.valuePlain = close < end && *close == '<';
-        if (!cell.valuePlain)
-            close = findOpen(close, end);
-        if (!close || end - close < 8 || std::memcmp(close, "</v></c>", 8) != 0)
+        if (end - close < 8 || std::memcmp(close, "</v></c>", 8) != 0)
             return false;
         cell.value = std::string_view(p + 3, size_t(close - p - 3));
+        cell.valuePlain = true;
         p = close + 8;
     }
     m_xml.moveTo(p);

@@ -1,7 +1,9 @@
-// Scanners for the large XML parts of a workbook held whole in memory: a tag
-// scanner that walks elements and attributes without building anything, and
-// on top of it the worksheet's cell data scanner, which hands out the stored
-// values of the wanted cells row by row. Small parts are left to expat.
+// Scanners for the large XML parts of a workbook: a tag scanner that walks
+// elements and attributes without building anything, and on top of it the
+// worksheet's cell data scanner, which hands out the stored values of the
+// wanted cells row by row. Both check that what they walk over is
+// well-formed XML and stop at the first place that is not. Small parts are
+// left to expat.
 #pragma once
 
 #include <QtGlobal>
@@ -38,9 +40,10 @@ private:
 
 // Walks the tags of UTF-8 XML text in [begin, end). Comments and processing
 // instructions are passed over; character data is handed out only where the
-// caller asks for it. It checks what it walks over (tags closed, attributes
-// quoted, end tags matching where skipElement() and readText() look), not
-// everything a validating parser checks.
+// caller asks for it. What it walks over is checked as a parser must (names,
+// attributes, references, characters and their encoding, comments); end
+// tags match where skipElement() and readText() look, the caller matches
+// the others.
 class XmlTagScanner
 {
 public:
@@ -75,7 +78,7 @@ public:
     std::string_view decoded(std::string_view raw)
     {
         for (char c : raw) {
-            if (c == '&')
+            if (c == '&' || c == '\t' || c == '\n' || c == '\r')
                 return decodedCopy(raw);
         }
         return raw;
@@ -91,22 +94,31 @@ public:
     // phonetic reading (<rPh>) is a reading aid, not part of the shown text.
     bool readRichText(std::string_view name, XmlText &text);
 
+    // At the start of a whole document: passes over a byte order mark; the
+    // XML declaration is allowed only here.
+    void startDocument();
+
     bool damaged() const { return m_damaged; }
     const char *position() const { return m_position; }
     const char *end() const { return m_end; }
     void moveTo(const char *position) { m_position = position; }
     bool fail();
+    // Goes on from `position` in text that now ends at `end`, the damage of
+    // a text that was cut short forgotten (the text is read in blocks).
+    void resume(const char *position, const char *end);
 
 private:
     std::string_view decodedCopy(std::string_view raw);
     bool readName(std::string_view &name, std::string_view &local);
     bool readAttributes(Kind &kind);
-    bool skipPast(std::string_view terminator);
+    bool skipPast(std::string_view terminator, bool comment);
 
     const char *m_position;
     const char *m_end;
+    const char *m_documentStart = nullptr;
     bool m_damaged = false;
     std::vector<Attribute> m_attributes;
+    std::vector<std::string_view> m_declarations; // namespace declarations of the last tag
     std::vector<std::string_view> m_open; // names of the elements being walked
     std::string m_decoded;
 };
@@ -145,9 +157,22 @@ public:
     // next call.
     std::string_view value() const { return m_value.view(); }
 
-    // The text ended before </sheetData>, or is not well-formed XML where the
-    // scanner looked.
+    // The text ended before </sheetData>, or is not well-formed XML.
     bool damaged() const { return m_damaged; }
+    // At </sheetData>; position() is then just past it.
+    bool finished() const { return m_finished; }
+    const char *position() const { return m_xml.position(); }
+
+    // Where the next row starts, between rows; resume() goes back there
+    // after the text has been moved or grown (it is read in blocks), and
+    // forgets damage that was only the end of a block.
+    struct Mark
+    {
+        const char *position = nullptr;
+        int rowIndex = -1;
+    };
+    Mark mark() const { return {m_xml.position(), m_rowIndex}; }
+    void resume(Mark mark, const char *end);
 
 private:
     // A cell in its usual form: one-letter attributes without references,

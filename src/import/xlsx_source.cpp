@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <expat.h>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -18,12 +22,10 @@
 
 namespace {
 
-// Inflated sheet data is handed to expat in pieces of this size, straight
-// into expat's own buffer; the sheet is never held whole.
+// Inflated parts are handed to expat in pieces of this size, straight into
+// expat's own buffer; they are never held whole.
 constexpr size_t kParseChunk = 256 * 1024;
 
-// Highest row number a worksheet can have.
-constexpr int kMaxRowNumber = 1048576;
 
 const char *localName(const char *name)
 {
@@ -189,6 +191,18 @@ public:
 
     bool contains(const std::string &name) const { return locate(name) >= 0; }
 
+    // The size the package states for a part: a first guess only, as a
+    // damaged package may state anything.
+    size_t statedSize(const std::string &name) const
+    {
+        const zip_int64_t index = locate(name);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return 0;
+        return size_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(1) << 40));
+    }
+
     zip_file_t *openFile(const std::string &name) const
     {
         const zip_int64_t index = locate(name);
@@ -223,47 +237,6 @@ public:
         }
         XML_ParserFree(parser);
         zip_fclose(file);
-        return ok;
-    }
-
-    // The whole part, inflated and checked against its checksum.
-    bool inflate(const std::string &name, std::unique_ptr<char[]> &text, size_t &size) const
-    {
-        const zip_int64_t index = locate(name);
-        if (index < 0)
-            return false;
-        // The stated size is only a first guess: the data decides.
-        size_t capacity = 64 * 1024;
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-            capacity = size_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(256) << 20)) + 1;
-        zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-        if (!file)
-            return false;
-        text.reset(new (std::nothrow) char[capacity]);
-        size = 0;
-        bool ok = text != nullptr;
-        while (ok) {
-            if (size == capacity) {
-                std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity * 2]);
-                ok = larger != nullptr;
-                if (!ok)
-                    break;
-                std::memcpy(larger.get(), text.get(), size);
-                text = std::move(larger);
-                capacity *= 2;
-            }
-            const zip_int64_t got = zip_fread(file, text.get() + size, capacity - size);
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            size += size_t(got);
-        }
-        zip_fclose(file);
-        if (!ok)
-            text.reset();
         return ok;
     }
 
@@ -377,6 +350,8 @@ private:
     bool m_inCellFormats = false;
 };
 
+} // namespace
+
 // Hyperlink relationships of a sheet: one per link in a typical check-in
 // sheet, so the ids "rId<n>" index a plain table and only odd ids need a map.
 class SheetRelationshipsReader
@@ -443,6 +418,8 @@ struct PendingHyperlink
     std::string location;
 };
 
+namespace {
+
 // A <hyperlink> element after the cell data; the tag scanner stands on it.
 void addHyperlink(XmlTagScanner &xml, std::vector<PendingHyperlink> &links)
 {
@@ -456,7 +433,7 @@ void addHyperlink(XmlTagScanner &xml, std::vector<PendingHyperlink> &links)
     link.firstColumn = 0;
     link.firstRow = 0;
     link.lastColumn = 16383;
-    link.lastRow = kMaxRowNumber - 1;
+    link.lastRow = kSheetRowLimit - 1;
     const char *rest = parseCellReference(ref, link.firstColumn, link.firstRow);
     if (!rest)
         return;
@@ -487,8 +464,16 @@ void addHyperlink(XmlTagScanner &xml, std::vector<PendingHyperlink> &links)
 }
 
 // Converts a part written in UTF-16 or Latin-1 to UTF-8, the only encoding
-// the cell data scanner reads. Returns the encoding expat must then assume
-// in place of the declared one, or nullptr when the text stays as it is.
+// the scanners read. Returns the encoding expat must then assume in place of
+// the declared one, or nullptr when the text stays as it is.
+// Of the single-byte encodings expat knows, only Latin-1 differs from UTF-8.
+bool isLatin1(QByteArrayView text)
+{
+    const QByteArrayView head = text.first(std::min<qsizetype>(text.size(), 200));
+    const qsizetype declarationEnd = head.startsWith("<?xml") ? head.indexOf("?>") : -1;
+    return declarationEnd >= 0 && head.first(declarationEnd).toByteArray().toLower().contains("iso-8859-1");
+}
+
 const char *convertToUtf8(std::unique_ptr<char[]> &text, size_t &size)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(text.get());
@@ -498,17 +483,10 @@ const char *convertToUtf8(std::unique_ptr<char[]> &text, size_t &size)
         utf8 = QStringDecoder(QStringConverter::Utf16LE)(whole).operator QString().toUtf8();
     } else if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0 && bytes[1] == '<'))) {
         utf8 = QStringDecoder(QStringConverter::Utf16BE)(whole).operator QString().toUtf8();
-    } else {
-        // Of the single-byte encodings expat knows, only Latin-1 differs
-        // from UTF-8.
-        const QByteArrayView head = whole.first(std::min<qsizetype>(whole.size(), 200));
-        const qsizetype declarationEnd = head.startsWith("<?xml") ? head.indexOf("?>") : -1;
-        if (declarationEnd < 0)
-            return nullptr;
-        const QByteArray declaration = head.first(declarationEnd).toByteArray().toLower();
-        if (!declaration.contains("iso-8859-1"))
-            return nullptr;
+    } else if (isLatin1(whole)) {
         utf8 = QString::fromLatin1(whole).toUtf8();
+    } else {
+        return nullptr;
     }
     text.reset(new (std::nothrow) char[size_t(utf8.size()) + 1]);
     size = text ? size_t(utf8.size()) : 0;
@@ -517,58 +495,389 @@ const char *convertToUtf8(std::unique_ptr<char[]> &text, size_t &size)
     return "UTF-8";
 }
 
-// Hands a text to expat in pieces, so that expat's buffer stays small.
-XML_Status feedParser(XML_Parser parser, const char *text, size_t size, bool last)
+// Inflates a part on a thread of its own, a few blocks ahead of the reader:
+// the reader scans one block while the next is inflated.
+class BlockInflater
 {
-    constexpr size_t kPiece = 64 * 1024;
-    size_t at = 0;
-    do {
-        const size_t step = std::min(kPiece, size - at);
-        const bool final = last && at + step == size;
-        const XML_Status status = XML_Parse(parser, text + at, int(step), final);
-        if (status != XML_STATUS_OK)
-            return status;
-        at += step;
-    } while (at < size);
-    return XML_STATUS_OK;
+public:
+    static constexpr size_t kBlock = 1024 * 1024;
+    static constexpr size_t kAhead = 4; // blocks inflated and not yet taken
+
+    // The file is read only by the thread from here on.
+    bool start(zip_file_t *file)
+    {
+        m_file = file;
+        try {
+            m_thread = std::jthread([this] { run(); });
+        } catch (const std::system_error &) {
+            return false;
+        }
+        return true;
+    }
+
+    ~BlockInflater()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // As zip_fread(): bytes copied, 0 at the end of the part, -1 on failure.
+    zip_int64_t read(char *out, size_t size)
+    {
+        size_t copied = 0;
+        while (copied < size) {
+            if (m_taken == m_current.size) {
+                std::unique_lock lock(m_mutex);
+                if (m_current.data)
+                    m_spare.push_back(std::move(m_current));
+                m_current = Block();
+                m_taken = 0;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return !m_full.empty() || m_finished; });
+                if (m_full.empty()) {
+                    if (m_failed)
+                        return -1;
+                    break;
+                }
+                m_current = std::move(m_full.front());
+                m_full.pop_front();
+            }
+            const size_t step = std::min(size - copied, m_current.size - m_taken);
+            std::memcpy(out + copied, m_current.data.get() + m_taken, step);
+            copied += step;
+            m_taken += step;
+        }
+        return zip_int64_t(copied);
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Block block;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || m_full.size() < kAhead; });
+                if (m_stop)
+                    return;
+                if (!m_spare.empty()) {
+                    block = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
+            }
+            if (!block.data)
+                block.data.reset(new (std::nothrow) char[kBlock]);
+            const zip_int64_t got = block.data ? zip_fread(m_file, block.data.get(), kBlock) : -1;
+            const std::lock_guard lock(m_mutex);
+            if (got <= 0) {
+                m_failed = got < 0;
+                m_finished = true;
+                m_changed.notify_all();
+                return;
+            }
+            block.size = size_t(got);
+            m_full.push_back(std::move(block));
+            m_changed.notify_all();
+        }
+    }
+
+    struct Block
+    {
+        std::unique_ptr<char[]> data; // kBlock bytes
+        size_t size = 0;
+    };
+
+    zip_file_t *m_file = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Block> m_full;
+    std::vector<Block> m_spare;
+    bool m_finished = false;
+    bool m_failed = false;
+    bool m_stop = false;
+    Block m_current; // the block being taken, the reader's own
+    size_t m_taken = 0;
+    std::jthread m_thread; // last: stopped before the rest goes
+};
+
+// A part read block by block: the window holds the text not yet read, and
+// more is inflated behind it when the reader asks. The rare part in UTF-16
+// or Latin-1 is read whole and converted.
+class PartStream
+{
+public:
+    static constexpr size_t kBlock = 1024 * 1024;
+
+    PartStream() = default;
+    PartStream(const PartStream &) = delete;
+    PartStream &operator=(const PartStream &) = delete;
+    ~PartStream()
+    {
+        m_inflater.reset();
+        if (m_file)
+            zip_fclose(m_file);
+    }
+
+    // Inflates the rest on a thread of its own; the package must not be
+    // used by this thread while the stream lives. Reading goes on on this
+    // thread alone where no thread can be started.
+    void inflateOnThread()
+    {
+        if (m_atEnd || m_inflater)
+            return;
+        m_inflater = std::make_unique<BlockInflater>();
+        if (!m_inflater->start(m_file))
+            m_inflater.reset();
+    }
+
+    bool open(const XlsxPackage &package, const std::string &name)
+    {
+        m_file = package.openFile(name);
+        if (!m_file)
+            return false;
+        // A small part needs no large window.
+        m_capacity = std::clamp<size_t>(package.statedSize(name) + 1, 4096, 2 * kBlock);
+        m_buffer.reset(new (std::nothrow) char[m_capacity]);
+        if (!m_buffer || !read())
+            return false;
+        if (!needsConversion())
+            return true;
+        while (!m_atEnd) {
+            if (!grow(m_capacity * 2) || !read())
+                return false;
+        }
+        m_encoding = convertToUtf8(m_buffer, m_size);
+        m_capacity = m_size;
+        return m_buffer != nullptr;
+    }
+
+    const char *begin() const { return m_buffer.get(); }
+    const char *end() const { return m_buffer.get() + m_size; }
+    // Nothing more to read: the window ends where the part ends.
+    bool atEnd() const { return m_atEnd; }
+    // The inflating failed (damaged data, a wrong checksum).
+    bool failed() const { return m_failed; }
+    // What expat must assume in place of the declared encoding, or nullptr.
+    const char *encoding() const { return m_encoding; }
+
+    // Keeps [from, end()) at the front of the window and reads more behind
+    // it, at least as much again as is kept when `doubling` (a unit that did
+    // not fit is read again, and a long one must not cost a reading per
+    // block); `from` is moved along. false at the end of the part or on
+    // failure.
+    bool more(const char *&from, bool doubling = false)
+    {
+        if (m_atEnd)
+            return false;
+        const size_t keep = size_t(end() - from);
+        if (from != begin())
+            std::memmove(m_buffer.get(), from, keep);
+        m_size = keep;
+        const size_t room = doubling ? std::max(kBlock, keep) : kBlock;
+        if (m_capacity - m_size < room && !grow(std::max(m_capacity * 2, m_size + room)))
+            return false;
+        from = begin();
+        return read();
+    }
+
+private:
+    bool grow(size_t capacity)
+    {
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
+        if (!larger) {
+            m_failed = true;
+            m_atEnd = true;
+            return false;
+        }
+        std::memcpy(larger.get(), m_buffer.get(), m_size);
+        m_buffer = std::move(larger);
+        m_capacity = capacity;
+        return true;
+    }
+
+    // Fills the window up to its capacity.
+    bool read()
+    {
+        while (m_size < m_capacity) {
+            const zip_int64_t got = m_inflater ? m_inflater->read(m_buffer.get() + m_size, m_capacity - m_size)
+                                               : zip_fread(m_file, m_buffer.get() + m_size, m_capacity - m_size);
+            if (got < 0) {
+                m_failed = true;
+                m_atEnd = true;
+                return false;
+            }
+            if (got == 0) {
+                m_atEnd = true;
+                break;
+            }
+            m_size += size_t(got);
+        }
+        return true;
+    }
+
+    bool needsConversion() const
+    {
+        const auto *bytes = reinterpret_cast<const uchar *>(begin());
+        if (m_size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == '<' && bytes[1] == 0) ||
+                            (bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0 && bytes[1] == '<')))
+            return true;
+        return isLatin1(QByteArrayView(begin(), qsizetype(m_size)));
+    }
+
+    zip_file_t *m_file = nullptr;
+    std::unique_ptr<BlockInflater> m_inflater;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
+    bool m_atEnd = false;
+    bool m_failed = false;
+    const char *m_encoding = nullptr;
+};
+
+// A unit of the text (a row, a tag) larger than this is taken as damage
+// rather than read on into memory: a row of cells of millions of characters
+// each still fits.
+constexpr size_t kLargestUnit = 64 * 1024 * 1024;
+
+// Below this much text left in the window, more is read before the next unit.
+constexpr size_t kLowWater = 64 * 1024;
+
+// Walks a part held in a stream tag by tag, with the elements' nesting
+// checked: from its start (a whole document), or from within its root
+// element (the rest of a worksheet after the cell data). `onTag` sees every
+// start and empty tag and returns Walk::Consumed when it has read the
+// element to its end tag, Walk::Damaged when what it read is damaged.
+enum class Walk : quint8 { Continue, Consumed, Damaged };
+
+bool isBlank(std::string_view text)
+{
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return true;
 }
 
-// What the worksheet says before its cell data: the dimension, and where
-// the <sheetData> start tag ends.
+bool walkPart(PartStream &stream, const char *from, std::vector<std::string> open,
+              const std::function<Walk(XmlTagScanner &, const XmlTagScanner::Tag &)> &onTag)
+{
+    XmlTagScanner xml(from, stream.end());
+    const bool wholeDocument = open.empty();
+    if (wholeDocument)
+        xml.startDocument();
+    bool rootSeen = !wholeDocument;
+    XmlText outside;
+    for (;;) {
+        const char *mark = xml.position();
+        if (!stream.atEnd() && size_t(stream.end() - mark) < kLowWater) {
+            if (!stream.more(mark))
+                return false;
+            xml.resume(mark, stream.end());
+        }
+        outside.clear();
+        const bool atRoot = open.empty();
+        XmlTagScanner::Tag tag;
+        const bool got = xml.next(tag, atRoot ? &outside : nullptr);
+        bool damaged = xml.damaged();
+        Walk result = Walk::Continue;
+        if (got) {
+            if (atRoot && (tag.kind == XmlTagScanner::Kind::End || rootSeen))
+                damaged = true; // one root element, and nothing after it but comments
+            else if (tag.kind == XmlTagScanner::Kind::End)
+                damaged = tag.name != open.back();
+            else
+                damaged = (result = onTag(xml, tag)) == Walk::Damaged;
+        }
+        if (damaged || (!got && !stream.atEnd())) {
+            // Damage may be only the end of the window: the unit is read
+            // again from its start with more text behind it.
+            if (stream.atEnd() || size_t(stream.end() - mark) >= kLargestUnit || !stream.more(mark, true))
+                return false;
+            xml.resume(mark, stream.end());
+            continue;
+        }
+        if (atRoot && !isBlank(outside.view()))
+            return false;
+        if (!got)
+            return !stream.failed() && open.empty() && rootSeen;
+        if (tag.kind == XmlTagScanner::Kind::End) {
+            open.pop_back();
+        } else {
+            rootSeen = true;
+            if (tag.kind == XmlTagScanner::Kind::Start && result != Walk::Consumed)
+                open.emplace_back(tag.name);
+        }
+    }
+}
+
+// What the worksheet says before its cell data: the dimension, where the
+// <sheetData> start tag ends and the names of it and the root element.
 class SheetHeadReader
 {
 public:
-    static constexpr size_t kNone = std::string::npos;
-
     int dimensionLastRow = -1;
-    size_t sheetDataEnd = kNone; // just after the <sheetData> start tag
+    const char *sheetDataEnd = nullptr; // just after the <sheetData> start tag
     bool sheetDataEmpty = false;
     std::string sheetDataName;
+    std::string rootName;
 
-    // false when the text is no well-formed XML up to the cell data.
-    bool read(const char *text, size_t size, const char *encoding)
+    // false when the text is no well-formed XML up to the cell data. Reads
+    // on into the window as far as the head goes, keeping all of it.
+    bool read(PartStream &stream)
     {
-        m_text = text;
-        m_parser = XML_ParserCreate(encoding);
+        m_parser = XML_ParserCreate(stream.encoding());
         if (!m_parser)
             return false;
         XML_SetUserData(m_parser, this);
         XML_SetStartElementHandler(m_parser, onStartElement);
-        const XML_Status status = feedParser(m_parser, text, size, true);
+        size_t fed = 0;
+        XML_Status status = XML_STATUS_OK;
+        for (;;) {
+            m_text = stream.begin();
+            const size_t size = size_t(stream.end() - stream.begin());
+            status = feedParser(m_parser, m_text + fed, size - fed, stream.atEnd());
+            fed = size;
+            if (status != XML_STATUS_OK || sheetDataEnd || m_unusable || stream.atEnd())
+                break;
+            const char *from = stream.begin();
+            if (!stream.more(from))
+                break;
+        }
         XML_ParserFree(m_parser);
         m_parser = nullptr;
-        if (m_unusable)
+        if (m_unusable || stream.failed())
             return false;
-        return sheetDataEnd != kNone || status == XML_STATUS_OK;
+        return sheetDataEnd || (status == XML_STATUS_OK && stream.atEnd());
     }
 
 private:
+    static XML_Status feedParser(XML_Parser parser, const char *text, size_t size, bool last)
+    {
+        constexpr size_t kPiece = 64 * 1024;
+        size_t at = 0;
+        do {
+            const size_t step = std::min(kPiece, size - at);
+            const bool final = last && at + step == size;
+            const XML_Status status = XML_Parse(parser, text + at, int(step), final);
+            if (status != XML_STATUS_OK)
+                return status;
+            at += step;
+        } while (at < size);
+        return XML_STATUS_OK;
+    }
+
     static void onStartElement(void *data, const char *name, const char **attributes)
     {
         auto *self = static_cast<SheetHeadReader *>(data);
         const XML_Index index = XML_GetCurrentByteIndex(self->m_parser);
         const int count = XML_GetCurrentByteCount(self->m_parser);
-        const size_t end = index >= 0 ? size_t(index) + size_t(count) : kNone;
+        if (self->rootName.empty())
+            self->rootName = name;
         const char *local = localName(name);
         if (std::strcmp(local, "dimension") == 0) {
             if (const char *ref = attributeValue(attributes, "ref")) {
@@ -587,9 +896,10 @@ private:
             if (index < 0 || count < 2) {
                 self->m_unusable = true;
             } else {
+                const char *end = self->m_text + size_t(index) + size_t(count);
                 self->sheetDataEnd = end;
                 self->sheetDataName = name;
-                self->sheetDataEmpty = self->m_text[end - 2] == '/';
+                self->sheetDataEmpty = end[-2] == '/';
             }
             XML_StopParser(self->m_parser, XML_FALSE);
         }
@@ -600,108 +910,227 @@ private:
     bool m_unusable = false;
 };
 
-bool isXmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Where the text after the </sheetData> end tag starts, found from the end
-// of the part: the schema puts the hyperlinks and everything else that
-// follows the cell data after it, and the cell data itself is far longer.
-// npos when the cell data is not closed.
-size_t afterSheetData(std::string_view text, size_t from, std::string_view name)
-{
-    size_t at = text.size();
-    while (at > from) {
-        at = text.rfind('<', at - 1);
-        if (at == std::string_view::npos || at < from)
-            break;
-        if (text.substr(at + 1, 1) != "/" || text.substr(at + 2, name.size()) != name)
-            continue;
-        size_t i = at + 2 + name.size();
-        while (i < text.size() && isXmlSpace(text[i]))
-            ++i;
-        if (i < text.size() && text[i] == '>')
-            return i + 1;
-    }
-    return std::string_view::npos;
-}
-
-// The hyperlinks after the cell data. A damaged tail costs the links after
-// the damage, not the sheet: the cell data may well be intact.
-void readSheetTail(const char *begin, const char *end, std::vector<PendingHyperlink> &links)
-{
-    XmlTagScanner xml(begin, end);
-    XmlTagScanner::Tag tag;
-    while (xml.next(tag)) {
-        if (tag.kind != XmlTagScanner::Kind::End && tag.local == "hyperlink")
-            addHyperlink(xml, links);
-    }
-}
-
-// The whole part as UTF-8, for the tag scanner.
-bool inflateAsUtf8(const XlsxPackage &package, const std::string &part, std::unique_ptr<char[]> &text,
-                   size_t &size)
-{
-    if (!package.inflate(part, text, size))
-        return false;
-    convertToUtf8(text, size);
-    return text != nullptr;
-}
-
 // The shared string table. Large sheets have tens of thousands of strings,
-// so it goes through the tag scanner too. false when it cannot be read or
-// is damaged.
+// so it goes through the tag scanner. false when it cannot be read or is
+// damaged.
 bool readSharedStrings(const XlsxPackage &package, const std::string &part, std::vector<QString> &strings)
 {
-    std::unique_ptr<char[]> text;
-    size_t size = 0;
-    if (!inflateAsUtf8(package, part, text, size))
+    PartStream stream;
+    if (!stream.open(package, part))
         return false;
-    XmlTagScanner xml(text.get(), text.get() + size);
-    XmlTagScanner::Tag tag;
     XmlText item;
-    while (xml.next(tag)) {
-        if (tag.kind == XmlTagScanner::Kind::End || tag.local != "si")
-            continue;
+    return walkPart(stream, stream.begin(), {}, [&](XmlTagScanner &xml, const XmlTagScanner::Tag &tag) {
+        if (tag.local != "si")
+            return Walk::Continue;
         item.clear();
         if (tag.kind == XmlTagScanner::Kind::Start && !xml.readRichText(tag.name, item))
-            break;
+            return Walk::Damaged;
         const std::string_view itemText = item.view();
         strings.push_back(decodeEscapes(QString::fromUtf8(itemText.data(), qsizetype(itemText.size()))));
-    }
-    return !xml.damaged();
-}
-
-bool SheetRelationshipsReader::read(const XlsxPackage &package, const std::string &part)
-{
-    std::unique_ptr<char[]> text;
-    size_t size = 0;
-    if (!inflateAsUtf8(package, part, text, size))
-        return false;
-    XmlTagScanner xml(text.get(), text.get() + size);
-    XmlTagScanner::Tag tag;
-    while (xml.next(tag)) {
-        if (tag.kind == XmlTagScanner::Kind::End || tag.local != "Relationship")
-            continue;
-        const std::string_view idText = xml.attribute("Id");
-        if (!idText.data())
-            continue;
-        const std::string id(idText);
-        if (!endsWith(xml.attribute("Type"), "/hyperlink"))
-            continue;
-        const std::string_view target = xml.attribute("Target");
-        if (!target.data())
-            continue;
-        add(id, target);
-    }
-    return !xml.damaged();
+        return Walk::Consumed;
+    });
 }
 
 } // namespace
 
+bool SheetRelationshipsReader::read(const XlsxPackage &package, const std::string &part)
+{
+    PartStream stream;
+    if (!stream.open(package, part))
+        return false;
+    return walkPart(stream, stream.begin(), {}, [this](XmlTagScanner &xml, const XmlTagScanner::Tag &tag) {
+        if (tag.local != "Relationship")
+            return Walk::Continue;
+        const std::string_view idText = xml.attribute("Id");
+        if (!idText.data())
+            return Walk::Continue;
+        const std::string id(idText);
+        if (!endsWith(xml.attribute("Type"), "/hyperlink"))
+            return Walk::Continue;
+        const std::string_view target = xml.attribute("Target");
+        if (target.data())
+            add(id, target);
+        return Walk::Continue;
+    });
+}
+
+// A wanted cell of the row being read.
+struct XlsxCell
+{
+    int column = 0;
+    WorksheetScanner::CellType type = WorksheetScanner::CellType::Number;
+    int style = 0;
+    std::string_view value; // valid until the next row is read
+};
+
+// The worksheet part as it is read: the stream, the cell data scanner on
+// it, and what comes after the cell data.
+class XlsxSheetReader
+{
+public:
+    enum class Step : quint8 { Row, End, Damaged };
+    using Cell = XlsxCell;
+
+    // false when the part cannot be read or its head is damaged.
+    bool open(const XlsxPackage &package, const std::string &part)
+    {
+        if (!m_stream.open(package, part) || !m_head.read(m_stream))
+            return false;
+        if (m_head.sheetDataEnd && !m_head.sheetDataEmpty)
+            m_scanner = std::make_unique<WorksheetScanner>(m_head.sheetDataEnd, m_stream.end(),
+                                                           m_head.sheetDataName);
+        return true;
+    }
+
+    int dimensionLastRow() const { return m_head.dimensionLastRow; }
+
+    // See PartStream::inflateOnThread().
+    void inflateOnThread() { m_stream.inflateOnThread(); }
+
+    // The next row, its wanted cells in `cells`.
+    Step next(quint32 wanted, std::vector<Cell> &cells, int &rowIndex)
+    {
+        if (!m_scanner || m_scanner->finished() || m_damaged)
+            return m_damaged ? Step::Damaged : Step::End;
+        for (;;) {
+            WorksheetScanner::Mark mark = m_scanner->mark();
+            if (!m_stream.atEnd() && size_t(m_stream.end() - mark.position) < kLowWater) {
+                if (!m_stream.more(mark.position))
+                    return damage();
+                m_scanner->resume(mark, m_stream.end());
+            }
+            cells.clear();
+            if (m_scanner->nextRow(wanted)) {
+                while (m_scanner->nextCell())
+                    cells.push_back({m_scanner->column(), m_scanner->cellType(), m_scanner->style(),
+                                     m_scanner->value()});
+            }
+            if (!m_scanner->damaged()) {
+                if (m_scanner->finished())
+                    return Step::End;
+                rowIndex = m_scanner->rowIndex();
+                return Step::Row;
+            }
+            // Damage may be only the end of the window; with more text the
+            // row is read again from its start.
+            if (m_stream.atEnd() || size_t(m_stream.end() - mark.position) >= kLargestUnit)
+                return damage();
+            if (!m_stream.more(mark.position, true))
+                return damage();
+            m_scanner->resume(mark, m_stream.end());
+        }
+    }
+
+    // After the cell data: the hyperlinks of the part's rest. After damage
+    // in the cell data, the rest starts after the last </sheetData> end tag.
+    // false when the rest is damaged: links would be lost unsaid.
+    bool readTail(const std::function<void(const PendingHyperlink &)> &onLink)
+    {
+        const char *from = nullptr;
+        if (!m_head.sheetDataEnd) {
+            return true; // no cell data, so no rows to link
+        } else if (m_head.sheetDataEmpty) {
+            from = m_head.sheetDataEnd;
+        } else if (m_scanner->finished()) {
+            from = m_scanner->position();
+        } else {
+            from = findLastSheetDataEnd();
+            if (!from)
+                return true; // cut short: nothing after the cell data to read
+        }
+        m_scanner.reset();
+        std::vector<PendingHyperlink> links;
+        return walkPart(m_stream, from, {m_head.rootName},
+                        [&links, &onLink](XmlTagScanner &xml, const XmlTagScanner::Tag &tag) {
+                            if (tag.local == "hyperlink") {
+                                addHyperlink(xml, links);
+                                for (const PendingHyperlink &link : links)
+                                    onLink(link);
+                                links.clear();
+                            }
+                            return Walk::Continue;
+                        });
+    }
+
+private:
+    Step damage()
+    {
+        m_damaged = true;
+        return Step::Damaged;
+    }
+
+    // Reads the rest of the part, keeping the text after the last
+    // </sheetData> end tag seen; nullptr when there is none.
+    const char *findLastSheetDataEnd()
+    {
+        const std::string endTag = "</" + m_head.sheetDataName;
+        // An end tag cut by the end of the window is looked for again.
+        const size_t overlap = endTag.size() + 64;
+        const char *tail = nullptr;
+        const char *searchFrom = m_stream.begin();
+        for (;;) {
+            const std::string_view text(searchFrom, size_t(m_stream.end() - searchFrom));
+            for (size_t at = text.find(endTag); at != std::string_view::npos; at = text.find(endTag, at + 1)) {
+                size_t i = at + endTag.size();
+                while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+                    ++i;
+                if (i < text.size() && text[i] == '>')
+                    tail = searchFrom + i + 1;
+            }
+            if (m_stream.atEnd())
+                break;
+            const char *keep = tail ? tail : std::max(searchFrom, m_stream.end() - overlap);
+            const size_t kept = size_t(m_stream.end() - keep);
+            if (!m_stream.more(keep))
+                break;
+            if (tail)
+                tail = keep;
+            searchFrom = keep + (kept > overlap ? kept - overlap : 0);
+        }
+        return m_stream.failed() ? nullptr : tail;
+    }
+
+    PartStream m_stream;
+    SheetHeadReader m_head;
+    std::unique_ptr<WorksheetScanner> m_scanner;
+    bool m_damaged = false;
+};
+
+namespace {
+
+void appendNumber(std::string &out, quint32 value)
+{
+    while (value >= 0x80) {
+        out += char(0x80 | (value & 0x7F));
+        value >>= 7;
+    }
+    out += char(value);
+}
+
+quint32 takeNumber(const char *&p)
+{
+    quint32 value = 0;
+    int shift = 0;
+    while (static_cast<unsigned char>(*p) & 0x80) {
+        value |= quint32(static_cast<unsigned char>(*p++) & 0x7F) << shift;
+        shift += 7;
+    }
+    value |= quint32(static_cast<unsigned char>(*p++)) << shift;
+    return value;
+}
+
+} // namespace
+
+constexpr size_t kStoreChunk = 4 * 1024 * 1024;
+
 XlsxSource::XlsxSource() = default;
-XlsxSource::~XlsxSource() = default;
+
+XlsxSource::~XlsxSource()
+{
+    // The reader beside uses the members.
+    if (m_besideReader.joinable())
+        m_besideReader.join();
+}
 
 bool XlsxSource::open(QByteArray fileData)
 {
@@ -745,129 +1174,177 @@ bool XlsxSource::open(QByteArray fileData)
         }
     }
 
-    // A sheet with a photo link in every row has about half as much
-    // relationship data as cell data, and a large sheet tens of thousands of
-    // shared strings: both are read beside the sheet, which shortens the
-    // wait where a second processor is free. The second thread needs its own
-    // handle on the package.
+    // The shared strings, then the sheet's relationships (about half as
+    // much text as the cell data when every row has a photo link) are read
+    // beside the sheet, which shortens the wait where a second processor is
+    // free: the strings before the first row is handed out, the links once
+    // the cell data has been read. The second thread needs its own handle on
+    // the package.
     const std::string relationshipsPart = relationshipsPartOf(sheetPart);
     const bool hasRelationships = package.contains(relationshipsPart);
     const Relationship *strings = workbookRelationships.byType("/sharedStrings");
     const std::string stringsPart = strings ? resolvePartName(workbookPart, strings->target) : std::string();
-    SheetRelationshipsReader relationships(m_addresses);
-    XlsxPackage besidePackage;
-    bool besideOk = true;
-    std::jthread besideReader; // joins however this function is left
-    if (hasRelationships || strings) {
-        const auto read = [&, hasRelationships, strings] {
-            besideOk = (!hasRelationships || relationships.read(besidePackage, relationshipsPart)) &&
-                       (!strings || readSharedStrings(besidePackage, stringsPart, m_sharedStrings));
-        };
-        if (besidePackage.open(m_fileData)) {
-            try {
-                besideReader = std::jthread(read);
-            } catch (const std::system_error &) {
-                read();
-            }
-        } else {
-            besideOk = false;
-        }
+    m_relationships = std::make_unique<SheetRelationshipsReader>(m_addresses);
+    m_besidePackage = std::make_unique<XlsxPackage>();
+    std::future<bool> stringsReady = m_stringsRead.get_future();
+    const auto read = [this, hasRelationships, relationshipsPart, stringsPart] {
+        const bool stringsOk =
+            stringsPart.empty() || readSharedStrings(*m_besidePackage, stringsPart, m_sharedStrings);
+        m_stringsRead.set_value(stringsOk);
+        m_besideOk = stringsOk && (!hasRelationships || m_relationships->read(*m_besidePackage, relationshipsPart));
+    };
+    if (!m_besidePackage->open(m_fileData))
+        return false;
+    try {
+        m_besideReader = std::jthread(read);
+    } catch (const std::system_error &) {
+        read();
     }
 
-    // The sheet is inflated whole, once: the hyperlinks that every row needs
-    // come after the cell data, and the rows are then scanned in place.
-    if (!package.inflate(sheetPart, m_sheetText, m_sheetSize))
+    m_sheet = std::make_unique<XlsxSheetReader>();
+    bool ok = m_sheet->open(package, sheetPart);
+    if (ok && m_sheet->dimensionLastRow() < 0) {
+        // Only a sheet without a dimension is walked for its last row.
+        XlsxSheetReader counter;
+        counter.open(package, sheetPart);
+        std::vector<XlsxSheetReader::Cell> cells;
+        int rowIndex = 0;
+        while (counter.next(0, cells, rowIndex) == XlsxSheetReader::Step::Row)
+            m_usedRowCount = std::max(m_usedRowCount, rowIndex + 1);
+    } else if (ok) {
+        m_usedRowCount = m_sheet->dimensionLastRow();
+    }
+    // The cell data is scanned while the next of it is inflated, where a
+    // second processor is there; the package is then the inflater's.
+    if (ok && std::thread::hardware_concurrency() > 1)
+        m_sheet->inflateOnThread();
+    // The strings are needed from the first row on.
+    ok = stringsReady.get() && ok;
+    if (!ok) {
+        if (m_besideReader.joinable())
+            m_besideReader.join();
         return false;
-    const char *encoding = convertToUtf8(m_sheetText, m_sheetSize);
-    if (!m_sheetText)
-        return false;
-    const char *text = m_sheetText.get();
+    }
+    return true;
+}
 
-    SheetHeadReader head;
-    if (!head.read(text, m_sheetSize, encoding))
-        return false;
-    std::vector<PendingHyperlink> pending;
-    int lastRow = 0;
-    if (head.sheetDataEnd != SheetHeadReader::kNone) {
-        m_sheetDataName = head.sheetDataName;
-        const size_t tailStart = head.sheetDataEmpty ? head.sheetDataEnd
-                                                     : afterSheetData(std::string_view(text, m_sheetSize),
-                                                                      head.sheetDataEnd, m_sheetDataName);
-        if (tailStart != std::string_view::npos)
-            readSheetTail(text + tailStart, text + m_sheetSize, pending);
-        if (!head.sheetDataEmpty) {
-            m_scanner = std::make_unique<WorksheetScanner>(text + head.sheetDataEnd, text + m_sheetSize,
-                                                           m_sheetDataName);
-            // Only a sheet without a dimension is walked for its last row.
-            if (head.dimensionLastRow < 0) {
-                WorksheetScanner counter(text + head.sheetDataEnd, text + m_sheetSize, m_sheetDataName);
-                while (counter.nextRow(0))
-                    lastRow = std::max(lastRow, counter.rowIndex() + 1);
-            }
+bool XlsxSource::readAhead()
+{
+    if (m_readAhead)
+        return true;
+    m_readAhead = true;
+
+    // The cell data is read to its end now, the wanted columns of each row
+    // kept in a compact form, because the hyperlinks follow it.
+    std::vector<XlsxSheetReader::Cell> cells;
+    int rowIndex = 0;
+    XlsxSheetReader::Step step = XlsxSheetReader::Step::End;
+    std::string *store = nullptr;
+    while (!m_finished && (step = m_sheet->next(m_wantedColumns, cells, rowIndex)) == XlsxSheetReader::Step::Row) {
+        if (!store || store->size() > kStoreChunk) {
+            // The first chunk grows with a small sheet, the others are whole.
+            m_store.emplace_back();
+            if (m_store.size() > 1)
+                m_store.back().reserve(kStoreChunk + 4096);
+            store = &m_store.back();
+        }
+        appendNumber(*store, quint32(rowIndex));
+        size_t count = 0;
+        for (const XlsxSheetReader::Cell &cell : cells)
+            count += isWanted(cell.column) ? 1 : 0;
+        store->push_back(char(count));
+        for (const XlsxSheetReader::Cell &cell : cells) {
+            if (!isWanted(cell.column))
+                continue;
+            store->push_back(char(cell.column));
+            store->push_back(char(cell.type));
+            appendNumber(*store, quint32(cell.style));
+            appendNumber(*store, quint32(cell.value.size()));
+            store->append(cell.value);
         }
     }
-    m_usedRowCount = head.dimensionLastRow >= 0 ? head.dimensionLastRow : lastRow;
+    m_storedDamage = m_finished ? m_damaged : step == XlsxSheetReader::Step::Damaged;
 
-    if (besideReader.joinable())
-        besideReader.join();
-    if (!besideOk)
-        return false;
-    m_hyperlinks.reserve(pending.size());
-    for (PendingHyperlink &link : pending) {
+    // The relationships are read by now, as a rule: the links are looked up
+    // as they are read.
+    if (m_besideReader.joinable())
+        m_besideReader.join();
+    const bool tailOk = m_besideOk && m_sheet->readTail([this](const PendingHyperlink &link) {
+        HyperlinkRange range = link.range;
         const SheetRelationshipsReader::Span span =
-            link.id.empty() ? SheetRelationshipsReader::Span() : relationships.find(link.id);
-        if (span.valid) {
-            link.range.address = span.address;
-        } else if (!link.location.empty()) {
-            link.range.address =
-                appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
-        } else {
-            continue;
-        }
-        m_hyperlinks.push_back(link.range);
-    }
-
-    // The sheet's text is all that is read from here on.
+            link.id.empty() ? SheetRelationshipsReader::Span() : m_relationships->find(link.id);
+        if (span.valid)
+            range.address = span.address;
+        else if (!link.location.empty())
+            range.address = appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
+        else
+            return;
+        m_hyperlinks.push_back(range);
+    });
+    m_sheet.reset();
     m_package.reset();
+    m_besidePackage.reset();
     m_fileData = QByteArray();
-    if (!m_scanner)
-        finish();
+    if (!tailOk)
+        return false;
+    m_relationships.reset();
+    m_storeChunk = 0;
+    m_storeAt = 0;
     return true;
 }
 
 bool XlsxSource::readRow(SheetRow &row)
 {
+    if (m_readAhead)
+        return readStoredRow(row);
     if (m_finished)
         return false;
-    if (!m_scanner->nextRow(m_wantedColumns)) {
-        m_damaged = m_scanner->damaged();
-        finish();
+    std::vector<XlsxSheetReader::Cell> &cells = m_cells;
+    int rowIndex = 0;
+    const XlsxSheetReader::Step step = m_sheet->next(m_wantedColumns, cells, rowIndex);
+    if (step != XlsxSheetReader::Step::Row) {
+        // A row cut short by the damage is not handed out.
+        m_damaged = step == XlsxSheetReader::Step::Damaged;
+        m_finished = true;
         return false;
     }
     clearWanted(row);
-    row.index = m_scanner->rowIndex();
-    while (m_scanner->nextCell()) {
-        const int column = m_scanner->column();
-        if (isWanted(column))
-            row.texts[column] = cellText(m_scanner->cellType(), m_scanner->style(), m_scanner->value());
-    }
-    if (m_scanner->damaged()) {
-        // A row cut short by the damage is not handed out.
-        m_damaged = true;
-        finish();
-        return false;
+    row.index = rowIndex;
+    for (const XlsxSheetReader::Cell &cell : cells) {
+        if (isWanted(cell.column))
+            row.texts[cell.column] = cellText(cell.type, cell.style, cell.value);
     }
     return true;
 }
 
-void XlsxSource::finish()
+bool XlsxSource::readStoredRow(SheetRow &row)
 {
-    m_finished = true;
-    m_scanner.reset();
-    m_sheetText.reset();
-    m_sheetSize = 0;
-    m_package.reset();
-    m_fileData = QByteArray();
+    while (m_storeChunk < m_store.size() && m_storeAt >= m_store[m_storeChunk].size()) {
+        // What has been handed out is not needed again.
+        std::string().swap(m_store[m_storeChunk]);
+        ++m_storeChunk;
+        m_storeAt = 0;
+    }
+    if (m_storeChunk == m_store.size()) {
+        m_damaged = m_storedDamage;
+        return false;
+    }
+    const std::string &store = m_store[m_storeChunk];
+    const char *p = store.data() + m_storeAt;
+    clearWanted(row);
+    row.index = int(takeNumber(p));
+    const int count = static_cast<unsigned char>(*p++);
+    for (int i = 0; i < count; ++i) {
+        const int column = static_cast<unsigned char>(*p++);
+        const auto type = static_cast<CellType>(*p++);
+        const int style = int(takeNumber(p));
+        const size_t size = takeNumber(p);
+        if (isWanted(column))
+            row.texts[column] = cellText(type, style, std::string_view(p, size));
+        p += size;
+    }
+    m_storeAt = size_t(p - store.data());
+    return true;
 }
 
 QString XlsxSource::cellText(CellType type, int style, std::string_view value) const

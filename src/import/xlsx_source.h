@@ -1,6 +1,7 @@
 // Reads the active worksheet of an Office Open XML workbook (.xlsx, .xlsm,
-// .xltx, .xltm): the package through libzip, the parts through expat, the
-// worksheet's cell data through a scanner of its own, one row at a time.
+// .xltx, .xltm): the package through libzip, the small parts through expat,
+// the worksheet, its relationships and the shared strings through scanners
+// of their own, inflated and read block by block.
 #pragma once
 
 #include "cell_text.h"
@@ -10,12 +11,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class XlsxPackage;
+class XlsxSheetReader;
+class SheetRelationshipsReader;
+struct XlsxCell;
 
 class XlsxSource : public SheetSource
 {
@@ -27,11 +33,12 @@ public:
     int usedRowCount() const override { return m_usedRowCount; }
     bool readRow(SheetRow &row) override;
     bool damaged() const override { return m_damaged; }
+    bool readAhead() override;
 
 private:
     using CellType = WorksheetScanner::CellType;
 
-    void finish();
+    bool readStoredRow(SheetRow &row);
     QString cellText(CellType type, int style, std::string_view value) const;
 
     // Package contents kept after open()
@@ -40,14 +47,27 @@ private:
     bool m_date1904 = false;
     int m_usedRowCount = 0;
 
-    // The package is needed only while open() runs; the sheet part is then
-    // held inflated and its rows are scanned as they are asked for.
+    // The package is needed until the sheet has been read to its end; the
+    // sheet part is read as a stream. The rows before the read-ahead are
+    // handed out as they are read, the rest from the compact store (rows of
+    // the wanted cells' type, style and stored value).
     QByteArray m_fileData;
     std::unique_ptr<XlsxPackage> m_package;
-    std::unique_ptr<char[]> m_sheetText;
-    size_t m_sheetSize = 0;
-    std::string m_sheetDataName;
-    std::unique_ptr<WorksheetScanner> m_scanner;
+    std::unique_ptr<XlsxSheetReader> m_sheet;
+    std::vector<std::string> m_store; // chunks of stored rows
+    size_t m_storeChunk = 0;
+    size_t m_storeAt = 0;
+    bool m_storedDamage = false; // the stored rows end at damage
+    std::vector<XlsxCell> m_cells; // of the row being read
+    bool m_readAhead = false;
     bool m_damaged = false;
     bool m_finished = false;
+
+    // The shared strings and the sheet's relationships are read on a thread
+    // of their own, with a handle of its own on the package.
+    std::unique_ptr<XlsxPackage> m_besidePackage;
+    std::unique_ptr<SheetRelationshipsReader> m_relationships;
+    std::promise<bool> m_stringsRead;
+    bool m_besideOk = false;
+    std::jthread m_besideReader; // last: joined before the members it uses go
 };

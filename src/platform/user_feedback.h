@@ -20,6 +20,14 @@ public:
     // than OK and Cancel; true for Yes. A front end without buttons answers it
     // as askQuestion(); one that passes questions on must pass this on too.
     virtual bool askYesNo(const QString &title, const QString &text) { return askQuestion(title, text); }
+    // A question with more than two answers (save, discard, cancel): the
+    // index of the button chosen. A front end without buttons answers it as
+    // askQuestion(), OK being the first button and Cancel the last; one that
+    // passes questions on must pass this on too.
+    virtual int askChoice(const QString &title, const QString &text, const QStringList &buttons)
+    {
+        return askQuestion(title, text) ? 0 : int(buttons.size()) - 1;
+    }
 
     // Progress of a long run; the caption is the full window caption to show.
     virtual void setProgress(qint64 position, qint64 maximum) { Q_UNUSED(position) Q_UNUSED(maximum) }

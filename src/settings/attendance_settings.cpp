@@ -73,12 +73,6 @@ QStringList markersAfter(const SettingField &list)
     return after;
 }
 
-void showInputError(UserFeedback &feedback)
-{
-    feedback.showMessage(QStringLiteral("错误"), QStringLiteral("输入格式错误：请检查后重新输入！"),
-                         MessageIcon::Error);
-}
-
 } // namespace
 
 int settingTextToInt(QStringView text)
@@ -125,34 +119,24 @@ bool AttendanceSettings::hasField(const QString &name) const
     return m_texts.contains(name);
 }
 
-bool AttendanceSettings::normalise(const QString &name, UserFeedback &feedback)
+FieldRuleResult applyFieldRule(const SettingField &field, const QString &text)
 {
-    const SettingField *field = findSettingField(name);
-    if (!field)
-        return true;
+    FieldRuleResult r{text, false};
+    QString &t = r.text;
+    const auto valueOf = [](const QString &s) { return settingTextToInt(s); };
 
-    QString t = m_texts.value(name);
-    bool focusStays = true;
-    auto valueOf = [](const QString &s) { return settingTextToInt(s); };
-
-    // Each kind runs all of its steps even after an error box: the box only
+    // Each kind runs all of its steps even after a refusal: the error box only
     // sends the focus back, the later steps may still rewrite the text.
-    switch (field->kind) {
+    switch (field.kind) {
     case FieldKind::Hour:
         t = padded(t);
-        if (valueOf(t) > 23) {
-            showInputError(feedback);
-            focusStays = false;
-        }
+        r.refused = valueOf(t) > 23;
         if (valueOf(t) <= 0)
             t = QStringLiteral("00");
         break;
     case FieldKind::Minute:
         t = padded(t);
-        if (valueOf(t) >= 60) {
-            showInputError(feedback);
-            focusStays = false;
-        }
+        r.refused = valueOf(t) >= 60;
         if (valueOf(t) <= 0)
             t = QStringLiteral("00");
         break;
@@ -174,24 +158,15 @@ bool AttendanceSettings::normalise(const QString &name, UserFeedback &feedback)
         t = padded(t);
         if (valueOf(t) <= 0)
             t = QStringLiteral("01");
-        if (valueOf(t) > 12) {
-            showInputError(feedback);
-            focusStays = false;
-        }
+        r.refused = valueOf(t) > 12;
         break;
     case FieldKind::MonthEntry:
         t = padded(t);
-        if (valueOf(t) > 12 || valueOf(t) == 0) {
-            showInputError(feedback);
-            focusStays = false;
-        }
+        r.refused = valueOf(t) > 12 || valueOf(t) == 0;
         break;
     case FieldKind::February:
         t = padded(t);
-        if (valueOf(t) >= 30 || valueOf(t) < 28) {
-            showInputError(feedback);
-            focusStays = false;
-        }
+        r.refused = valueOf(t) >= 30 || valueOf(t) < 28;
         if (valueOf(t) <= 0)
             t = QStringLiteral("00");
         break;
@@ -218,19 +193,81 @@ bool AttendanceSettings::normalise(const QString &name, UserFeedback &feedback)
     case FieldKind::YearEntry:
         break;
     }
-    storeText(name, t);
+    return r;
+}
+
+QString fieldRuleRange(const SettingField &field)
+{
+    switch (field.kind) {
+    case FieldKind::Hour:
+        return QStringLiteral("00～23");
+    case FieldKind::Minute:
+        return QStringLiteral("00～59");
+    case FieldKind::Month:
+    case FieldKind::MonthEntry:
+        return QStringLiteral("01～12");
+    case FieldKind::February:
+        return QStringLiteral("28 或 29");
+    default:
+        return QString();
+    }
+}
+
+QString fieldRefusalDetail(const SettingField &field, const QString &text)
+{
+    return QStringLiteral("“%1”填的是“%2”，只能填 %3。").arg(settingFieldPlace(field), text, fieldRuleRange(field));
+}
+
+bool AttendanceSettings::normalise(const QString &name, UserFeedback &feedback)
+{
+    const SettingField *field = findSettingField(name);
+    if (!field)
+        return true;
+
+    const QString typed = m_texts.value(name);
+    const FieldRuleResult r = applyFieldRule(*field, typed);
+    if (r.refused) {
+        feedback.showMessage(QStringLiteral("错误"),
+                             QStringLiteral("输入格式错误：请检查后重新输入！\n") + fieldRefusalDetail(*field, typed),
+                             MessageIcon::Error);
+    }
+    storeText(name, r.text);
 
     if (field->kind == FieldKind::PeriodEndDay) {
         const QString startMonth = QStringLiteral("签月1");
         const QString endMonth = QStringLiteral("签月2");
         const QString startDay = QStringLiteral("签日1");
-        if (text(startDay) == t && text(startMonth) == text(endMonth)) {
+        if (text(startDay) == r.text && text(startMonth) == text(endMonth)) {
             feedback.showMessage(QStringLiteral("设置错误"),
                                  QStringLiteral("签到表统计时间段设置不正确：请检查修改！"),
                                  MessageIcon::Error);
         }
     }
-    return focusStays;
+    return !r.refused;
+}
+
+const SettingField *AttendanceSettings::firstRefusedField() const
+{
+    for (const SettingField &f : settingFields()) {
+        if (f.stored && applyFieldRule(f, text(f.name)).refused)
+            return &f;
+    }
+    return nullptr;
+}
+
+bool AttendanceSettings::checkBeforeRun(UserFeedback &feedback) const
+{
+    // A refused value stays in its field (the clerk may be half-way through
+    // correcting it), but nothing may be counted or paid with it: it would
+    // move or empty a shift window and change the pay without a word.
+    const SettingField *refused = firstRefusedField();
+    if (!refused)
+        return true;
+    feedback.showMessage(QStringLiteral("设置错误"),
+                         QStringLiteral("考勤设置有误：请检查修改 %1！\n").arg(refused->tab)
+                             + fieldRefusalDetail(*refused, text(refused->name)),
+                         MessageIcon::Error);
+    return false;
 }
 
 void AttendanceSettings::restoreDefaults()

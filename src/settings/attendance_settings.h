@@ -32,6 +32,14 @@ public:
     // returns true.
     bool normalise(const QString &name, UserFeedback &feedback);
 
+    // The first stored field whose own focus-out rule would refuse its text
+    // as it stands; nullptr when every field passes.
+    const SettingField *firstRefusedField() const;
+    // The whole settings checked before a run reads any row (and before an
+    // export computes pay): a value no field rule accepts stops it, the
+    // message naming the field and its range.
+    bool checkBeforeRun(UserFeedback &feedback) const;
+
     void restoreDefaults();
 
     // The scheme settings text: the fixed-width fields back to back in stored
@@ -66,6 +74,19 @@ private:
     quint64 m_revision = 0;
     int m_monthLength = 31;
 };
+
+// What a field's focus-out rule makes of `text`: the text it leaves in the
+// field, and whether it refuses the value (the error box).
+struct FieldRuleResult
+{
+    QString text;
+    bool refused = false;
+};
+FieldRuleResult applyFieldRule(const SettingField &field, const QString &text);
+// The values a refusing rule takes ("00～23"); empty for kinds that never refuse.
+QString fieldRuleRange(const SettingField &field);
+// The line under a refusal: where the field is, what it holds, what it takes.
+QString fieldRefusalDetail(const SettingField &field, const QString &text);
 
 // Integer conversion shared by every reader of a setting-like text.
 int settingTextToInt(QStringView text);

@@ -2,6 +2,7 @@
 
 #include "attendance_settings.h"
 #include "file_io.h"
+#include "holiday_lists.h"
 #include "user_feedback.h"
 
 #include <QCryptographicHash>
@@ -273,8 +274,12 @@ SchemeLoad SchemeStore::loadLocked(AttendanceSettings &settings, const QDate &to
     SchemeLoad result;
 
     if (!m_listKnown) {
-        if (!QFile::exists(path(listFileName())))
-            addLocked(QStringLiteral("默认方案"), settings, gridZoom);
+        if (!QFile::exists(path(listFileName()))) {
+            // Nobody asked for this scheme: it is made without a word.
+            if (m_firstStartFromToday)
+                countMonthOf(settings, today);
+            addLocked(QStringLiteral("默认方案"), settings, gridZoom, false);
+        }
         m_list = FileIo::readText(path(listFileName())).split(itemSeparator);
         m_listKnown = true;
         m_refillPending = true;
@@ -315,8 +320,19 @@ SchemeLoad SchemeStore::loadLocked(AttendanceSettings &settings, const QDate &to
     return result;
 }
 
+void SchemeStore::countMonthOf(AttendanceSettings &settings, const QDate &today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    const QString month = QStringLiteral("%1").arg(first.month(), 2, 10, QLatin1Char('0'));
+    settings.setText(QStringLiteral("签月1"), month);
+    settings.setText(QStringLiteral("签日1"), QStringLiteral("01"));
+    settings.setText(QStringLiteral("签月2"), month);
+    settings.setText(QStringLiteral("签日2"), QString::number(first.daysInMonth()));
+    setWeekendListOfMonths(settings, first, first);
+}
+
 SchemeCommandResult::Status SchemeStore::addLocked(const QString &name, const AttendanceSettings &settings,
-                                                   int zoom)
+                                                   int zoom, bool announce)
 {
     if (hasIllegalCharacter(name)) {
         m_feedback.showMessage(QStringLiteral("错误"), illegalNameText(), MessageIcon::Information);
@@ -331,8 +347,9 @@ SchemeCommandResult::Status SchemeStore::addLocked(const QString &name, const At
 
     if (!storeLocked(settings, zoom))
         return SchemeCommandResult::StoreFailed;
-    m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("新方案保存成功！"),
-                           MessageIcon::Information);
+    if (announce)
+        m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("新方案保存成功！"),
+                               MessageIcon::Information);
     return SchemeCommandResult::Stored;
 }
 

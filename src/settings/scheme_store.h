@@ -57,6 +57,12 @@ public:
     // (with a message) fields that would not read back as they stand.
     bool store(const AttendanceSettings &settings, int zoom);
 
+    // The desktop program's first start (no scheme list yet) makes the
+    // default scheme count the month of the load's `today`: the whole month
+    // as the period, its Saturdays and Sundays as the weekend list. Without
+    // it the default scheme keeps the defaults of the field table.
+    void setFirstStartFromToday(bool on) { m_firstStartFromToday = on; }
+
     // The settings load. `gridZoom` is only used when the first load of a run
     // finds no scheme list and stores the default scheme.
     SchemeLoad load(AttendanceSettings &settings, const QDate &today, int gridZoom = DefaultZoom);
@@ -93,7 +99,9 @@ public:
 private:
     bool storeLocked(const AttendanceSettings &settings, int zoom);
     SchemeLoad loadLocked(AttendanceSettings &settings, const QDate &today, int gridZoom);
-    SchemeCommandResult::Status addLocked(const QString &name, const AttendanceSettings &settings, int zoom);
+    SchemeCommandResult::Status addLocked(const QString &name, const AttendanceSettings &settings, int zoom,
+                                          bool announce = true);
+    static void countMonthOf(AttendanceSettings &settings, const QDate &today);
     QString newSchemeFileName() const;
     QString path(const QString &fileName) const;
     QStringList schemeNamesLocked() const;
@@ -108,6 +116,7 @@ private:
     bool m_listKnown = false; // read from or written to "fasz.dll" in this run
     bool m_refillPending = false;
     bool m_firstLoadDone = false;
+    bool m_firstStartFromToday = false;
     int m_highlightedIndex = -1;
     QString m_currentFile;
 };

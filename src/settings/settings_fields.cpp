@@ -263,3 +263,57 @@ int schemeFixedLength()
 {
     return table().fixedLength;
 }
+
+QString settingFieldPlace(const SettingField &field)
+{
+    const auto bare = [](QString label) {
+        while (label.endsWith(QLatin1Char(':')) || label.endsWith(QChar(0xff1a)))
+            label.chop(1);
+        return label.trimmed();
+    };
+    switch (field.kind) {
+    case FieldKind::Hour:
+    case FieldKind::Minute: {
+        // A window's four fields follow each other in the table; the first
+        // carries the row's label, the third "至".
+        const QList<SettingField> &fields = settingFields();
+        qsizetype at = fields.size();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).name == field.name)
+                at = i;
+        }
+        bool end = false;
+        QString row;
+        for (qsizetype i = at; i >= 0 && i < fields.size(); --i) {
+            const QString label = fields.at(i).label;
+            if (label == QStringLiteral(":"))
+                continue;
+            if (label == QStringLiteral("至")) {
+                end = true;
+                continue;
+            }
+            row = bare(label);
+            break;
+        }
+        return QStringLiteral("%1 %2 %3%4")
+            .arg(field.group, row, end ? QStringLiteral("结束") : QStringLiteral("开始"),
+                 field.kind == FieldKind::Hour ? QStringLiteral("小时") : QStringLiteral("分钟"));
+    }
+    case FieldKind::Month:
+    case FieldKind::Day:
+    case FieldKind::PeriodEndDay:
+        if (field.name.startsWith(QStringLiteral("签"))) {
+            const bool end = field.name.endsWith(QLatin1Char('2'));
+            return QStringLiteral("%1 %2%3").arg(field.group, end ? QStringLiteral("结束") : QStringLiteral("开始"),
+                                                 field.kind == FieldKind::Month ? QStringLiteral("月份")
+                                                                                : QStringLiteral("日期"));
+        }
+        break;
+    default:
+        break;
+    }
+    const QString label = bare(field.label);
+    if (label.isEmpty())
+        return field.stored ? field.group : field.group + QLatin1Char(' ') + field.suffix; // 法月: "… 月"
+    return field.group + QLatin1Char(' ') + label;
+}

@@ -49,3 +49,7 @@ const SettingField *findSettingField(const QString &name);
 
 // Characters taken by the fixed-width fields at the head of a scheme file.
 int schemeFixedLength();
+
+// Where the clerk finds a field on the form, in words: its group and, for a
+// time window, the row and which end ("早班上班签到时间 上班 开始小时").
+QString settingFieldPlace(const SettingField &field);

@@ -131,13 +131,16 @@ struct WindowFixture
     TestDialogs dialogs;
     TestShell shell;
     int restarts = 0;
+    // The first start counts this month (January 2027, the month of the
+    // tests' sheets), whatever the real date.
+    QDate today = QDate(2027, 1, 15);
     std::unique_ptr<MainWindow> window;
 
     QString dataFolder() const { return dir.path(); }
 
     MainWindow &open(const QStringList &arguments = {}, bool initialise = true)
     {
-        WindowServices services{messages, dialogs, shell, dir.path(), arguments, -1, [this] { ++restarts; }};
+        WindowServices services{messages, dialogs, shell, dir.path(), arguments, -1, [this] { ++restarts; }, today};
         window = std::make_unique<MainWindow>(services);
         window->show();
         if (initialise)

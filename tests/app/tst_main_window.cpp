@@ -137,9 +137,9 @@ void TestMainWindow::startsOnTheSettingsPageAfterTheFirstLoad()
     QCOMPARE(tabs->tabText(0), QStringLiteral("签到表格式设置"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("时间及节日设置"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("工资及其他设置"));
-    // The default weekend list is empty: the load says so and opens the times page.
-    QVERIFY(m_fixture->messages.texts().contains(QStringLiteral("周末输入不正确：请检查修改 时间及节日设置！")));
-    QCOMPARE(tabs->currentIndex(), 1);
+    // A first start says nothing: its default scheme counts the month at
+    // hand, weekends listed.
+    QVERIFY2(m_fixture->messages.entries().isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('|'))));
 
     m_fixture->messages.clear();
     leaveSettingsPage();
@@ -529,7 +529,7 @@ void TestMainWindow::textThatIsNotACountIsRefused()
     const QString before = cell.data().toString();
     QVERIFY(model->setData(cell, QStringLiteral("abc")));
     QCOMPARE(cell.data().toString(), before);
-    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("修改失败：请输入数字！")});
+    QCOMPARE(m_fixture->messages.firstLines(), QStringList{QStringLiteral("修改失败：请输入数字！")});
     QCOMPARE(m_fixture->messages.entries().constFirst().title, QStringLiteral("错误"));
     QCOMPARE(FileIo::readText(path), records);
 }

@@ -322,7 +322,7 @@ void TestResultCommands::exportWritesWhatTheCommandLineWrites()
 
     QCOMPARE(offered, (QStringList{QStringLiteral("生产部"), QStringLiteral("销售部")}));
     QVERIFY(busyMeanwhile);
-    QVERIFY(m_fixture->messages.texts().contains(QStringLiteral("导出考勤表成功！")));
+    QVERIFY(m_fixture->messages.firstLines().contains(QStringLiteral("导出考勤表成功！")));
     const QString exportFolder = QDir(byWindow).filePath(w.lastRun()->records().monthLabel() + QStringLiteral("考勤统计"));
     QCOMPARE(m_fixture->shell.opened, QStringList{exportFolder});
     QVERIFY(m_fixture->find<QPushButton>(QStringLiteral("按钮_导入"))->isEnabled());
@@ -464,7 +464,7 @@ void TestResultCommands::reopenedStatisticsFileIsEditedAndSaved()
     m_fixture->messages.clear();
     QVERIFY(model->setData(model->index(row - 1, 2), QStringLiteral("abc")));
     QCOMPARE(model->index(row - 1, 2).data().toString(), before->table.text(row, 3));
-    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("修改失败：请输入数字！")});
+    QCOMPARE(m_fixture->messages.firstLines(), QStringList{QStringLiteral("修改失败：请输入数字！")});
     QVERIFY(!exportButton->isEnabled());
 
     // An early-shift count corrected: the workbook beside the file takes it.

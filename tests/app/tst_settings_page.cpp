@@ -186,7 +186,7 @@ void TestSettingsPage::leavingAFieldAppliesItsRule()
         QCOMPARE(edit->text(), result);
     else
         QCOMPARE(static_cast<QPlainTextEdit *>(control)->toPlainText(), result);
-    QCOMPARE(m_fixture->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(m_fixture->messages.firstLines(), message.isEmpty() ? QStringList() : QStringList{message});
     if (focusComesBack)
         QTRY_VERIFY(control->hasFocus());
     else
@@ -208,6 +208,10 @@ void TestSettingsPage::dateButtonsEnterAndClear()
              QStringLiteral("2020-10-01,2020-10-02,2020-10-03,\r\n"));
     QCOMPARE(lineEdit(QStringLiteral("法日"))->text(), QStringLiteral("04"));
 
+    // The first start listed the weekend days of its month; the entries go
+    // into an emptied list here.
+    QTest::mouseClick(button(QStringLiteral("清空按钮")), Qt::LeftButton);
+    QCOMPARE(m_fixture->window->settings().text(QStringLiteral("周末编辑框")), QString());
     type(lineEdit(QStringLiteral("周月")), QStringLiteral("03"));
     type(lineEdit(QStringLiteral("周天")), QStringLiteral("07"));
     for (int i = 0; i < 4; ++i)

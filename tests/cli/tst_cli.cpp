@@ -111,7 +111,9 @@ void TestCli::headerErrorExitsTwo()
     QVERIFY(FileIo::writeAtomically(text, "name,department\n"));
     const Result notSheet = runCli({QStringLiteral("rows"), text});
     QCOMPARE(notSheet.exitCode, 1);
-    QCOMPARE(notSheet.err.trimmed(), QStringLiteral("错误: 表格打开失败1：请重试！"));
+    const QStringList notSheetLines = notSheet.err.trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(notSheetLines.constFirst(), QStringLiteral("错误: 表格打开失败1：请重试！"));
+    QVERIFY2(notSheetLines.value(1).contains(QStringLiteral("text.xls")), qPrintable(notSheet.err));
 
     const Result help = runCli({QStringLiteral("rows"), QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);

@@ -531,7 +531,7 @@ void TestStatisticsRun::unreadableFileEndsTheRun()
     RecordingFeedback feedback;
     StatisticsRun run(settings, feedback, dir.path());
     QVERIFY(!run.run(path));
-    QCOMPARE(feedback.texts(), QStringList{QStringLiteral("表格打开失败1：请重试！")});
+    QCOMPARE(feedback.firstLines(), QStringList{QStringLiteral("表格打开失败1：请重试！")});
     QCOMPARE(run.runState(), QStringLiteral("正在导入"));
 }
 

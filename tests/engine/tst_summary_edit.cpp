@@ -215,7 +215,7 @@ void TestSummaryEdit::nonNumbersChangeNothing()
     QVERIFY(!applySummaryEdit(table, files, {3, column, oldText, text, m_run->runState(), m_run->editBound()},
                               m_feedback));
     QCOMPARE(table.text(3, column), oldText);
-    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("修改失败：请输入数字！")});
+    QCOMPARE(m_feedback.firstLines(), QStringList{QStringLiteral("修改失败：请输入数字！")});
     QCOMPARE(m_feedback.entries().constFirst().title, QStringLiteral("错误"));
     QCOMPARE(FileIo::readText(files.statisticsFilePath(QStringLiteral("生产部"))), statistics);
     QCOMPARE(FileIo::readText(files.attendanceFilePath(QStringLiteral("生产部"))), attendance);

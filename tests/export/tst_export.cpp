@@ -418,7 +418,7 @@ void TestExport::workbookHoldsTheRecords()
 {
     // Selection order, not list order, decides the sheet order.
     QVERIFY(exportAll({kGuards, kProduction}));
-    QCOMPARE(m_feedback.texts(), QStringList{QStringLiteral("导出考勤表成功！")});
+    QCOMPARE(m_feedback.firstLines(), QStringList{QStringLiteral("导出考勤表成功！")});
     QCOMPARE(m_feedback.maximum(), 3);
     QVERIFY(m_feedback.captions().contains(StatisticsRun::baseCaption()
                                            + QStringLiteral(" --- [共3条数据：已处理1条，剩余2条]")));

@@ -167,7 +167,7 @@ void TestCheckInSheet::rejectsWhatIsNoWorkbook()
     CheckInSheet sheet;
     QVERIFY(!sheet.open(path));
     QCOMPARE(sheet.errorTitle(), QStringLiteral("错误"));
-    QCOMPARE(sheet.errorMessage(), QStringLiteral("表格打开失败1：请重试！"));
+    QCOMPARE(sheet.errorMessage().section(QLatin1Char('\n'), 0, 0), QStringLiteral("表格打开失败1：请重试！"));
     QCOMPARE(sheet.usedRowCount(), 0);
     QVERIFY(!sheet.checkHeader());
 }

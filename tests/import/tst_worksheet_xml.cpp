@@ -92,6 +92,7 @@ class TestWorksheetXml : public QObject
 private Q_SLOTS:
     void readsRow_data();
     void readsRow();
+    void stopsPastLastRow();
 };
 
 void TestWorksheetXml::readsRow_data()
@@ -218,6 +219,33 @@ void TestWorksheetXml::readsRow()
     }
     QVERIFY(!reader.nextRow(row));
     QCOMPARE(reader.damaged(), damaged);
+}
+
+// Rows numbered past the last row a worksheet holds come from a damaged or
+// foreign file: the reader counts up to the last row and says why it stops.
+void TestWorksheetXml::stopsPastLastRow()
+{
+    // Rows 4 to 1,048,577, numbered by their place.
+    const QByteArray sheet = worksheet(QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(1048574));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(package(sheet, QByteArray(), QByteArray("<si><t>张三</t></si>")));
+    file.close();
+
+    CheckInSheet reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorMessage()));
+    QVERIFY2(reader.checkHeader(), qPrintable(reader.errorMessage()));
+    CheckInRow row;
+    int count = 0;
+    while (reader.nextRow(row))
+        ++count;
+    QCOMPARE(count, 1048576 - 3);
+    QVERIFY(reader.damaged());
+    QVERIFY2(reader.errorMessage().contains(QStringLiteral("1048576")), qPrintable(reader.errorMessage()));
 }
 
 QTEST_GUILESS_MAIN(TestWorksheetXml)

@@ -295,7 +295,7 @@ void TestBadInput::badSheet()
     {
         StatisticsRun run(settings, feedback, data);
         QCOMPARE(run.run(path), completes);
-        QCOMPARE(feedback.texts(), messages);
+        QCOMPARE(feedback.firstLines(), messages);
 
         QStringList shown;
         for (int r = SummaryTable::FirstPersonRow; r <= run.summary().lastPersonRow(); ++r)

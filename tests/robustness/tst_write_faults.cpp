@@ -149,7 +149,7 @@ QStringList schemeAction(const QString &folder, const QString &action, bool *ok 
         done = store.remove(1, settings, 100, kToday).stored();
     if (ok)
         *ok = done;
-    return feedback.texts();
+    return feedback.firstLines();
 }
 
 QString writeRunSheet(const QString &folder)
@@ -180,7 +180,7 @@ QStringList runSheet(const QString &sheet, const QString &data)
     RecordingFeedback feedback;
     StatisticsRun run(settings, feedback, data);
     run.run(sheet);
-    return feedback.texts();
+    return feedback.firstLines();
 }
 
 // Runs the sheet, then exports every department into `destination` under
@@ -197,7 +197,7 @@ QStringList exportSheet(const QString &sheet, const QString &data, const QString
     ExportRun exporter(settings, run.records(), run.summary(), run.remarks(), feedback);
     return underFault([&] {
         exporter.run(destination, [](const QStringList &departments) { return departments; });
-        return feedback.texts();
+        return feedback.firstLines();
     });
 }
 

@@ -13,7 +13,7 @@ QStringList said(const RecordingFeedback &feedback)
 {
     QStringList out;
     for (const RecordingFeedback::Entry &e : feedback.entries())
-        out.append(e.title + QStringLiteral(": ") + e.text);
+        out.append(e.title + QStringLiteral(": ") + e.text.section(QLatin1Char('\n'), 0, 0)); // the specified line
     return out;
 }
 

@@ -107,9 +107,9 @@ void TestSchemeStore::firstLoadCreatesDefaultScheme()
     QCOMPARE(load.selectedName, QStringLiteral("默认方案"));
     QCOMPARE(load.zoom, 100);
     QVERIFY(!load.monthLengthKnown);
-    // The add that creates the scheme reports itself; the empty weekend list
-    // is reported at every load.
-    QCOMPARE(said(feedback), (QStringList{saved, weekendError}));
+    // Nobody asked for the scheme, so its creation is not announced; the
+    // empty weekend list is reported at every load.
+    QCOMPARE(said(feedback), (QStringList{weekendError}));
 
     const QByteArray list = FileIo::readAll(dir.filePath(QStringLiteral("fasz.dll"))).value();
     QCOMPARE(Gbk::decode(list).size(), 2 + 4 + 1 + 36);
