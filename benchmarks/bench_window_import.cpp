@@ -3,7 +3,10 @@
 // the results) against the statistics run alone in the same process, with the
 // same settings.
 //
-//   bench_window_import SHEET [--set FIELD=TEXT]...
+//   bench_window_import SHEET... [--set FIELD=TEXT]...
+//
+// Several sheets are one month in parts, imported together (as several files
+// chosen in the dialog or dropped at once) and run together.
 //
 // The statistics period and the weekend list are those of the month of the
 // sheet's first row (whole month, Saturdays and Sundays) unless --set gives
@@ -139,25 +142,25 @@ int main(int argc, char *argv[])
 
     QStringList args = app.arguments().mid(1);
     QStringList assignments;
-    QString path;
+    QStringList paths;
     bool usable = true;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--set") && i + 1 < args.size())
             assignments.append(args[++i]);
         else if (args[i].startsWith(QStringLiteral("--set=")))
             assignments.append(args[i].mid(6));
-        else if (path.isEmpty() && !args[i].startsWith(QStringLiteral("--")))
-            path = args[i];
+        else if (!args[i].startsWith(QStringLiteral("--")))
+            paths.append(args[i]);
         else
             usable = false;
     }
-    if (!usable || path.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_window_import SHEET [--set FIELD=TEXT]...\n");
+    if (!usable || paths.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_window_import SHEET... [--set FIELD=TEXT]...\n");
         return 2;
     }
-    const std::optional<QDate> month = firstRowDate(path);
+    const std::optional<QDate> month = firstRowDate(paths.constFirst());
     if (!month) {
-        std::fprintf(stderr, "cannot read a dated first row from %s\n", qUtf8Printable(path));
+        std::fprintf(stderr, "cannot read a dated first row from %s\n", qUtf8Printable(paths.constFirst()));
         return 1;
     }
 
@@ -185,7 +188,7 @@ int main(int argc, char *argv[])
         messages.messages.clear();
         QElapsedTimer timer;
         timer.start();
-        window.importFile(path);
+        window.importFiles(paths);
         // What the import left to draw (the grid with the results) is part of it.
         QCoreApplication::processEvents();
         const double windowSeconds = secondsOf(timer);
@@ -197,7 +200,7 @@ int main(int argc, char *argv[])
 
         StatisticsRun run(settings, quiet, engineData.path());
         timer.restart();
-        const bool ok = run.run(path);
+        const bool ok = run.run(paths);
         const double engineSeconds = secondsOf(timer);
         if (!ok) {
             std::fprintf(stderr, "engine run failed: %s\n",

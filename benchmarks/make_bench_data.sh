@@ -5,6 +5,9 @@
 #   large_498.xlsx         498 persons, about 90,000 rows, for bench_run's targets
 #   large_5000.xlsx        5,000 persons, about 900,000 rows, for bench_run's memory
 #   large_65k.xls          the first 65,000 rows as a legacy workbook, saved by LibreOffice
+#   large_20000_1..4.xlsx  20,000 persons (about 3.6 million rows) as four files of 5,000
+#   large_1000.xlsx        1,000 persons (about 180,000 rows) as one sheet
+#   large_1000_1..3.xls    the same rows as three legacy workbooks (65,533 data rows each at most)
 #
 # usage: make_bench_data.sh [PATH/TO/make_large_sheet]
 set -eu
@@ -29,4 +32,13 @@ trap 'rm -rf "$work"' EXIT
 soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to xls \
     --outdir "$work" "$work/large_65k.xlsx" >/dev/null
 mv "$work/large_65k.xls" "$data/large_65k.xls"
+
+# Months too large for one sheet, in parts as an attendance service exports them.
+"$tool" "$data/large_20000.xlsx" --persons 20000 --split --persons-per-file 5000
+"$tool" "$data/large_1000.xlsx" --persons 1000
+"$tool" "$work/large_1000.xlsx" --persons 1000 --split --rows-per-file 65533
+for part in "$work"/large_1000_*.xlsx; do
+    soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to xls \
+        --outdir "$data" "$part" >/dev/null
+done
 ls -l "$data"

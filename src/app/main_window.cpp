@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -53,6 +54,15 @@ const QString kExportCaption = QStringLiteral("导出考勤表");
 const QString kSaveChangesCaption = QStringLiteral("保存修改");
 const QString kStatisticsExtension = QStringLiteral(".vrdq");
 const QString kImportSucceeded = QStringLiteral("签到数据导入成功！");
+
+// The files of an import as the status line names them.
+QString fileNamesOf(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QFileInfo(path).fileName());
+    return names.join(QStringLiteral("、"));
+}
 
 ShellRegistration shellRegistration()
 {
@@ -575,15 +585,20 @@ void MainWindow::restoreCommandButtons()
 
 void MainWindow::importFile(const QString &path)
 {
-    if (!m_settingsLoaded || m_runActive || m_exporting || path.isEmpty())
+    importFiles({path});
+}
+
+void MainWindow::importFiles(const QStringList &paths)
+{
+    if (!m_settingsLoaded || m_runActive || m_exporting || paths.isEmpty() || paths.contains(QString()))
         return;
     if (m_settingsShown) {
-        // The dropped file is the one wanted; it takes the place of any
+        // The dropped files are the ones wanted; they take the place of any
         // command-line file still waiting.
         m_argumentsPending = false;
         leaveSettingsPage();
     }
-    m_pendingFiles = {path};
+    m_pendingFiles = paths;
     importCheckInSheet();
 }
 
@@ -592,7 +607,7 @@ void MainWindow::rerunCurrentSheet()
     if (m_currentFile.isEmpty() || m_currentFile.endsWith(kStatisticsExtension, Qt::CaseInsensitive))
         return;
     m_quietSuccess = true;
-    importFile(m_currentFile);
+    importFiles(m_currentFiles);
     m_quietSuccess = false;
 }
 
@@ -619,14 +634,16 @@ void MainWindow::importCheckInSheet()
         refreshButtonTips();
     };
 
-    QString path;
+    // Several files are one month in parts, read one after another.
+    QStringList paths;
     if (!m_pendingFiles.isEmpty()) {
-        path = m_pendingFiles.constFirst();
+        paths = m_pendingFiles;
         m_pendingFiles.clear();
     } else {
-        path = m_services.dialogs.chooseImportFile(this, importFilter());
+        paths = m_services.dialogs.chooseImportFiles(this, importFilter());
     }
-    if (path.isEmpty()) {
+    paths.removeAll(QString());
+    if (paths.isEmpty()) {
         endWithoutRun();
         return;
     }
@@ -647,11 +664,24 @@ void MainWindow::importCheckInSheet()
         }
     }
 
-    if (path.endsWith(kStatisticsExtension, Qt::CaseInsensitive)) {
+    const auto isStatisticsFile = [](const QString &p) { return p.endsWith(kStatisticsExtension, Qt::CaseInsensitive); };
+    if (paths.size() == 1 && isStatisticsFile(paths.constFirst())) {
         endWithoutRun();
-        Q_EMIT statisticsFileRequested(path);
+        Q_EMIT statisticsFileRequested(paths.constFirst());
         return;
     }
+    // A statistics file holds a finished month; it cannot be counted on
+    // from check-in rows.
+    const auto statisticsFile = std::find_if(paths.cbegin(), paths.cend(), isStatisticsFile);
+    if (statisticsFile != paths.cend()) {
+        m_services.messages.showMessage(QStringLiteral("错误"),
+                                        QStringLiteral("“%1”是考勤统计汇总文件，只能单独打开，不能与签到表一起导入！")
+                                            .arg(QFileInfo(*statisticsFile).fileName()),
+                                        MessageIcon::Error);
+        endWithoutRun();
+        return;
+    }
+    const QString path = paths.constFirst();
 
     bool namedOk = true;
     const NamedPersons named =
@@ -667,14 +697,14 @@ void MainWindow::importCheckInSheet()
     }
 
     const QString previousStatus = m_status->text();
-    m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
+    m_status->setText(QStringLiteral("%1：%2").arg(m_runState, fileNamesOf(paths)));
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
     // The approvals kept for the sheet's month (the "异常" view registers them).
     run->setStoredApprovalsUsed(true);
     m_sheetOpened = false;
     m_progress->setValue(0);
     const quint64 settingsBefore = m_settings.revision();
-    const bool succeeded = run->run(path);
+    const bool succeeded = run->run(paths);
     m_runActive = false;
     setWindowTitle(baseCaption());
     // The run may have taken the period and weekend days from the sheet.
@@ -688,6 +718,7 @@ void MainWindow::importCheckInSheet()
         // replaces the one shown, whose record folder is no longer needed.
         replaceRun(std::move(run));
         m_currentFile = path;
+        m_currentFiles = paths;
         m_runState = succeeded ? StatisticsRun::finishedState() : StatisticsRun::importingState();
         // Only now: a sheet that could not be read leaves the results shown,
         // and the button keeps acting on them.
@@ -698,7 +729,7 @@ void MainWindow::importCheckInSheet()
         m_exportButton->setEnabled(exportWasEnabled);
     }
     if (succeeded) {
-        m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
+        m_status->setText(QStringLiteral("%1：%2").arg(m_runState, fileNamesOf(paths)));
     } else {
         // Back to the idle look: an empty bar, and the status line of the
         // results still shown (none when the failed sheet replaced them).
@@ -810,6 +841,7 @@ void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, i
     m_statisticsTable = table;
     m_statisticsEditBound = editBound;
     m_currentFile = path;
+    m_currentFiles = {path};
     m_runState = StatisticsRun::finishedState();
     m_grid->model()->setTable(table ? table : m_blankTable.get());
     showFirstRows();
@@ -1004,21 +1036,35 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+namespace {
+
+// The files of a drop, in the order they come; empty unless all are local.
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList paths;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace
+
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.constFirst().isLocalFile())
+    if (!droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    const QString path = urls.constFirst().toLocalFile();
     // The drop ends once the import has started from the event loop, so the
     // file manager is not kept waiting for the whole run.
-    QTimer::singleShot(0, this, [this, path] { importFile(path); });
+    QTimer::singleShot(0, this, [this, paths] { importFiles(paths); });
 }

@@ -63,7 +63,10 @@ public:
     StatisticsRun *lastRun() const { return m_run.get(); }
     QString dataFolder() const { return m_services.dataFolder; }
     const WindowServices &services() const { return m_services; }
+    // The first file of the last import (or the statistics file shown), and
+    // all of them when the import read several.
     QString currentFile() const { return m_currentFile; }
+    QStringList currentFiles() const { return m_currentFiles; }
     QString runState() const { return m_runState; }
     bool settingsLoaded() const { return m_settingsLoaded; }
     bool settingsPageShown() const { return m_settingsShown; }
@@ -86,6 +89,8 @@ public Q_SLOTS:
     // Imports the sheet shown once more (the month's approvals changed);
     // its success is told by the status line alone.
     void rerunCurrentSheet();
+    // The same with several files, read one after another as one sheet.
+    void importFiles(const QStringList &paths);
     void print();
     void printPreview();
     // Shows the month calendar (true) or the summary grid (false) in the grid view.
@@ -192,6 +197,7 @@ private:
     std::unique_ptr<SummaryTable> m_blankTable;
     QStringList m_pendingFiles;
     QString m_currentFile;
+    QStringList m_currentFiles;
     QString m_runState;
     bool m_settingsLoaded = false;
     bool m_settingsShown = false;

@@ -2,10 +2,14 @@
 
 #include "department_selection_window.h"
 
+#include <QCollator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+
+#include <algorithm>
 
 QString StandardDialogs::chooseImportFile(QWidget *parent, const QString &filter)
 {
@@ -16,6 +20,25 @@ QString StandardDialogs::chooseImportFile(QWidget *parent, const QString &filter
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+QStringList StandardDialogs::chooseImportFiles(QWidget *parent, const QString &filter)
+{
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    // The dialog hands the selection over in no order the user chose; parts
+    // of a month are numbered, so the numbers decide (部门_2 before 部门_10).
+    QStringList files = dialog.selectedFiles();
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(files.begin(), files.end(), [&collator](const QString &a, const QString &b) {
+        return collator.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    });
+    return files;
 }
 
 QString StandardDialogs::chooseFolder(QWidget *parent, const QString &prompt)

@@ -21,6 +21,14 @@ public:
 
     // The file-open dialog of the import; empty when cancelled.
     virtual QString chooseImportFile(QWidget *parent, const QString &filter) = 0;
+    // The same offering several files at once (a month exported in parts),
+    // in the order they are to be read; empty when cancelled. Stand-ins that
+    // offer one file at a time need not override it.
+    virtual QStringList chooseImportFiles(QWidget *parent, const QString &filter)
+    {
+        const QString file = chooseImportFile(parent, filter);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
     // The folder-browse dialog; empty when cancelled.
     virtual QString chooseFolder(QWidget *parent, const QString &prompt) = 0;
     // The file-open dialog for a workbook the edits of a reopened statistics
@@ -40,6 +48,7 @@ class StandardDialogs : public WindowDialogs
 {
 public:
     QString chooseImportFile(QWidget *parent, const QString &filter) override;
+    QStringList chooseImportFiles(QWidget *parent, const QString &filter) override;
     QString chooseFolder(QWidget *parent, const QString &prompt) override;
     QString chooseWorkbookFile(QWidget *parent) override;
     QStringList chooseDepartments(QWidget *parent, const QStringList &departments) override;

@@ -26,7 +26,7 @@ public:
 protected:
     void configure(QCommandLineParser &parser) override
     {
-        parser.addPositionalArgument(QStringLiteral("SHEET"), QStringLiteral("Check-in sheet (.xls or .xlsx)."));
+        addSheetArguments(parser);
         parser.addOptions({
             {QStringLiteral("to"), QStringLiteral("Destination folder; the export folder is made inside it."),
              QStringLiteral("DIR")},
@@ -39,8 +39,8 @@ protected:
 
     int execute(const QCommandLineParser &parser) override
     {
-        if (parser.positionalArguments().size() != 1) {
-            printErr(QStringLiteral("export: expected exactly one SHEET\n"));
+        if (parser.positionalArguments().isEmpty()) {
+            printErr(QStringLiteral("export: expected at least one SHEET\n"));
             return ExitUsage;
         }
         const QString destination = parser.value(QStringLiteral("to"));
@@ -62,7 +62,7 @@ protected:
         run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                                    : StatisticsRun::PeriodPolicy::Refuse);
         run.setApprovals(setup->approvals);
-        if (!run.run(parser.positionalArguments().constFirst()))
+        if (!run.run(parser.positionalArguments()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
 
         // Names are checked against the run's department list before

@@ -1,6 +1,7 @@
 #include "command.h"
 
-#include "check_in_sheet.h"
+#include "check_in_sheet_series.h"
+#include "run_setup.h"
 
 namespace {
 
@@ -15,17 +16,17 @@ public:
 protected:
     void configure(QCommandLineParser &parser) override
     {
-        parser.addPositionalArgument(QStringLiteral("SHEET"), QStringLiteral("Check-in sheet (.xls or .xlsx)."));
+        addSheetArguments(parser);
     }
 
     int execute(const QCommandLineParser &parser) override
     {
-        if (parser.positionalArguments().size() != 1) {
-            printErr(QStringLiteral("rows: expected exactly one SHEET\n"));
+        if (parser.positionalArguments().isEmpty()) {
+            printErr(QStringLiteral("rows: expected at least one SHEET\n"));
             return ExitUsage;
         }
-        CheckInSheet sheet;
-        if (!sheet.open(parser.positionalArguments().constFirst())) {
+        CheckInSheetSeries sheet(parser.positionalArguments());
+        if (!sheet.open()) {
             printErr(sheet.errorTitle() + QStringLiteral(": ") + sheet.errorMessage() + QLatin1Char('\n'));
             return ExitFailure;
         }
@@ -42,7 +43,9 @@ protected:
                 cell = singleLine(cell);
             printOut(cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
         }
-        if (sheet.damaged()) {
+        // A later file that cannot be read makes the rows printed so far
+        // no whole sheet; damage leaves rows unprinted.
+        if (sheet.failed() || sheet.damaged()) {
             printErr(sheet.errorTitle() + QStringLiteral(": ") + sheet.errorMessage() + QLatin1Char('\n'));
             return ExitFailure;
         }

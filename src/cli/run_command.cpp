@@ -21,7 +21,7 @@ public:
 protected:
     void configure(QCommandLineParser &parser) override
     {
-        parser.addPositionalArgument(QStringLiteral("SHEET"), QStringLiteral("Check-in sheet (.xls or .xlsx)."));
+        addSheetArguments(parser);
         addRunOptions(parser);
         parser.addOptions({
             {QStringLiteral("format"), QStringLiteral("Output: table (default), tsv or json."), QStringLiteral("FORMAT"),
@@ -31,8 +31,8 @@ protected:
 
     int execute(const QCommandLineParser &parser) override
     {
-        if (parser.positionalArguments().size() != 1) {
-            printErr(QStringLiteral("run: expected exactly one SHEET\n"));
+        if (parser.positionalArguments().isEmpty()) {
+            printErr(QStringLiteral("run: expected at least one SHEET\n"));
             return ExitUsage;
         }
         const QString format = parser.value(QStringLiteral("format"));
@@ -50,7 +50,7 @@ protected:
         run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                                    : StatisticsRun::PeriodPolicy::Refuse);
         run.setApprovals(setup->approvals);
-        if (!run.run(parser.positionalArguments().constFirst()))
+        if (!run.run(parser.positionalArguments()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
         if (format == QLatin1String("json"))
             printOut(RunReport::json(run, ExceptionRules::fromSettings(setup->settings, setup->namedPersons),

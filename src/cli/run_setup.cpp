@@ -55,6 +55,14 @@ bool setsWeekendList(const QCommandLineParser &parser)
 
 } // namespace
 
+void addSheetArguments(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("SHEET"),
+                                 QStringLiteral("Check-in sheet (.xls or .xlsx). Several are read one after another, "
+                                                "in the order given, as one sheet (a month exported in parts)."),
+                                 QStringLiteral("SHEET..."));
+}
+
 void addSettingsOptions(QCommandLineParser &parser)
 {
     parser.addOptions({

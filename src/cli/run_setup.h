@@ -22,6 +22,8 @@ struct RunSetup
     ApprovalList approvals;       // --approvals FILE
 };
 
+// SHEET...: one check-in sheet, or several read one after another as one.
+void addSheetArguments(QCommandLineParser &parser);
 // --data-dir, --scheme and --set: the options that choose the settings.
 void addSettingsOptions(QCommandLineParser &parser);
 // Those and --named, --period and --approvals.

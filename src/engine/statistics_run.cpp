@@ -4,6 +4,7 @@
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "check_in_sheet.h"
+#include "check_in_sheet_series.h"
 #include "day_flush.h"
 #include "rule_support.h"
 #include "run_state.h"
@@ -106,6 +107,7 @@ void StatisticsRun::startRun()
     m_periodRefused = false;
     m_rowsLeftUncounted = false;
     m_titleRowText.clear();
+    m_sheetFileNames.clear();
     m_state->remarks.clear();
     m_state->dayStaging.clear();
     m_namedPersonsSeen.clear();
@@ -129,31 +131,60 @@ void StatisticsRun::resetResults(qint64 progressMaximum)
 
 bool StatisticsRun::run(const QString &path)
 {
+    return run(QStringList{path});
+}
+
+bool StatisticsRun::run(const QStringList &paths)
+{
     startRun();
     if (!m_settings.checkBeforeRun(m_feedback))
         return false;
-    readApprovalPersons(path);
-    CheckInSheet sheet;
-    if (!sheet.open(path)) {
-        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+    readApprovalPersons(paths);
+    CheckInSheetSeries sheets(paths);
+    if (!sheets.open()) {
+        m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
         return false;
     }
-    resetResults(sheet.usedRowCount());
-    if (!sheet.checkHeader()) {
-        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+    resetResults(sheets.expectedRowCount());
+    if (!sheets.checkHeader()) {
+        m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
         return false;
     }
-    m_titleRowText = sheet.titleRowText();
+    m_titleRowText = sheets.titleRowText();
+    if (sheets.fileCount() > 1)
+        m_sheetFileNames = sheets.fileNames();
     CheckInRow row;
-    if (!runRows([&sheet, &row]() { return sheet.nextRow(row) ? &row : nullptr; }))
+    int file = 0;
+    bool laterFileRefused = false;
+    const auto nextRow = [&]() -> const CheckInRow * {
+        if (!sheets.nextRow(row))
+            return nullptr;
+        if (row.sheetFile != file) {
+            file = row.sheetFile;
+            // The next file is open now: its rows are known, not guessed.
+            m_progressMaximum = qMax(sheets.expectedRowCount(), m_progress);
+            if (!laterFileFitsPeriod(row)) {
+                laterFileRefused = true;
+                return nullptr;
+            }
+        }
+        return &row;
+    };
+    if (!runRows(nextRow))
         return false;
+    if (laterFileRefused)
+        return false; // reported and dropped where it was found
+    if (sheets.failed()) {
+        dropResults();
+        m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
+        return false;
+    }
     // The rows up to the damage have been counted; their results stand, and
     // the user learns that the rest of the sheet was not read.
-    m_rowsLeftUncounted = sheet.damaged();
+    m_rowsLeftUncounted = sheets.damaged();
     if (m_rowsLeftUncounted)
-        m_feedback.showMessage(sheet.errorTitle(), sheet.errorMessage(), MessageIcon::Error);
+        m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
     completeRun();
-    sheet.close();
     return true;
 }
 
@@ -214,6 +245,7 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
         firstRow = false;
         const bool goOn = processRow(*row);
         m_previousRowNumber = row->sheetRow;
+        m_previousRowFile = row->sheetFile;
         m_previousRowDate = row->date;
         m_previousRowDateNumber = row->dateNumber;
         if (!goOn) {
@@ -250,14 +282,19 @@ void StatisticsRun::refuseTooManyPersons(const std::function<const CheckInRow *(
         lastName = name;
         lastDepartment = department;
     }
-    if (!m_records.folder().isEmpty())
-        QDir(m_records.folder()).removeRecursively();
-    m_summary.reset();
+    dropResults();
     m_feedback.showMessage(QStringLiteral("错误"),
                            QStringLiteral("签到表人数超过上限：一次最多统计%1人，本表有%2人。请按部门拆分签到表后分别导入！")
                                .arg(SummaryTable::MaxPersons)
                                .arg(persons),
                            MessageIcon::Error);
+}
+
+void StatisticsRun::dropResults()
+{
+    if (!m_records.folder().isEmpty())
+        QDir(m_records.folder()).removeRecursively();
+    m_summary.reset();
 }
 
 // A sheet counted against another month's period gets every day from the
@@ -269,9 +306,8 @@ bool StatisticsRun::checkPeriod(const CheckInRow &first)
         if (takePeriodFromSheet(m_settings, first.date, m_titleRowText))
             return true;
         m_feedback.showMessage(QStringLiteral("格式错误"),
-                               QStringLiteral("签到表第%1行的日期“%2”无法识别，不能按签到表的月份统计。")
-                                   .arg(first.sheetRow)
-                                   .arg(first.date),
+                               QStringLiteral("签到表%1的日期“%2”无法识别，不能按签到表的月份统计。")
+                                   .arg(rowPlace(first.sheetFile, first.sheetRow), first.date),
                                MessageIcon::Error);
         return false;
     }
@@ -289,6 +325,37 @@ bool StatisticsRun::checkPeriod(const CheckInRow &first)
         m_feedback.showMessage(periodMismatchTitle(), text, MessageIcon::Warning);
     m_periodRefused = true;
     return false;
+}
+
+// The files after the first are not asked about: the period was settled by
+// the first one, whose rows are already counted. A file of another month
+// among them is a wrong file, and counting it would fill its persons' days
+// with absences.
+bool StatisticsRun::laterFileFitsPeriod(const CheckInRow &first)
+{
+    // The period is fixed in dates by now, years included. A date that is
+    // no date cannot be placed; the run reports such dates where it walks
+    // over them.
+    const RunState &s = *m_state;
+    if (!sheetDate(first.date).isValid() || (first.dateNumber >= s.periodFirst && first.dateNumber <= s.periodLast))
+        return true;
+    dropResults();
+    const QString period = Calendar::dateText(s.periodFirst) + QStringLiteral(" 至 ") + Calendar::dateText(s.periodLast);
+    m_feedback.showMessage(periodMismatchTitle(),
+                           QStringLiteral("签到表“%1”（第%2个，共%3个）的日期（%4）不在统计时间段（%5）内，"
+                                          "本次导入未统计任何数据。请检查是否选错了文件！")
+                               .arg(m_sheetFileNames.value(first.sheetFile), QString::number(first.sheetFile + 1),
+                                    QString::number(m_sheetFileNames.size()), first.date, period),
+                           MessageIcon::Warning);
+    return false;
+}
+
+QString StatisticsRun::rowPlace(int sheetFile, int sheetRow) const
+{
+    const QString row = QStringLiteral("第%1行").arg(sheetRow);
+    if (m_sheetFileNames.size() < 2)
+        return row;
+    return QStringLiteral("“%1”").arg(m_sheetFileNames.value(sheetFile)) + row;
 }
 
 // The period's years come from the first row, once: a period across a year
@@ -365,7 +432,7 @@ bool StatisticsRun::processRow(const CheckInRow &row)
         if (s.personAllowance > 0)
             creditNamedPersonDay(s, row.date, end);
         if (s.day.dayPending && !flushDay(s, row.date, end))
-            reportUnwalkedDates(m_previousRowNumber, m_previousRowDate);
+            reportUnwalkedDates(m_previousRowFile, m_previousRowNumber, m_previousRowDate);
     }
 
     if (s.previousDepartment.isEmpty()) {
@@ -408,7 +475,7 @@ bool StatisticsRun::processRow(const CheckInRow &row)
     s.personAllowance = m_lastAllowance;
 
     if (!fillDaysWithoutRows(row))
-        reportUnwalkedDates(row.sheetRow, row.date);
+        reportUnwalkedDates(row.sheetFile, row.sheetRow, row.date);
 
     CheckIn checkIn{row.minute, row.date, row.time, department,
                     row.hasSeconds ? std::optional<qint64>(row.second) : std::nullopt};
@@ -456,16 +523,15 @@ bool StatisticsRun::fillDaysWithoutRows(const CheckInRow &row)
 // days without rows walked over years. The walk is refused and the user told
 // once per run; the rows themselves are still counted. The date named is the
 // row's when the walk led up to it, the previous row's when it led away.
-void StatisticsRun::reportUnwalkedDates(int sheetRow, const QString &date)
+void StatisticsRun::reportUnwalkedDates(int sheetFile, int sheetRow, const QString &date)
 {
     if (m_unwalkedDatesReported)
         return;
     m_unwalkedDatesReported = true;
     m_feedback.showMessage(QStringLiteral("格式错误"),
-                           QStringLiteral("签到表日期有误：第%1行的日期“%2”与前面的日期或统计时间段相隔一年以上，"
+                           QStringLiteral("签到表日期有误：%1的日期“%2”与前面的日期或统计时间段相隔一年以上，"
                                           "其间的日期未计缺勤。请检查签到表的日期！")
-                               .arg(sheetRow)
-                               .arg(date),
+                               .arg(rowPlace(sheetFile, sheetRow), date),
                            MessageIcon::Error);
 }
 
@@ -478,7 +544,7 @@ void StatisticsRun::completeRun()
         if (s.personAllowance > 0)
             creditNamedPersonDay(s, s.currentDay, DayEnd::RunCompletion);
         if (s.day.dayPending && !flushDay(s, s.currentDay, DayEnd::RunCompletion))
-            reportUnwalkedDates(m_previousRowNumber, m_previousRowDate);
+            reportUnwalkedDates(m_previousRowFile, m_previousRowNumber, m_previousRowDate);
         m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback, true);
     }
     m_summary.setFramedRows(m_summaryRow - 2);
@@ -503,13 +569,13 @@ void StatisticsRun::takeStoredApprovals(const QString &firstDate)
         m_runApprovals = std::move(*stored);
 }
 
-void StatisticsRun::readApprovalPersons(const QString &path)
+void StatisticsRun::readApprovalPersons(const QStringList &paths)
 {
     if (m_runApprovals.isEmpty() && !m_storedApprovalsUsed)
         return;
     // A sheet that cannot be read is reported by the run itself.
-    CheckInSheet sheet;
-    if (!sheet.open(path) || !sheet.checkHeader())
+    CheckInSheetSeries sheet(paths);
+    if (!sheet.open() || !sheet.checkHeader())
         return;
     CheckInRow row;
     QList<CheckInRow> rows;

@@ -11,6 +11,7 @@
 #include "summary_table.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,11 @@ public:
     // (the results are then valid); false when it ended on an error that was
     // reported through the feedback.
     bool run(const QString &path);
+    // The same over several sheets read one after another as one sheet, in
+    // the order given. The period is checked against the first file's first
+    // row; a later file that cannot be read, lacks a title or starts outside
+    // the period ends the run with nothing counted and nothing written.
+    bool run(const QStringList &paths);
     // The same over rows already read, in sheet order (for tools that hold a
     // sheet's rows, and to time the rules apart from the reading).
     bool run(std::span<const CheckInRow> rows);
@@ -89,7 +95,7 @@ private:
     // The list of the month of `firstDate` from the data folder, when wanted and none was set.
     void takeStoredApprovals(const QString &firstDate);
     // The sheet's persons for the approvals check (only read when there are approvals).
-    void readApprovalPersons(const QString &path);
+    void readApprovalPersons(const QStringList &paths);
     // `nextRow` with the 补卡 rows of the approvals put among each person's rows.
     std::function<const CheckInRow *()> withMakeUpRows(const std::function<const CheckInRow *()> &nextRow,
                                                        const CheckInRow &first);
@@ -101,7 +107,13 @@ private:
     void startPerson();
     bool fillDaysWithoutRows(const CheckInRow &row);
     void markOvernightLists(CheckIn &checkIn);
-    void reportUnwalkedDates(int sheetRow, const QString &date);
+    void reportUnwalkedDates(int sheetFile, int sheetRow, const QString &date);
+    // "第12行", naming the file when the run reads several.
+    QString rowPlace(int sheetFile, int sheetRow) const;
+    bool laterFileFitsPeriod(const CheckInRow &first);
+    // A run given up after rows were counted leaves no record files and an
+    // empty summary behind.
+    void dropResults();
     void completeRun();
     void reportUnmatchedNamedPersons();
     // One more step; shown when the feedback finds it due, or `always`.
@@ -137,7 +149,9 @@ private:
     QString m_lastRawName;       // the name cell of the previous row
     QString m_lastFormattedName; // and its formatted form
     int m_lastAllowance = 0;     // and the allowance of that name
-    int m_previousRowNumber = 0; // the row processed before the current one
+    QStringList m_sheetFileNames; // when the run reads several files
+    int m_previousRowNumber = 0;  // the row processed before the current one
+    int m_previousRowFile = 0;
     QString m_previousRowDate;
     int m_previousRowDateNumber = 0;
     QString m_overnightListsDepartment; // the department the two flags below were found for

@@ -30,6 +30,9 @@ struct CheckInRow
     bool hasSeconds = false; // the time splits at ":" into three parts or more
     bool dateAndTimeRead = false;
 
+    // Of several files read as one sheet, the one the row stands in (0-based).
+    int sheetFile = 0;
+
     void readDateAndTime();
 };
 

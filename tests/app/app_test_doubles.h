@@ -20,6 +20,7 @@ class TestDialogs : public WindowDialogs
 {
 public:
     QStringList files;   // answers of the file dialog, in order ("" cancels)
+    QList<QStringList> fileLists; // answers of the file dialog where it offers several files
     QStringList folders; // answers of the folder dialog
     QStringList workbooks; // answers of the workbook file dialog
     QList<QStringList> departmentAnswers; // answers of the department choice; the real window when empty
@@ -32,6 +33,14 @@ public:
     {
         prompts.append(filter);
         return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    // Answers from fileLists while it has any, else one file from files.
+    QStringList chooseImportFiles(QWidget *parent, const QString &filter) override
+    {
+        if (fileLists.isEmpty())
+            return WindowDialogs::chooseImportFiles(parent, filter);
+        prompts.append(filter);
+        return fileLists.takeFirst();
     }
     QString chooseFolder(QWidget *, const QString &prompt) override
     {

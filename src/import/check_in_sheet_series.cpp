@@ -1,0 +1,149 @@
+#include "check_in_sheet_series.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// What CheckInSheet tells the two kinds of workbook apart by.
+const QByteArray kZipMagic("PK\x03\x04", 4);
+const QByteArray kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+const QString kOpenFailedTitle = QStringLiteral("错误");
+const QString kOpenFailedText = QStringLiteral("表格打开失败1：请重试！");
+
+bool looksLikeWorkbook(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(kCompoundFileMagic.size());
+    return start.startsWith(kZipMagic) || start.startsWith(kCompoundFileMagic);
+}
+
+} // namespace
+
+CheckInSheetSeries::CheckInSheetSeries(const QStringList &paths)
+    : m_paths(paths)
+{
+    for (const QString &path : m_paths)
+        m_sizes.append(QFileInfo(path).size());
+}
+
+QStringList CheckInSheetSeries::fileNames() const
+{
+    QStringList names;
+    for (const QString &path : m_paths)
+        names.append(QFileInfo(path).fileName());
+    return names;
+}
+
+void CheckInSheetSeries::failOn(int file, const QString &title, const QString &message)
+{
+    m_errorTitle = title;
+    if (m_paths.size() < 2) {
+        m_errorMessage = message;
+        return;
+    }
+    m_errorMessage = QStringLiteral("签到表“%1”（第%2个，共%3个）读取失败，本次导入未统计任何数据。\n%4")
+                         .arg(QFileInfo(m_paths[file]).fileName(), QString::number(file + 1),
+                              QString::number(m_paths.size()), message);
+}
+
+bool CheckInSheetSeries::open()
+{
+    if (m_paths.isEmpty()) {
+        m_errorTitle = kOpenFailedTitle;
+        m_errorMessage = kOpenFailedText;
+        return false;
+    }
+    // A wrong file among several is found before the first row is counted;
+    // only what needs the whole workbook (a damaged package, a missing
+    // title) waits until the reading reaches the file.
+    if (m_paths.size() > 1) {
+        QStringList seen;
+        for (int file = 0; file < m_paths.size(); ++file) {
+            if (!looksLikeWorkbook(m_paths[file])) {
+                failOn(file, kOpenFailedTitle, kOpenFailedText);
+                return false;
+            }
+            // The same file twice would count its persons twice.
+            const QString canonical = QFileInfo(m_paths[file]).canonicalFilePath();
+            if (seen.contains(canonical)) {
+                failOn(file, kOpenFailedTitle, QStringLiteral("同一个签到表不能在一次导入中出现两次！"));
+                return false;
+            }
+            seen.append(canonical);
+        }
+    }
+    m_current = 0;
+    return openCurrent();
+}
+
+bool CheckInSheetSeries::openCurrent()
+{
+    if (!m_sheet.open(m_paths[m_current])) {
+        failOn(m_current, m_sheet.errorTitle(), m_sheet.errorMessage());
+        return false;
+    }
+    m_openedRows += m_sheet.usedRowCount();
+    m_openedBytes += m_sizes[m_current];
+    return true;
+}
+
+bool CheckInSheetSeries::checkHeader()
+{
+    if (m_sheet.checkHeader())
+        return true;
+    failOn(m_current, m_sheet.errorTitle(), m_sheet.errorMessage());
+    return false;
+}
+
+qint64 CheckInSheetSeries::expectedRowCount() const
+{
+    qint64 unopenedBytes = 0;
+    for (int file = m_current + 1; file < m_sizes.size(); ++file)
+        unopenedBytes += m_sizes[file];
+    if (unopenedBytes == 0 || m_openedBytes <= 0)
+        return m_openedRows;
+    return m_openedRows + qint64(double(m_openedRows) * double(unopenedBytes) / double(m_openedBytes));
+}
+
+bool CheckInSheetSeries::nextRow(CheckInRow &row)
+{
+    if (m_damaged || m_failed)
+        return false;
+    for (;;) {
+        if (m_sheet.nextRow(row)) {
+            row.sheetFile = m_current;
+            return true;
+        }
+        if (m_sheet.damaged()) {
+            // Reading on after a gap would count the persons around it with
+            // days missing; the rows up to it stand, the rest is named.
+            m_damaged = true;
+            m_errorTitle = m_sheet.errorTitle();
+            m_errorMessage = m_sheet.errorMessage();
+            if (m_paths.size() > 1) {
+                m_errorMessage = QStringLiteral("签到表“%1”（第%2个，共%3个）：")
+                                     .arg(QFileInfo(m_paths[m_current]).fileName(),
+                                          QString::number(m_current + 1), QString::number(m_paths.size()))
+                                 + m_errorMessage;
+                const QStringList unread = fileNames().mid(m_current + 1);
+                if (!unread.isEmpty())
+                    m_errorMessage += QStringLiteral("\n其后的签到表“%1”也未读取。").arg(unread.join(QStringLiteral("”、“")));
+            }
+            m_sheet.close();
+            return false;
+        }
+        m_sheet.close();
+        if (m_current + 1 >= m_paths.size())
+            return false;
+        ++m_current;
+        if (!openCurrent() || !checkHeader()) {
+            m_failed = true;
+            m_sheet.close();
+            return false;
+        }
+    }
+}

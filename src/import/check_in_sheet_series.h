@@ -1,0 +1,65 @@
+// Several check-in sheets read one after another as if they were one sheet:
+// a company too large for one file comes as several (per department, or cut
+// at the format's last row), and the rows of the next file simply continue
+// those of the one before. Only one file is open at a time.
+#pragma once
+
+#include "check_in_sheet.h"
+
+#include <QString>
+#include <QStringList>
+
+class CheckInSheetSeries
+{
+public:
+    explicit CheckInSheetSeries(const QStringList &paths);
+
+    // Before anything is counted, makes sure every file is there, readable
+    // and a workbook; then opens the first. On failure errorTitle() and
+    // errorMessage() say what to show, naming the file when there are several.
+    bool open();
+
+    // The header check of the first file; the others are checked when the
+    // reading reaches them.
+    bool checkHeader();
+
+    // Row 1 of the first file.
+    QString titleRowText() const { return m_sheet.titleRowText(); }
+
+    // The used-range rows of the files opened so far and, for the others,
+    // as many as their size suggests; exact once the last file is open.
+    qint64 expectedRowCount() const;
+
+    // The next data row, from the next file once one file's rows have ended
+    // (its sheetFile tells which). false after the last row of the last file,
+    // at damage (damaged()), or when a later file could not be opened or
+    // lacks a title (failed()).
+    bool nextRow(CheckInRow &row);
+
+    bool damaged() const { return m_damaged; }
+    bool failed() const { return m_failed; }
+
+    int fileCount() const { return int(m_paths.size()); }
+    // The file read last (0-based).
+    int currentFile() const { return m_current; }
+    // Names without their folders, for messages and the status line.
+    QStringList fileNames() const;
+
+    QString errorTitle() const { return m_errorTitle; }
+    QString errorMessage() const { return m_errorMessage; }
+
+private:
+    bool openCurrent();
+    void failOn(int file, const QString &title, const QString &message);
+
+    QStringList m_paths;
+    QList<qint64> m_sizes;
+    CheckInSheet m_sheet;
+    int m_current = 0;
+    qint64 m_openedRows = 0;  // used-range rows of the files opened
+    qint64 m_openedBytes = 0; // and their sizes
+    bool m_damaged = false;
+    bool m_failed = false;
+    QString m_errorTitle;
+    QString m_errorMessage;
+};
