@@ -18,7 +18,7 @@ esac
 # Build tools and libraries, then what the programs need at run time: a CJK
 # font (without one every label is boxes) and Qt's own translations.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgsf-1-dev
-    fonts-noto-cjk qt6-translations-l10n)
+    libical-dev fonts-noto-cjk qt6-translations-l10n)
 # The tests also open our workbooks with LibreOffice and read printed PDFs.
 if [[ $mode == test ]]; then
     packages+=(libreoffice-calc poppler-utils)

@@ -49,6 +49,7 @@ protected:
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
         run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                                    : StatisticsRun::PeriodPolicy::Refuse);
+        run.setOfficialHolidays(setup->officialHolidays ? &*setup->officialHolidays : nullptr);
         if (!run.run(parser.positionalArguments().constFirst()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
         if (format == QLatin1String("json"))

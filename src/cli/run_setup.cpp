@@ -76,6 +76,11 @@ void addRunOptions(QCommandLineParser &parser)
                         "period when it has one); holidays stay as set. Without it a sheet outside the period "
                         "is refused."),
          QStringLiteral("sheet")},
+        {QStringLiteral("holidays"),
+         QStringLiteral("official: before the first row is counted, fill the holiday list with the public holidays "
+                        "of the statistics period and adjust the weekend list (rest days of the holidays in, "
+                        "make-up workdays out), from the built-in table or the imported holidays.ics."),
+         QStringLiteral("official")},
     });
 }
 
@@ -129,6 +134,13 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
             return std::nullopt;
         }
         setup.periodFromSheet = true;
+    }
+    if (parser.isSet(QStringLiteral("holidays"))) {
+        if (parser.value(QStringLiteral("holidays")) != QStringLiteral("official")) {
+            printErr(QStringLiteral("%1: --holidays takes only official\n").arg(command));
+            return std::nullopt;
+        }
+        setup.officialHolidays = OfficialHolidays::forDataFolder(setup.dataFolder);
     }
     bool namedOk = true;
     const QString namedPath = parser.isSet(QStringLiteral("named"))

@@ -4,6 +4,7 @@
 
 #include "attendance_settings.h"
 #include "named_persons.h"
+#include "official_holidays.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -18,11 +19,13 @@ struct RunSetup
     AttendanceSettings settings;
     NamedPersons namedPersons;
     bool periodFromSheet = false; // --period sheet
+    // --holidays official: the holidays the run fills its lists from.
+    std::optional<OfficialHolidays> officialHolidays;
 };
 
 // --data-dir, --scheme and --set: the options that choose the settings.
 void addSettingsOptions(QCommandLineParser &parser);
-// Those and --named.
+// Those and --named, --period and --holidays.
 void addRunOptions(QCommandLineParser &parser);
 
 // The settings of the stored scheme with the --set changes applied (no

@@ -4,6 +4,7 @@
 #include "calendar.h"
 #include "check_in_sheet.h"
 #include "day_flush.h"
+#include "holiday_fill.h"
 #include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
@@ -261,7 +262,17 @@ bool StatisticsRun::fixPeriod(const CheckInRow &first)
     m_state->periodFirst = period.first;
     m_state->periodLast = period.last;
     m_records.setPeriod(period.first, period.last);
-    return true;
+    if (!m_officialHolidays)
+        return true;
+    const auto date = [](int n) { return QDate(n / 10000, n / 100 % 100, n % 100); };
+    int unknownYear = 0;
+    if (applyOfficialHolidays(m_settings, date(period.first), date(period.last), *m_officialHolidays, &unknownYear))
+        return true;
+    m_feedback.showMessage(unknownHolidayYearTitle(),
+                           unknownYear ? unknownHolidayYearText(unknownYear)
+                                       : QStringLiteral("签到表统计时间段设置不正确：请检查修改！"),
+                           MessageIcon::Error);
+    return false;
 }
 
 void StatisticsRun::startPerson()

@@ -16,6 +16,7 @@
 #include <span>
 
 class AttendanceSettings;
+class OfficialHolidays;
 struct CheckIn;
 struct CheckInRow;
 struct RunState;
@@ -39,6 +40,10 @@ public:
     void setPeriodPolicy(PeriodPolicy policy) { m_periodPolicy = policy; }
     // The run ended because the sheet lies outside the period.
     bool periodRefused() const { return m_periodRefused; }
+    // With holidays, the holiday list and the weekend list are filled for
+    // the period from them once its dates are fixed, before the first row
+    // is counted; a year they do not know ends the run with a message.
+    void setOfficialHolidays(const OfficialHolidays *holidays) { m_officialHolidays = holidays; }
 
     // Runs over the sheet at `path`. true when the run reached its completion
     // (the results are then valid); false when it ended on an error that was
@@ -84,6 +89,7 @@ private:
     UserFeedback &m_feedback;
     PeriodPolicy m_periodPolicy = PeriodPolicy::Ask;
     bool m_periodRefused = false;
+    const OfficialHolidays *m_officialHolidays = nullptr;
     QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
     QSet<QString> m_namedPersonsSeen; // the listed persons the sheet has, formatted
