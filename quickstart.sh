@@ -19,7 +19,7 @@ esac
 # font (without one every label is boxes), Qt's own translations and xdg-open
 # (which opens the sheet template and the export folder).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgsf-1-dev
-    fonts-noto-cjk qt6-translations-l10n xdg-utils)
+    libical-dev fonts-noto-cjk qt6-translations-l10n xdg-utils)
 # The tests also open our workbooks with LibreOffice and read printed PDFs.
 if [[ $mode == test ]]; then
     packages+=(libreoffice-calc poppler-utils)

@@ -38,6 +38,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libzip4 (>= 1.0)"
     "libexpat1 (>= 2.0.1)"
     "libgsf-1-114 (>= 1.14.8)"
+    "libical3 (>= 3.0)"
     "libglib2.0-0 (>= 2.12.0)"
     "libstdc++6 (>= 11)"
     "libgcc-s1 (>= 3.0)"

@@ -3,7 +3,9 @@
 #include "attendance_settings.h"
 #include "check_in_sheet.h"
 #include "check_in_template.h"
+#include "holiday_fill.h"
 #include "holiday_lists.h"
+#include "official_holidays.h"
 #include "scheme_store.h"
 #include "settings_fields.h"
 #include "shell_integration.h"
@@ -280,10 +282,33 @@ QGroupBox *SettingsPage::buildGroup(const QString &group)
             fill->setToolTip(QStringLiteral("填入统计时间段所在月份的全部周六、周日"));
             row->addWidget(fill);
             connect(fill, &QPushButton::clicked, this, [this] {
-                if (fillWeekendsOfPeriodMonths(m_settings, m_feedback, QDate::currentDate())) {
+                // Make-up workdays are Saturdays and Sundays that are no weekend.
+                const OfficialHolidays holidays = OfficialHolidays::forDataFolder(m_schemes.dataFolder());
+                if (fillWeekendsOfPeriodMonths(m_settings, m_feedback, QDate::currentDate(), &holidays)) {
                     refreshField(QStringLiteral("周末编辑框"));
                     refreshField(QStringLiteral("二月天数框"));
                 }
+            });
+        } else {
+            auto *fill = new QPushButton(QStringLiteral("按年份填入节假日"));
+            fill->setObjectName(QStringLiteral("按年份填入节假日按钮"));
+            fill->setToolTip(QStringLiteral("填入统计时间段内的法定节假日；假期中的其他休息日加入周末，调休上班日移出周末"));
+            row->addWidget(fill);
+            connect(fill, &QPushButton::clicked, this, [this] {
+                const OfficialHolidays holidays = OfficialHolidays::forDataFolder(m_schemes.dataFolder());
+                if (fillOfficialHolidaysOfPeriod(m_settings, m_feedback, QDate::currentDate(), holidays)) {
+                    refreshField(QStringLiteral("节假日编辑框"));
+                    refreshField(QStringLiteral("周末编辑框"));
+                }
+            });
+            auto *import = new QPushButton(QStringLiteral("导入节假日日历"));
+            import->setObjectName(QStringLiteral("导入节假日日历按钮"));
+            import->setToolTip(QStringLiteral("内置表没有的年份：导入iCalendar（.ics）节假日文件，以后按它填入"));
+            row->addWidget(import);
+            connect(import, &QPushButton::clicked, this, [this] {
+                const QString path = m_dialogs.chooseImportFile(this, QStringLiteral("iCalendar (*.ics)"));
+                if (!path.isEmpty())
+                    OfficialHolidays::importICalendar(path, m_schemes.dataFolder(), m_feedback);
             });
         }
         layout->addLayout(row);

@@ -62,6 +62,7 @@ protected:
         run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                                    : StatisticsRun::PeriodPolicy::Refuse);
         run.setApprovals(setup->approvals);
+        run.setOfficialHolidays(setup->officialHolidays ? &*setup->officialHolidays : nullptr);
         if (!run.run(parser.positionalArguments()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
 

@@ -89,6 +89,11 @@ void addRunOptions(QCommandLineParser &parser)
          QStringLiteral("Approvals of the month (.xlsx, .xls or .csv with the titles 姓名 部门 类型 开始时间 结束时间 "
                         "备注): leave, business trips, outings and make-up check-ins; see template --approvals."),
          QStringLiteral("FILE")},
+        {QStringLiteral("holidays"),
+         QStringLiteral("official: before the first row is counted, fill the holiday list with the public holidays "
+                        "of the statistics period and adjust the weekend list (rest days of the holidays in, "
+                        "make-up workdays out), from the built-in table or the imported holidays.ics."),
+         QStringLiteral("official")},
     });
 }
 
@@ -142,6 +147,13 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
             return std::nullopt;
         }
         setup.periodFromSheet = true;
+    }
+    if (parser.isSet(QStringLiteral("holidays"))) {
+        if (parser.value(QStringLiteral("holidays")) != QStringLiteral("official")) {
+            printErr(QStringLiteral("%1: --holidays takes only official\n").arg(command));
+            return std::nullopt;
+        }
+        setup.officialHolidays = OfficialHolidays::forDataFolder(setup.dataFolder);
     }
     bool namedOk = true;
     const QString namedPath = parser.isSet(QStringLiteral("named"))

@@ -5,6 +5,7 @@
 #include "approvals.h"
 #include "attendance_settings.h"
 #include "named_persons.h"
+#include "official_holidays.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -20,13 +21,15 @@ struct RunSetup
     NamedPersons namedPersons;
     bool periodFromSheet = false; // --period sheet
     ApprovalList approvals;       // --approvals FILE
+    // --holidays official: the holidays the run fills its lists from.
+    std::optional<OfficialHolidays> officialHolidays;
 };
 
 // SHEET...: one check-in sheet, or several read one after another as one.
 void addSheetArguments(QCommandLineParser &parser);
 // --data-dir, --scheme and --set: the options that choose the settings.
 void addSettingsOptions(QCommandLineParser &parser);
-// Those and --named, --period and --approvals.
+// Those and --named, --period, --approvals and --holidays.
 void addRunOptions(QCommandLineParser &parser);
 
 // The settings of the stored scheme with the --set changes applied (no

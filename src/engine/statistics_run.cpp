@@ -6,6 +6,7 @@
 #include "check_in_sheet.h"
 #include "check_in_sheet_series.h"
 #include "day_flush.h"
+#include "holiday_fill.h"
 #include "rule_support.h"
 #include "run_state.h"
 #include "shift_rules.h"
@@ -366,7 +367,17 @@ bool StatisticsRun::fixPeriod(const CheckInRow &first)
     m_state->periodFirst = period.first;
     m_state->periodLast = period.last;
     m_records.setPeriod(period.first, period.last);
-    return true;
+    if (!m_officialHolidays)
+        return true;
+    const auto date = [](int n) { return QDate(n / 10000, n / 100 % 100, n % 100); };
+    int unknownYear = 0;
+    if (applyOfficialHolidays(m_settings, date(period.first), date(period.last), *m_officialHolidays, &unknownYear))
+        return true;
+    m_feedback.showMessage(unknownHolidayYearTitle(),
+                           unknownYear ? unknownHolidayYearText(unknownYear)
+                                       : QStringLiteral("签到表统计时间段设置不正确：请检查修改！"),
+                           MessageIcon::Error);
+    return false;
 }
 
 void StatisticsRun::startPerson()

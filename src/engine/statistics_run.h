@@ -18,6 +18,7 @@
 #include <span>
 
 class AttendanceSettings;
+class OfficialHolidays;
 struct CheckIn;
 struct CheckInRow;
 struct RunState;
@@ -59,6 +60,10 @@ public:
     // What the last run made of them: the verdict on every entry and the
     // persons' leave and trip half-days. Empty without approvals.
     const ApprovalOutcome &approvalOutcome() const { return m_approvalOutcome; }
+    // With holidays, the holiday list and the weekend list are filled for
+    // the period from them once its dates are fixed, before the first row
+    // is counted; a year they do not know ends the run with a message.
+    void setOfficialHolidays(const OfficialHolidays *holidays) { m_officialHolidays = holidays; }
 
     // Runs over the sheet at `path`. true when the run reached its completion
     // (the results are then valid); false when it ended on an error that was
@@ -124,6 +129,7 @@ private:
     PeriodPolicy m_periodPolicy = PeriodPolicy::Ask;
     bool m_periodRefused = false;
     bool m_rowsLeftUncounted = false;
+    const OfficialHolidays *m_officialHolidays = nullptr;
     QString m_titleRowText; // row 1 of the sheet being read
     NamedPersons m_namedPersons;
     ApprovalList m_approvals;

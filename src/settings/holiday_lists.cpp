@@ -1,6 +1,7 @@
 #include "holiday_lists.h"
 
 #include "attendance_settings.h"
+#include "official_holidays.h"
 #include "user_feedback.h"
 
 #include <QDate>
@@ -101,7 +102,7 @@ bool clearWeekendDays(AttendanceSettings &settings, UserFeedback &feedback)
     return clearList(weekendList(), QStringLiteral("您确定要全部清空输入的周末吗？"), settings, feedback);
 }
 
-QString weekendListOfMonths(const QDate &first, const QDate &last)
+QString weekendListOfMonths(const QDate &first, const QDate &last, const OfficialHolidays *holidays)
 {
     QString list;
     if (!first.isValid() || !last.isValid())
@@ -110,6 +111,8 @@ QString weekendListOfMonths(const QDate &first, const QDate &last)
     int entries = 0;
     for (QDate day(first.year(), first.month(), 1); day <= end; day = day.addDays(1)) {
         if (day.dayOfWeek() < Qt::Saturday)
+            continue;
+        if (holidays && holidays->kind(day) == OfficialDayKind::MakeUpWorkday)
             continue;
         list += QStringLiteral("%1-%2,")
                     .arg(day.month(), 2, 10, QLatin1Char('0'))
@@ -130,25 +133,33 @@ void setWeekendListOfMonths(AttendanceSettings &settings, const QDate &first, co
     settings.updateMonthLength(quiet);
 }
 
-bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feedback, const QDate &today)
+std::optional<PeriodMonths> periodMonthsNear(const AttendanceSettings &settings, const QDate &today)
 {
     const int startMonth = settings.value(QStringLiteral("签月1"));
     const int endMonth = settings.value(QStringLiteral("签月2"));
-    if (startMonth < 1 || startMonth > 12 || endMonth < 1 || endMonth > 12) {
-        feedback.showMessage(QStringLiteral("设置错误"),
-                             QStringLiteral("签到表统计时间段设置不正确：请检查修改！"), MessageIcon::Error);
-        return false;
-    }
-
+    if (startMonth < 1 || startMonth > 12 || endMonth < 1 || endMonth > 12)
+        return std::nullopt;
     // The fields hold no year. Attendance is counted for the month just
     // ended or the one running, now and then prepared for the next one.
     const QDate latestStart = today.addMonths(1);
     int year = latestStart.year();
     if (QDate(year, startMonth, 1) > latestStart)
         --year;
-    const QDate first(year, startMonth, 1);
     // A period that ends in an earlier month runs into the next year.
-    const QDate last(endMonth < startMonth ? year + 1 : year, endMonth, 1);
+    return PeriodMonths{QDate(year, startMonth, 1), QDate(endMonth < startMonth ? year + 1 : year, endMonth, 1)};
+}
+
+bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feedback, const QDate &today,
+                                const OfficialHolidays *holidays)
+{
+    const std::optional<PeriodMonths> period = periodMonthsNear(settings, today);
+    if (!period) {
+        feedback.showMessage(QStringLiteral("设置错误"),
+                             QStringLiteral("签到表统计时间段设置不正确：请检查修改！"), MessageIcon::Error);
+        return false;
+    }
+    const QDate first = period->first;
+    const QDate last = period->last;
 
     const QString months = first.month() == last.month() && first.year() == last.year()
                                ? monthName(first)
@@ -158,6 +169,11 @@ bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feed
             QStringLiteral("注意"),
             QStringLiteral("周末列表中已有日期，是否替换为%1的全部周六、周日？").arg(months)))
         return false;
-    setWeekendListOfMonths(settings, first, last);
+    // The month length of February is the field's; the list says which year.
+    if (first.month() == 2)
+        settings.setText(QStringLiteral("二月天数框"), QString::number(first.daysInMonth()));
+    settings.setText(weekendList(), weekendListOfMonths(first, last, holidays));
+    NoFeedback quiet;
+    settings.updateMonthLength(quiet);
     return true;
 }

@@ -3,10 +3,13 @@
 // dates go in with repeated clicks.
 #pragma once
 
+#include <QDate>
 #include <QString>
 
+#include <optional>
+
 class AttendanceSettings;
-class QDate;
+class OfficialHolidays;
 class UserFeedback;
 
 // Appends 法年-法月-法日 to the holiday list and moves 法日 on by one day.
@@ -22,8 +25,9 @@ bool clearWeekendDays(AttendanceSettings &settings, UserFeedback &feedback);
 
 // Every Saturday and Sunday of the months from `first`'s to `last`'s (whole
 // months), in the weekend list's form: "MM-DD," per day, a line break after
-// every second entry, as the enter button writes it.
-QString weekendListOfMonths(const QDate &first, const QDate &last);
+// every second entry, as the enter button writes it. The make-up workdays of
+// `holidays`, when given, are left out.
+QString weekendListOfMonths(const QDate &first, const QDate &last, const OfficialHolidays *holidays = nullptr);
 
 // Sets the weekend list to weekendListOfMonths() and the month length from
 // it. A list that starts in February first sets 二月天数框 to that year's
@@ -35,4 +39,16 @@ void setWeekendListOfMonths(AttendanceSettings &settings, const QDate &first, co
 // year that puts it at most a month after `today` (in January the December
 // just past, in December the coming January). Asks before replacing a list that is not empty; returns
 // whether the list was filled.
-bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feedback, const QDate &today);
+// With `holidays`, their make-up workdays are left out.
+bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feedback, const QDate &today,
+                                const OfficialHolidays *holidays = nullptr);
+
+// The first days of the period's first and last months, placed as
+// fillWeekendsOfPeriodMonths() places them; nothing when 签月1 or 签月2 is no
+// month.
+struct PeriodMonths
+{
+    QDate first;
+    QDate last;
+};
+std::optional<PeriodMonths> periodMonthsNear(const AttendanceSettings &settings, const QDate &today);

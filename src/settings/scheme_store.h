@@ -51,6 +51,9 @@ class SchemeStore
 public:
     SchemeStore(const QString &dataFolder, UserFeedback &feedback);
 
+    // The folder the schemes are kept in (and the imported holiday calendar).
+    QString dataFolder() const { return m_dataFolder; }
+
     static constexpr int DefaultZoom = 100;
 
     // Writes the scheme list, the zoom and the current scheme file. Refuses

@@ -183,7 +183,7 @@ void TestDebianPackage::dependsOn_data()
 {
     QTest::addColumn<QString>("package");
     for (const char *name : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
-                             "libqt6network6", "libxlsxwriter4", "libzip4", "libexpat1", "libgsf-1-114",
+                             "libqt6network6", "libxlsxwriter4", "libzip4", "libexpat1", "libgsf-1-114", "libical3",
                              "fonts-noto-cjk", "qt6-translations-l10n", "xdg-utils"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
