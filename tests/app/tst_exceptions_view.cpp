@@ -271,7 +271,7 @@ void TestExceptionsView::settledExceptionDisappearsAndIsKept()
     m_fixture->dialogs.departmentAnswers = {{QStringLiteral("生产部"), QStringLiteral("销售部")}};
     QTest::mouseClick(m_fixture->find<QPushButton>(QStringLiteral("按钮_导出")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!w.resultCommands()->workerRunning(), 60000);
-    QVERIFY(m_fixture->messages.texts().contains(QStringLiteral("导出考勤表成功！")));
+    QVERIFY(m_fixture->messages.firstLines().contains(QStringLiteral("导出考勤表成功！")));
     QString statisticsFile;
     for (QDirIterator it(exportFolder, {QStringLiteral("*.vrdq")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
