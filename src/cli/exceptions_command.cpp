@@ -52,9 +52,7 @@ protected:
             return ExitUsage;
 
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
-        run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
-                                                   : StatisticsRun::PeriodPolicy::Refuse);
-        run.setApprovals(setup->approvals);
+        applyRunOptions(run, *setup);
         if (!run.run(parser.positionalArguments()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
 

@@ -59,10 +59,7 @@ protected:
         if (!setup)
             return ExitUsage;
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
-        run.setPeriodPolicy(setup->periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
-                                                   : StatisticsRun::PeriodPolicy::Refuse);
-        run.setApprovals(setup->approvals);
-        run.setOfficialHolidays(setup->officialHolidays ? &*setup->officialHolidays : nullptr);
+        applyRunOptions(run, *setup);
         if (!run.run(parser.positionalArguments()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
 

@@ -4,6 +4,7 @@
 #include "command.h"
 #include "data_folder.h"
 #include "scheme_store.h"
+#include "statistics_run.h"
 #include "user_feedback.h"
 
 #include <QDate>
@@ -183,4 +184,12 @@ int refusedForPeriod(const QString &command)
                             "over its own month, or --set the period fields 签月1 签日1 签月2 签日2\n")
                  .arg(command));
     return ExitUsage;
+}
+
+void applyRunOptions(StatisticsRun &run, const RunSetup &setup)
+{
+    run.setPeriodPolicy(setup.periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
+                                              : StatisticsRun::PeriodPolicy::Refuse);
+    run.setApprovals(setup.approvals);
+    run.setOfficialHolidays(setup.officialHolidays ? &*setup.officialHolidays : nullptr);
 }

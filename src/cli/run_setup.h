@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class StatisticsRun;
 class UserFeedback;
 
 struct RunSetup
@@ -40,6 +41,10 @@ std::optional<RunSetup> prepareSettings(const QCommandLineParser &parser, UserFe
 // prepareSettings, the named-person list and the approvals file.
 std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedback &feedback,
                                    const QString &command);
+
+// Hands the run what --period, --approvals and --holidays asked for, so
+// every command that runs a sheet runs it alike.
+void applyRunOptions(StatisticsRun &run, const RunSetup &setup);
 
 // After a run refused for the period (its message is out): the way on, and
 // the exit code.
