@@ -1,3 +1,4 @@
+#include "cli_process.h"
 #include "file_io.h"
 #include "gbk_text.h"
 #include "sheet_builder.h"
@@ -14,24 +15,6 @@
 #include <QTest>
 
 namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    process.start(QStringLiteral(PELVANTI_CLI), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 } // namespace
 
@@ -85,7 +68,7 @@ void TestCli::initTestCase()
 
 void TestCli::rowsPrintsElevenCells()
 {
-    const Result r = runCli({QStringLiteral("rows"), m_sheet});
+    const CliResult r = runCli({QStringLiteral("rows"), m_sheet});
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -102,20 +85,20 @@ void TestCli::headerErrorExitsTwo()
     titles.removeAll(QStringLiteral("部门"));
     const QString path = m_dir.filePath(QStringLiteral("no-department.xlsx"));
     QVERIFY(writeCheckInSheet(path, {}, titles));
-    const Result header = runCli({QStringLiteral("rows"), path});
+    const CliResult header = runCli({QStringLiteral("rows"), path});
     QCOMPARE(header.exitCode, 2);
     QCOMPARE(header.err.trimmed(),
              QStringLiteral("格式错误: 签到表格式错误，读取失败：找不到 \"部门\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
 
     const QString text = m_dir.filePath(QStringLiteral("text.xls"));
     QVERIFY(FileIo::writeAtomically(text, "name,department\n"));
-    const Result notSheet = runCli({QStringLiteral("rows"), text});
+    const CliResult notSheet = runCli({QStringLiteral("rows"), text});
     QCOMPARE(notSheet.exitCode, 1);
     const QStringList notSheetLines = notSheet.err.trimmed().split(QLatin1Char('\n'));
     QCOMPARE(notSheetLines.constFirst(), QStringLiteral("错误: 表格打开失败1：请重试！"));
     QVERIFY2(notSheetLines.value(1).contains(QStringLiteral("text.xls")), qPrintable(notSheet.err));
 
-    const Result help = runCli({QStringLiteral("rows"), QStringLiteral("--help")});
+    const CliResult help = runCli({QStringLiteral("rows"), QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains(QStringLiteral("SHEET")));
 }
@@ -132,7 +115,7 @@ void TestCli::runPrintsEveryFormat()
 {
     QFETCH(QString, format);
     const QString data = m_dir.filePath(QStringLiteral("data-") + format);
-    const Result r = runCli({QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"), data,
+    const CliResult r = runCli({QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"), data,
                              QStringLiteral("--format"), format, QStringLiteral("--set"), QStringLiteral("签月1=11"),
                              QStringLiteral("--set"), QStringLiteral("签月2=11"), QStringLiteral("--set"),
                              QStringLiteral("签日2=30")});
@@ -187,7 +170,7 @@ void TestCli::runRejectsBadOptions()
 {
     QFETCH(QStringList, extra);
     QFETCH(QString, error);
-    const Result r = runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"),
+    const CliResult r = runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"),
                                         m_dir.filePath(QStringLiteral("data-bad"))}
                             + extra);
     QCOMPARE(r.exitCode, 2);
@@ -198,18 +181,18 @@ void TestCli::templateRunsEndToEnd()
 {
     const QString folder = m_dir.filePath(QStringLiteral("template"));
     QDir().mkpath(folder);
-    const Result written = runCli({QStringLiteral("template"), folder});
+    const CliResult written = runCli({QStringLiteral("template"), folder});
     QCOMPARE(written.exitCode, 0);
     const QString path = written.out.trimmed();
     QVERIFY(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^签到表模板_\\d{3}\\.xls$"))));
     // The example sheet covers November 2026: taking the period from the
     // sheet is the same as setting that month and its weekend days by hand.
-    const Result run = runCli({QStringLiteral("run"), path, QStringLiteral("--data-dir"),
+    const CliResult run = runCli({QStringLiteral("run"), path, QStringLiteral("--data-dir"),
                                m_dir.filePath(QStringLiteral("data-template")), QStringLiteral("--format"),
                                QStringLiteral("tsv"), QStringLiteral("--period"), QStringLiteral("sheet")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() > 3);
-    const Result byHand = runCli(
+    const CliResult byHand = runCli(
         {QStringLiteral("run"), path, QStringLiteral("--data-dir"),
          m_dir.filePath(QStringLiteral("data-template-set")), QStringLiteral("--format"),
          QStringLiteral("tsv"), QStringLiteral("--set"), QStringLiteral("签月1=11"), QStringLiteral("--set"),
@@ -237,7 +220,7 @@ void TestCli::sheetOutsideThePeriodIsRefused()
     QStringList arguments{command, m_sheet, QStringLiteral("--data-dir"), data};
     if (command == QLatin1String("export"))
         arguments << QStringLiteral("--to") << to;
-    const Result refused = runCli(arguments);
+    const CliResult refused = runCli(arguments);
     QCOMPARE(refused.exitCode, 2);
     QVERIFY(refused.out.isEmpty());
     QVERIFY2(refused.err.contains(
@@ -249,7 +232,7 @@ void TestCli::sheetOutsideThePeriodIsRefused()
     QVERIFY(!QFileInfo::exists(QDir(data).filePath(QStringLiteral("2026年11月考勤统计"))));
     QVERIFY(!QFileInfo::exists(to));
 
-    const Result taken = runCli(arguments + QStringList{QStringLiteral("--period"), QStringLiteral("sheet")});
+    const CliResult taken = runCli(arguments + QStringList{QStringLiteral("--period"), QStringLiteral("sheet")});
     QCOMPARE(taken.exitCode, 0);
     QVERIFY2(taken.err.contains(QStringLiteral("成功: 签到数据导入成功！")), qPrintable(taken.err));
     // Neither the empty weekend list of the fresh settings nor the period is complained about.
@@ -321,14 +304,14 @@ void TestCli::calendarOfTheExampleSheet()
 {
     const QString folder = m_dir.filePath(QStringLiteral("template-calendar"));
     QDir().mkpath(folder);
-    const Result written = runCli({QStringLiteral("template"), folder});
+    const CliResult written = runCli({QStringLiteral("template"), folder});
     QCOMPARE(written.exitCode, 0);
     const QString sheet = written.out.trimmed();
     const QStringList november =
         novemberRun(m_dir.filePath(QStringLiteral("data-calendar"))) +
         QStringList{QStringLiteral("--set"), QStringLiteral("周末编辑框=11-01,11-07,11-08,11-14,11-15,11-21,"
                                                             "11-22,11-28,11-29,")};
-    const Result run =
+    const CliResult run =
         runCli(QStringList{QStringLiteral("run"), sheet, QStringLiteral("--format"), QStringLiteral("json")} +
                november);
     QCOMPARE(run.exitCode, 0);
@@ -372,13 +355,13 @@ void TestCli::calendarOfTheExampleSheet()
 
     // The reopened statistics file gives the same calendar.
     const QString to = m_dir.filePath(QStringLiteral("export-calendar"));
-    const Result exported =
+    const CliResult exported =
         runCli(QStringList{QStringLiteral("export"), sheet, QStringLiteral("--to"), to} + november);
     QCOMPARE(exported.exitCode, 0);
     const QStringList paths = exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(paths.size(), 3);
     QVERIFY(QFileInfo(paths.at(2)).size() > 0);
-    const Result shown =
+    const CliResult shown =
         runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"), QStringLiteral("json")});
     QCOMPARE(shown.exitCode, 0);
     const QJsonArray reopened =
@@ -386,7 +369,7 @@ void TestCli::calendarOfTheExampleSheet()
     QCOMPARE(reopened, withoutWorkDates(calendar));
 
     // The table gains nothing.
-    const Result table = runCli(QStringList{QStringLiteral("run"), sheet} + november);
+    const CliResult table = runCli(QStringList{QStringLiteral("run"), sheet} + november);
     QCOMPARE(table.exitCode, 0);
     QVERIFY(!table.out.contains(QStringLiteral("calendar")));
     QCOMPARE(table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), summary.size() + 1);
@@ -406,7 +389,7 @@ void TestCli::exportThenShow()
     QFETCH(QString, departments);
     QFETCH(QString, format);
     const QString to = m_dir.filePath(QStringLiteral("export-") + format);
-    const Result exported = runCli(QStringList{QStringLiteral("export"), m_sheet, QStringLiteral("--to"), to,
+    const CliResult exported = runCli(QStringList{QStringLiteral("export"), m_sheet, QStringLiteral("--to"), to,
                                                QStringLiteral("--departments"), departments}
                                    + novemberRun(m_dir.filePath(QStringLiteral("data-export-") + format)));
     QCOMPARE(exported.exitCode, 0);
@@ -418,7 +401,7 @@ void TestCli::exportThenShow()
     QCOMPARE(paths.at(2), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月考勤日历.xlsx")));
     QVERIFY(QFileInfo(paths.at(0)).size() > 0);
 
-    const Result shown = runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"), format});
+    const CliResult shown = runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"), format});
     QCOMPARE(shown.exitCode, 0);
     QVERIFY2(shown.err.contains(QStringLiteral("成功: 导入考勤统计数据成功！")), qPrintable(shown.err));
     // Whatever departments went into the workbook, the statistics file keeps the whole table.
@@ -456,7 +439,7 @@ void TestCli::exportRejectsBadOptions()
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
     const QString data = m_dir.filePath(QStringLiteral("data-export-bad"));
-    const Result r = runCli(QStringList{QStringLiteral("export"), m_sheet} + arguments + novemberRun(data));
+    const CliResult r = runCli(QStringList{QStringLiteral("export"), m_sheet} + arguments + novemberRun(data));
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(error), qPrintable(r.err));
 }
@@ -465,7 +448,7 @@ void TestCli::showRefusesADamagedFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("foreign.vrdq"));
     QVERIFY(FileIo::writeAtomically(path, "0000000000000000*0000"));
-    const Result r = runCli({QStringLiteral("show"), path});
+    const CliResult r = runCli({QStringLiteral("show"), path});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.trimmed(), QStringLiteral("错误: 考勤统计数据导入失败！"));
     QVERIFY(r.out.isEmpty());
@@ -494,10 +477,10 @@ double stored(const QString &workbook, const QString &cell)
 QStringList TestCli::exportExample(const QString &folder)
 {
     QDir().mkpath(folder);
-    const Result written = runCli({QStringLiteral("template"), folder});
+    const CliResult written = runCli({QStringLiteral("template"), folder});
     if (written.exitCode != 0)
         return {};
-    const Result exported = runCli(QStringList{QStringLiteral("export"), written.out.trimmed(), QStringLiteral("--to"),
+    const CliResult exported = runCli(QStringList{QStringLiteral("export"), written.out.trimmed(), QStringLiteral("--to"),
                                                folder, QStringLiteral("--departments"), QStringLiteral("all")}
                                    + exampleMonth(QDir(folder).filePath(QStringLiteral("data"))));
     return exported.exitCode == 0 ? exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
@@ -519,13 +502,13 @@ void TestCli::editCorrectsBothFiles()
     // 李芳 (row 3 of 生产部, total in row 7): one late arrival less is 010 more pay.
     QCOMPARE(stored(workbook, QStringLiteral("N3")), -210.0);
     const double total = stored(workbook, QStringLiteral("N7"));
-    const Result r = edit(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("5"));
+    const CliResult r = edit(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("5"));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out, workbook + QLatin1Char('\n') + statistics + QLatin1Char('\n'));
     QCOMPARE(stored(workbook, QStringLiteral("I3")), 5.0);
     QCOMPARE(stored(workbook, QStringLiteral("N3")), -200.0);
     QCOMPARE(stored(workbook, QStringLiteral("N7")), total + 10);
-    const Result shown = runCli({QStringLiteral("show"), statistics, QStringLiteral("--format"), QStringLiteral("tsv")});
+    const CliResult shown = runCli({QStringLiteral("show"), statistics, QStringLiteral("--format"), QStringLiteral("tsv")});
     QVERIFY(shown.out.contains(QStringLiteral("李  芳\t生产部\t0\t0\t0\t0\t0\t0\t0\t5\t")));
 
     // More corrections, in both departments, halves included; the spreadsheet
@@ -535,7 +518,7 @@ void TestCli::editCorrectsBothFiles()
     QCOMPARE(edit(QStringLiteral("刘洋"), QStringLiteral("周末"), QStringLiteral("1.5")).exitCode, 0);
     QCOMPARE(edit(QStringLiteral("孙丽华"), QStringLiteral("半天旷工"), QStringLiteral("0")).exitCode, 0);
     // The same value again changes nothing and says so.
-    const Result again = edit(QStringLiteral("刘洋"), QStringLiteral("周末"), QStringLiteral("1.50"));
+    const CliResult again = edit(QStringLiteral("刘洋"), QStringLiteral("周末"), QStringLiteral("1.50"));
     QCOMPARE(again.exitCode, 0);
     QVERIFY(again.out.isEmpty());
     QVERIFY2(again.err.contains(QStringLiteral("nothing changed")), qPrintable(again.err));
@@ -591,7 +574,7 @@ void TestCli::editRefusalsChangeNothing()
     QCOMPARE(paths.size(), 3);
     const QByteArray workbook = *FileIo::readAll(paths.at(0));
     const QByteArray statistics = *FileIo::readAll(paths.at(1));
-    const Result r = runCli(QStringList{QStringLiteral("edit"), paths.at(1)} + arguments
+    const CliResult r = runCli(QStringList{QStringLiteral("edit"), paths.at(1)} + arguments
                             + exampleMonth(QDir(folder).filePath(QStringLiteral("data"))));
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(error), qPrintable(r.err));
@@ -618,7 +601,7 @@ void TestCli::namedListReadsInEitherEncoding()
                                   QStringLiteral("周末编辑框=11-01,11-07,")} +
                       novemberRun(m_dir.filePath(QStringLiteral("data-named-") + tag)) + extra);
     };
-    const Result unlisted = run(QStringLiteral("none"), {});
+    const CliResult unlisted = run(QStringLiteral("none"), {});
     QCOMPARE(unlisted.exitCode, 0);
     QVERIFY2(!unlisted.err.contains(QStringLiteral("新方案")), qPrintable(unlisted.err));
     QVERIFY2(!unlisted.err.contains(QStringLiteral("名单提示")), qPrintable(unlisted.err));
@@ -627,7 +610,7 @@ void TestCli::namedListReadsInEitherEncoding()
     for (const auto &[tag, bytes] : files) {
         const QString path = m_dir.filePath(QStringLiteral("named-%1.txt").arg(tag));
         QVERIFY(FileIo::writeAtomically(path, bytes));
-        const Result r = run(tag, {QStringLiteral("--named"), path});
+        const CliResult r = run(tag, {QStringLiteral("--named"), path});
         QCOMPARE(r.exitCode, 0);
         if (first.isEmpty())
             first = r.out;

@@ -1,3 +1,4 @@
+#include "cli_process.h"
 #include "workbook_cell_edit.h"
 
 #include <QDir>
@@ -14,25 +15,7 @@
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    process.start(QStringLiteral(PELVANTI_CLI), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-QJsonObject jsonOf(const Result &result)
+QJsonObject jsonOf(const CliResult &result)
 {
     return QJsonDocument::fromJson(result.out.toUtf8()).object();
 }
@@ -73,7 +56,7 @@ private:
 void TestCliExceptions::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const Result made = runCli({QStringLiteral("template"), m_dir.path()});
+    const CliResult made = runCli({QStringLiteral("template"), m_dir.path()});
     QCOMPARE(made.exitCode, 0);
     const QStringList sheets = QDir(m_dir.path()).entryList({QStringLiteral("*.xls")});
     QCOMPARE(sheets.size(), 1);
@@ -84,10 +67,10 @@ void TestCliExceptions::initTestCase()
 
 void TestCliExceptions::exceptionsAddUpToTheCounts()
 {
-    const Result run = runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--format"),
+    const CliResult run = runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--format"),
                                           QStringLiteral("json")} + m_november);
     QCOMPARE(run.exitCode, 0);
-    const Result listed = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
+    const CliResult listed = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
                                              QStringLiteral("json")} + m_november);
     QCOMPARE(listed.exitCode, 0);
     const QJsonArray summary = jsonOf(run).value(QStringLiteral("summary")).toArray();
@@ -148,10 +131,10 @@ void TestCliExceptions::tableAndTsvListEveryException_data()
 void TestCliExceptions::tableAndTsvListEveryException()
 {
     QFETCH(QString, format);
-    const Result json = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
+    const CliResult json = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
                                            QStringLiteral("json")} + m_november);
     const int count = int(jsonOf(json).value(QStringLiteral("exceptions")).toArray().size());
-    const Result r =
+    const CliResult r =
         runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"), format} + m_november);
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -165,18 +148,18 @@ void TestCliExceptions::tableAndTsvListEveryException()
 
 void TestCliExceptions::minutesReachRunShowAndTheCalendarWorkbook()
 {
-    const Result run = runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--format"),
+    const CliResult run = runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--format"),
                                           QStringLiteral("json")} + m_november);
     const QJsonArray persons = jsonOf(run).value(QStringLiteral("persons")).toArray();
     const QString to = m_dir.filePath(QStringLiteral("export"));
-    const Result exported = runCli(QStringList{QStringLiteral("export"), m_sheet, QStringLiteral("--to"), to} +
+    const CliResult exported = runCli(QStringList{QStringLiteral("export"), m_sheet, QStringLiteral("--to"), to} +
                                    m_november);
     QCOMPARE(exported.exitCode, 0);
     const QStringList paths = exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(paths.size(), 3);
 
     // The reopened statistics file, measured by the same settings.
-    const Result shown = runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"),
+    const CliResult shown = runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"),
                                  QStringLiteral("json"), QStringLiteral("--data-dir"),
                                  m_dir.filePath(QStringLiteral("data"))});
     QCOMPARE(shown.exitCode, 0);
@@ -217,7 +200,7 @@ void TestCliExceptions::minutesReachRunShowAndTheCalendarWorkbook()
 
 void TestCliExceptions::approvalsSettleAndUnusedOnesAreListed()
 {
-    const Result before = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
+    const CliResult before = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
                                              QStringLiteral("json")} + m_november);
     const QJsonArray open = jsonOf(before).value(QStringLiteral("exceptions")).toArray();
     // The first absent half, and a late arrival's half (worked anyway).
@@ -253,7 +236,7 @@ void TestCliExceptions::approvalsSettleAndUnusedOnesAreListed()
                    .toUtf8());
     file.close();
 
-    const Result after = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
+    const CliResult after = runCli(QStringList{QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"),
                                             QStringLiteral("json"), QStringLiteral("--approvals"), approvals} +
                                 m_november);
     QCOMPARE(after.exitCode, 0);
@@ -276,7 +259,7 @@ void TestCliExceptions::badOptionsAreRefused()
     QCOMPARE(runCli({QStringLiteral("exceptions")}).exitCode, 2);
     QCOMPARE(runCli({QStringLiteral("exceptions"), m_sheet, QStringLiteral("--format"), QStringLiteral("xml")}).exitCode,
              2);
-    const Result overview = runCli({QStringLiteral("--help")});
+    const CliResult overview = runCli({QStringLiteral("--help")});
     QVERIFY(overview.out.contains(QStringLiteral("exceptions")));
 }
 

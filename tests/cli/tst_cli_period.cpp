@@ -1,6 +1,7 @@
 // The statistics period on the command line: a period across a month end set
 // with --set (the weekend list given that way sets the month length), and
 // the holiday fill of --holidays official.
+#include "cli_process.h"
 #include "sheet_builder.h"
 #include "zip_entries.h"
 
@@ -13,24 +14,6 @@
 #include <QTest>
 
 namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    process.start(QStringLiteral(PELVANTI_CLI), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 QList<SheetRow> fullDay(const QString &name, const QString &date)
 {
@@ -71,7 +54,7 @@ void TestCliPeriod::periodAcrossAMonthEndSetOnTheCommandLine()
     arguments << setting(QStringLiteral("签月1=11")) << setting(QStringLiteral("签日1=26"))
               << setting(QStringLiteral("签月2=12")) << setting(QStringLiteral("签日2=25"))
               << setting(QStringLiteral("周末编辑框=11-28,11-29,12-05,12-06,12-12,12-13,12-19,12-20,"));
-    const Result result = runCli(arguments);
+    const CliResult result = runCli(arguments);
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(!result.out.contains(QStringLiteral("11-31")), qPrintable(result.out));
     QVERIFY2(!result.err.contains(QStringLiteral("11-31")), qPrintable(result.err));
@@ -90,7 +73,7 @@ void TestCliPeriod::officialHolidaysFillTheListsForTheRun()
 {
     const QString sheet = m_dir.filePath(QStringLiteral("october.xlsx"));
     QVERIFY(writeCheckInSheet(sheet, fullDay(QStringLiteral("张三"), QStringLiteral("2025-10-09"))));
-    const Result result = runCli({QStringLiteral("run"), sheet, QStringLiteral("--data-dir"),
+    const CliResult result = runCli({QStringLiteral("run"), sheet, QStringLiteral("--data-dir"),
                                   m_dir.filePath(QStringLiteral("data-october")), QStringLiteral("--period"),
                                   QStringLiteral("sheet"), QStringLiteral("--holidays"), QStringLiteral("official"),
                                   QStringLiteral("--format"), QStringLiteral("json")});
@@ -103,7 +86,7 @@ void TestCliPeriod::officialHolidaysFillTheListsForTheRun()
         QVERIFY2(!attendance.contains(QStringLiteral("全天旷工：2025-10-") + QString::fromLatin1(day)), day);
     QVERIFY2(attendance.contains(QStringLiteral("全天旷工：2025-10-31")), qPrintable(attendance));
 
-    const Result without = runCli({QStringLiteral("run"), sheet, QStringLiteral("--data-dir"),
+    const CliResult without = runCli({QStringLiteral("run"), sheet, QStringLiteral("--data-dir"),
                                    m_dir.filePath(QStringLiteral("data-october-plain")), QStringLiteral("--period"),
                                    QStringLiteral("sheet"), QStringLiteral("--format"), QStringLiteral("json")});
     QCOMPARE(without.exitCode, 0);
@@ -114,7 +97,7 @@ void TestCliPeriod::officialHolidaysOfAnUnknownYearRefuseTheRun()
 {
     const QString sheet = m_dir.filePath(QStringLiteral("later.xlsx"));
     QVERIFY(writeCheckInSheet(sheet, fullDay(QStringLiteral("张三"), QStringLiteral("2031-03-09"))));
-    const Result result = runCli({QStringLiteral("run"), sheet, QStringLiteral("--data-dir"),
+    const CliResult result = runCli({QStringLiteral("run"), sheet, QStringLiteral("--data-dir"),
                                   m_dir.filePath(QStringLiteral("data-later")), QStringLiteral("--period"),
                                   QStringLiteral("sheet"), QStringLiteral("--holidays"), QStringLiteral("official")});
     QVERIFY(result.exitCode != 0);
@@ -137,7 +120,7 @@ void TestCliPeriod::exportCountsWorkingDaysAcrossTheYearEnd()
               << setting(QStringLiteral("签月2=01")) << setting(QStringLiteral("签日2=15"))
               << setting(QStringLiteral("周末编辑框=12-19,12-20,12-26,12-27,01-02,01-03,01-09,01-10,"))
               << setting(QStringLiteral("节假日编辑框=2027-01-01,"));
-    const Result result = runCli(arguments);
+    const CliResult result = runCli(arguments);
     QCOMPARE(result.exitCode, 0);
     const QString workbook = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
     QCOMPARE(QFileInfo(workbook).fileName(), QStringLiteral("2026年12月加班补扣表.xlsx"));

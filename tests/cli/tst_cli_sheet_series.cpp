@@ -2,6 +2,7 @@
 // output as one sheet holding the same rows, and nothing written when one of
 // the files cannot be read.
 
+#include "cli_process.h"
 #include "sheet_builder.h"
 
 #include <QDir>
@@ -10,23 +11,6 @@
 #include <QTest>
 
 namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(PELVANTI_CLI), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 // Two persons of 生产部 and one of 销售部 over three days; 李四's second day
 // is cut between the files.
@@ -89,8 +73,8 @@ void TestCliSheetSeries::severalSheetsPrintWhatOneSheetPrints()
     QFETCH(QStringList, command);
     const QString data = m_dir.filePath(QStringLiteral("data-%1").arg(QTest::currentDataTag()));
     const QStringList options = command.size() > 1 ? QStringList{QStringLiteral("--data-dir"), data} : QStringList();
-    const Result one = runCli(command + options + QStringList{m_whole});
-    const Result several = runCli(command + options + m_parts);
+    const CliResult one = runCli(command + options + QStringList{m_whole});
+    const CliResult several = runCli(command + options + m_parts);
     QCOMPARE(one.exitCode, 0);
     QCOMPARE(several.exitCode, 0);
     QVERIFY(one.out.contains(QStringLiteral("李")) && one.out.contains(QStringLiteral("王")));
@@ -102,7 +86,7 @@ void TestCliSheetSeries::anUnreadableSheetWritesNothing()
 {
     const QString data = m_dir.filePath(QStringLiteral("data-export"));
     const QString out = m_dir.filePath(QStringLiteral("out"));
-    const Result result =
+    const CliResult result =
         runCli({QStringLiteral("export"), QStringLiteral("--data-dir"), data, QStringLiteral("--to"), out,
                 QStringLiteral("--period"), QStringLiteral("sheet"), m_parts.at(0), m_dir.filePath(QStringLiteral("没有.xlsx"))});
     QCOMPARE(result.exitCode, 1);
