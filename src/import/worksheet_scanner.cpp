@@ -1,7 +1,14 @@
 #include "worksheet_scanner.h"
 
+#include <QtAlgorithms>
+
 #include <array>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define PELVANTI_SCAN_SSE2 1
+#endif
 
 namespace {
 
@@ -248,20 +255,50 @@ constexpr auto kNeedsCheck = [] {
     return table;
 }();
 
+// The first byte from p on that needs a closer look (see kNeedsCheck), or
+// end: sixteen bytes at a time where the processor has the instructions,
+// as most of a sheet's text is plain ASCII.
+const char *skipUnremarkable(const char *p, const char *end)
+{
+#ifdef PELVANTI_SCAN_SSE2
+    const __m128i below = _mm_set1_epi8(0x20); // signed: controls, and every byte from 0x80
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i bracket = _mm_set1_epi8(']');
+    const __m128i greater = _mm_set1_epi8('>');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i flagged = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));
+        flagged = _mm_or_si128(flagged, _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, amp)));
+        flagged = _mm_or_si128(flagged, _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, greater)));
+        const int mask = _mm_movemask_epi8(flagged);
+        if (mask)
+            return p + qCountTrailingZeroBits(quint32(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !kNeedsCheck[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
 // Whether text holds only what XML allows there: characters XML allows in
 // valid UTF-8, references that resolve, no "]]>" in character data, no '<'
 // in an attribute value. Comments, processing instructions and CDATA
-// sections are checked as Content::Cdata (their characters only).
-bool isWellFormed(std::string_view text, Content content)
+// sections are checked as Content::Cdata (their characters only). With
+// `plain`, tells whether the text holds nothing to resolve or normalise (no
+// reference, tab or line end), so it can be taken as it stands.
+bool isWellFormed(std::string_view text, Content content, bool *plain = nullptr)
 {
     const char *p = text.data();
     const char *end = p + text.size();
-    while (p < end) {
+    bool unchanged = true;
+    for (;;) {
+        p = skipUnremarkable(p, end);
+        if (p == end)
+            break;
         const auto c = static_cast<unsigned char>(*p);
-        if (!kNeedsCheck[c]) {
-            ++p;
-            continue;
-        }
         if (c >= 0x80) {
             const int length = utf8Length(p, end);
             if (!length)
@@ -272,6 +309,7 @@ bool isWellFormed(std::string_view text, Content content)
         if (c < 0x20 || c == 0x7F) {
             if (c != '\t' && c != '\n' && c != '\r' && c != 0x7F)
                 return false;
+            unchanged = unchanged && c == 0x7F;
             ++p;
             continue;
         }
@@ -281,6 +319,7 @@ bool isWellFormed(std::string_view text, Content content)
             size_t next = 0;
             if (!readReference(text, size_t(p - text.data()), code, predefined, next))
                 return false;
+            unchanged = false;
             p = text.data() + next;
             continue;
         }
@@ -290,6 +329,8 @@ bool isWellFormed(std::string_view text, Content content)
             return false;
         ++p;
     }
+    if (plain)
+        *plain = unchanged;
     return true;
 }
 
@@ -528,7 +569,8 @@ bool XmlTagScanner::readAttributes(Kind &kind)
         if (!p)
             return fail();
         const std::string_view value(valueStart, size_t(p - valueStart));
-        if (!isWellFormed(value, Content::Attribute))
+        bool plain = true;
+        if (!isWellFormed(value, Content::Attribute, &plain))
             return fail();
         for (const Attribute &other : m_attributes) {
             if (same(other.name, name))
@@ -543,7 +585,7 @@ bool XmlTagScanner::readAttributes(Kind &kind)
             m_declarations.push_back(name);
         else
             m_attributes.push_back(
-                {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name, value});
+                {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name, value, plain});
         ++p;
     }
 }
@@ -635,7 +677,7 @@ std::string_view XmlTagScanner::attribute(std::string_view local)
 {
     for (const Attribute &attribute : m_attributes) {
         if (same(attribute.local, local))
-            return decoded(attribute.value);
+            return attribute.plain ? attribute.value : decodedCopy(attribute.value);
     }
     return {};
 }

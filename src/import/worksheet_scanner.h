@@ -61,6 +61,7 @@ public:
         std::string_view name;
         std::string_view local;
         std::string_view value; // raw, references not resolved
+        bool plain = false; // nothing in the value to resolve or normalise
     };
 
     XmlTagScanner(const char *begin, const char *end);

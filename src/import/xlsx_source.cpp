@@ -12,6 +12,7 @@
 #include <expat.h>
 #include <functional>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -359,24 +360,26 @@ class SheetRelationshipsReader
 public:
     struct Span
     {
-        quint32 address = 0; // index into the addresses
+        quint32 offset = 0; // of the target in the targets' text
+        quint32 size = 0;
+        quint32 ordinal = 0; // the relationship's place among the hyperlink ones
         bool valid = false;
     };
-
-    explicit SheetRelationshipsReader(std::vector<QString> &addresses)
-        : m_addresses(addresses)
-    {
-    }
 
     // The part is as large as the cell data when every row has a photo
     // link, so it goes through the tag scanner rather than expat. false when
     // it cannot be read or is damaged.
     bool read(const XlsxPackage &package, const std::string &part);
 
+    // The targets stay UTF-8 in one text: the part is read beside the cell
+    // data, where one allocation per link costs more than converting each
+    // target on the reading thread once a hyperlink asks for it.
     void add(std::string_view id, std::string_view target)
     {
-        m_addresses.push_back(QString::fromUtf8(target.data(), qsizetype(target.size())));
-        const Span span{quint32(m_addresses.size() - 1), true};
+        if (m_targets.size() + target.size() > std::numeric_limits<quint32>::max())
+            return;
+        const Span span{quint32(m_targets.size()), quint32(target.size()), m_count++, true};
+        m_targets.append(target);
 
         unsigned number = 0;
         if (id.size() > 3 && id.substr(0, 3) == "rId" && id[3] != '0') {
@@ -404,8 +407,13 @@ public:
         return it == m_byName.end() ? Span() : it->second;
     }
 
+    std::string_view target(Span span) const { return std::string_view(m_targets).substr(span.offset, span.size); }
+
+    quint32 count() const { return m_count; }
+
 private:
-    std::vector<QString> &m_addresses;
+    std::string m_targets;
+    quint32 m_count = 0;
     std::vector<Span> m_byNumber;
     std::unordered_map<std::string, Span> m_byName;
 };
@@ -1098,13 +1106,15 @@ private:
 
 namespace {
 
-void appendNumber(std::string &out, quint32 value)
+// At most five bytes.
+char *appendNumber(char *out, quint32 value)
 {
     while (value >= 0x80) {
-        out += char(0x80 | (value & 0x7F));
+        *out++ = char(0x80 | (value & 0x7F));
         value >>= 7;
     }
-    out += char(value);
+    *out++ = char(value);
+    return out;
 }
 
 quint32 takeNumber(const char *&p)
@@ -1121,7 +1131,11 @@ quint32 takeNumber(const char *&p)
 
 } // namespace
 
+// The store starts small for a small sheet and grows chunk by chunk.
+constexpr size_t kFirstStoreChunk = 64 * 1024;
 constexpr size_t kStoreChunk = 4 * 1024 * 1024;
+
+constexpr quint32 kNotConverted = std::numeric_limits<quint32>::max();
 
 XlsxSource::XlsxSource() = default;
 
@@ -1184,7 +1198,7 @@ bool XlsxSource::open(QByteArray fileData)
     const bool hasRelationships = package.contains(relationshipsPart);
     const Relationship *strings = workbookRelationships.byType("/sharedStrings");
     const std::string stringsPart = strings ? resolvePartName(workbookPart, strings->target) : std::string();
-    m_relationships = std::make_unique<SheetRelationshipsReader>(m_addresses);
+    m_relationships = std::make_unique<SheetRelationshipsReader>();
     m_besidePackage = std::make_unique<XlsxPackage>();
     std::future<bool> stringsReady = m_stringsRead.get_future();
     const auto read = [this, hasRelationships, relationshipsPart, stringsPart] {
@@ -1239,29 +1253,42 @@ bool XlsxSource::readAhead()
     std::vector<XlsxSheetReader::Cell> cells;
     int rowIndex = 0;
     XlsxSheetReader::Step step = XlsxSheetReader::Step::End;
-    std::string *store = nullptr;
+    StoreChunk *store = nullptr;
     while (!m_finished && (step = m_sheet->next(m_wantedColumns, cells, rowIndex)) == XlsxSheetReader::Step::Row) {
-        if (!store || store->size() > kStoreChunk) {
-            // The first chunk grows with a small sheet, the others are whole.
-            m_store.emplace_back();
-            if (m_store.size() > 1)
-                m_store.back().reserve(kStoreChunk + 4096);
-            store = &m_store.back();
-        }
-        appendNumber(*store, quint32(rowIndex));
-        size_t count = 0;
+        // Row number and count, then per cell column, type, style, size
+        // and the value.
+        size_t need = 6;
         for (const XlsxSheetReader::Cell &cell : cells)
-            count += isWanted(cell.column) ? 1 : 0;
-        store->push_back(char(count));
+            need += 12 + cell.value.size();
+        if (!store || store->capacity - store->size < need) {
+            const size_t capacity =
+                std::max(need, store ? std::min(store->capacity * 2, kStoreChunk) : kFirstStoreChunk);
+            m_store.push_back({std::unique_ptr<char[]>(new (std::nothrow) char[capacity]), 0, capacity});
+            store = &m_store.back();
+            if (!store->data) {
+                // Out of memory: the rows read so far are handed out, the
+                // rest is reported as damage would be.
+                m_store.pop_back();
+                step = XlsxSheetReader::Step::Damaged;
+                break;
+            }
+        }
+        char *const start = store->data.get() + store->size;
+        char *out = appendNumber(start, quint32(rowIndex));
+        char *const count = out++;
+        *count = 0;
         for (const XlsxSheetReader::Cell &cell : cells) {
             if (!isWanted(cell.column))
                 continue;
-            store->push_back(char(cell.column));
-            store->push_back(char(cell.type));
-            appendNumber(*store, quint32(cell.style));
-            appendNumber(*store, quint32(cell.value.size()));
-            store->append(cell.value);
+            ++*count;
+            *out++ = char(cell.column);
+            *out++ = char(cell.type);
+            out = appendNumber(out, quint32(cell.style));
+            out = appendNumber(out, quint32(cell.value.size()));
+            std::memcpy(out, cell.value.data(), cell.value.size());
+            out += cell.value.size();
         }
+        store->size += size_t(out - start);
     }
     m_storedDamage = m_finished ? m_damaged : step == XlsxSheetReader::Step::Damaged;
 
@@ -1269,13 +1296,20 @@ bool XlsxSource::readAhead()
     // as they are read.
     if (m_besideReader.joinable())
         m_besideReader.join();
-    const bool tailOk = m_besideOk && m_sheet->readTail([this](const PendingHyperlink &link) {
+    // A target is converted once, the links to it share its text.
+    std::vector<quint32> converted(m_besideOk ? m_relationships->count() : 0, kNotConverted);
+    const bool tailOk = m_besideOk && m_sheet->readTail([this, &converted](const PendingHyperlink &link) {
         HyperlinkRange range = link.range;
         const SheetRelationshipsReader::Span span =
             link.id.empty() ? SheetRelationshipsReader::Span() : m_relationships->find(link.id);
-        if (span.valid)
-            range.address = span.address;
-        else if (!link.location.empty())
+        if (span.valid) {
+            quint32 &address = converted[span.ordinal];
+            if (address == kNotConverted) {
+                const std::string_view target = m_relationships->target(span);
+                address = appendAddress(QString::fromUtf8(target.data(), qsizetype(target.size())));
+            }
+            range.address = address;
+        } else if (!link.location.empty())
             range.address = appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
         else
             return;
@@ -1319,9 +1353,9 @@ bool XlsxSource::readRow(SheetRow &row)
 
 bool XlsxSource::readStoredRow(SheetRow &row)
 {
-    while (m_storeChunk < m_store.size() && m_storeAt >= m_store[m_storeChunk].size()) {
+    while (m_storeChunk < m_store.size() && m_storeAt >= m_store[m_storeChunk].size) {
         // What has been handed out is not needed again.
-        std::string().swap(m_store[m_storeChunk]);
+        m_store[m_storeChunk].data.reset();
         ++m_storeChunk;
         m_storeAt = 0;
     }
@@ -1329,8 +1363,8 @@ bool XlsxSource::readStoredRow(SheetRow &row)
         m_damaged = m_storedDamage;
         return false;
     }
-    const std::string &store = m_store[m_storeChunk];
-    const char *p = store.data() + m_storeAt;
+    const StoreChunk &store = m_store[m_storeChunk];
+    const char *p = store.data.get() + m_storeAt;
     clearWanted(row);
     row.index = int(takeNumber(p));
     const int count = static_cast<unsigned char>(*p++);
@@ -1343,7 +1377,7 @@ bool XlsxSource::readStoredRow(SheetRow &row)
             row.texts[column] = cellText(type, style, std::string_view(p, size));
         p += size;
     }
-    m_storeAt = size_t(p - store.data());
+    m_storeAt = size_t(p - store.data.get());
     return true;
 }
 

@@ -54,7 +54,13 @@ private:
     QByteArray m_fileData;
     std::unique_ptr<XlsxPackage> m_package;
     std::unique_ptr<XlsxSheetReader> m_sheet;
-    std::vector<std::string> m_store; // chunks of stored rows
+    struct StoreChunk
+    {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    std::vector<StoreChunk> m_store; // chunks of stored rows
     size_t m_storeChunk = 0;
     size_t m_storeAt = 0;
     bool m_storedDamage = false; // the stored rows end at damage
