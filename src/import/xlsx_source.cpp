@@ -504,12 +504,22 @@ const char *convertToUtf8(std::unique_ptr<char[]> &text, size_t &size)
 }
 
 // Inflates a part on a thread of its own, a few blocks ahead of the reader:
-// the reader scans one block while the next is inflated.
+// the reader scans one block while the next is inflated. A block has room
+// before its text, so the reader can take it whole as its window with the
+// unread end of the previous one put in front, rather than copy it.
 class BlockInflater
 {
 public:
     static constexpr size_t kBlock = 1024 * 1024;
+    static constexpr size_t kHeadroom = 64 * 1024;
     static constexpr size_t kAhead = 4; // blocks inflated and not yet taken
+
+    struct Block
+    {
+        std::unique_ptr<char[]> data; // kHeadroom + kBlock bytes
+        size_t begin = kHeadroom; // the text not yet taken
+        size_t end = kHeadroom;
+    };
 
     // The file is read only by the thread from here on.
     bool start(zip_file_t *file)
@@ -539,31 +549,59 @@ public:
     {
         size_t copied = 0;
         while (copied < size) {
-            if (m_taken == m_current.size) {
-                std::unique_lock lock(m_mutex);
-                if (m_current.data)
-                    m_spare.push_back(std::move(m_current));
-                m_current = Block();
-                m_taken = 0;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return !m_full.empty() || m_finished; });
-                if (m_full.empty()) {
-                    if (m_failed)
-                        return -1;
+            if (m_current.begin == m_current.end) {
+                const int got = next(m_current);
+                if (got < 0)
+                    return -1;
+                if (got == 0)
                     break;
-                }
-                m_current = std::move(m_full.front());
-                m_full.pop_front();
             }
-            const size_t step = std::min(size - copied, m_current.size - m_taken);
-            std::memcpy(out + copied, m_current.data.get() + m_taken, step);
+            const size_t step = std::min(size - copied, m_current.end - m_current.begin);
+            std::memcpy(out + copied, m_current.data.get() + m_current.begin, step);
             copied += step;
-            m_taken += step;
+            m_current.begin += step;
         }
         return zip_int64_t(copied);
     }
 
+    // The next text as a whole block, its headroom free: 1, 0 at the end of
+    // the part, -1 on failure. The block goes back with giveBack().
+    int take(Block &block)
+    {
+        if (m_current.begin != m_current.end) {
+            block = std::move(m_current);
+            m_current = Block();
+            return 1;
+        }
+        return next(block);
+    }
+
+    void giveBack(Block block)
+    {
+        if (!block.data)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(block));
+        m_changed.notify_all();
+    }
+
 private:
+    // Waits for the next inflated block; the one in `block` goes back.
+    int next(Block &block)
+    {
+        std::unique_lock lock(m_mutex);
+        if (block.data)
+            m_spare.push_back(std::move(block));
+        block = Block();
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_full.empty() || m_finished; });
+        if (m_full.empty())
+            return m_failed ? -1 : 0;
+        block = std::move(m_full.front());
+        m_full.pop_front();
+        return 1;
+    }
+
     void run()
     {
         for (;;) {
@@ -579,8 +617,8 @@ private:
                 }
             }
             if (!block.data)
-                block.data.reset(new (std::nothrow) char[kBlock]);
-            const zip_int64_t got = block.data ? zip_fread(m_file, block.data.get(), kBlock) : -1;
+                block.data.reset(new (std::nothrow) char[kHeadroom + kBlock]);
+            const zip_int64_t got = block.data ? zip_fread(m_file, block.data.get() + kHeadroom, kBlock) : -1;
             const std::lock_guard lock(m_mutex);
             if (got <= 0) {
                 m_failed = got < 0;
@@ -588,17 +626,12 @@ private:
                 m_changed.notify_all();
                 return;
             }
-            block.size = size_t(got);
+            block.begin = kHeadroom;
+            block.end = kHeadroom + size_t(got);
             m_full.push_back(std::move(block));
             m_changed.notify_all();
         }
     }
-
-    struct Block
-    {
-        std::unique_ptr<char[]> data; // kBlock bytes
-        size_t size = 0;
-    };
 
     zip_file_t *m_file = nullptr;
     std::mutex m_mutex;
@@ -608,8 +641,7 @@ private:
     bool m_finished = false;
     bool m_failed = false;
     bool m_stop = false;
-    Block m_current; // the block being taken, the reader's own
-    size_t m_taken = 0;
+    Block m_current; // the block being copied from, the reader's own
     std::jthread m_thread; // last: stopped before the rest goes
 };
 
@@ -651,6 +683,7 @@ public:
         // A small part needs no large window.
         m_capacity = std::clamp<size_t>(package.statedSize(name) + 1, 4096, 2 * kBlock);
         m_buffer.reset(new (std::nothrow) char[m_capacity]);
+        m_begin = m_buffer.get();
         if (!m_buffer || !read())
             return false;
         if (!needsConversion())
@@ -660,12 +693,13 @@ public:
                 return false;
         }
         m_encoding = convertToUtf8(m_buffer, m_size);
+        m_begin = m_buffer.get();
         m_capacity = m_size;
         return m_buffer != nullptr;
     }
 
-    const char *begin() const { return m_buffer.get(); }
-    const char *end() const { return m_buffer.get() + m_size; }
+    const char *begin() const { return m_begin; }
+    const char *end() const { return m_begin + m_size; }
     // Nothing more to read: the window ends where the part ends.
     bool atEnd() const { return m_atEnd; }
     // The inflating failed (damaged data, a wrong checksum).
@@ -683,8 +717,24 @@ public:
         if (m_atEnd)
             return false;
         const size_t keep = size_t(end() - from);
-        if (from != begin())
+        if (m_inflater && !doubling && keep <= BlockInflater::kHeadroom)
+            return takeBlock(from, keep);
+        if (m_block.data) {
+            // The window leaves the block for the buffer.
+            if (m_capacity < keep + kBlock) {
+                std::unique_ptr<char[]> larger(new (std::nothrow) char[keep + kBlock]);
+                if (!larger)
+                    return fail();
+                m_buffer = std::move(larger);
+                m_capacity = keep + kBlock;
+            }
+            std::memcpy(m_buffer.get(), from, keep);
+            m_inflater->giveBack(std::move(m_block));
+            m_block = BlockInflater::Block();
+        } else if (from != m_buffer.get()) {
             std::memmove(m_buffer.get(), from, keep);
+        }
+        m_begin = m_buffer.get();
         m_size = keep;
         const size_t room = doubling ? std::max(kBlock, keep) : kBlock;
         if (m_capacity - m_size < room && !grow(std::max(m_capacity * 2, m_size + room)))
@@ -694,31 +744,55 @@ public:
     }
 
 private:
+    bool fail()
+    {
+        m_failed = true;
+        m_atEnd = true;
+        return false;
+    }
+
+    // The next inflated block becomes the window, the kept text put in
+    // its headroom.
+    bool takeBlock(const char *&from, size_t keep)
+    {
+        BlockInflater::Block next;
+        const int got = m_inflater->take(next);
+        if (got < 0)
+            return fail();
+        if (got == 0) {
+            m_atEnd = true;
+            return true;
+        }
+        char *start = next.data.get() + next.begin - keep;
+        std::memcpy(start, from, keep);
+        m_inflater->giveBack(std::move(m_block));
+        m_block = std::move(next);
+        m_begin = start;
+        m_size = keep + (m_block.end - m_block.begin);
+        from = m_begin;
+        return true;
+    }
+
     bool grow(size_t capacity)
     {
         std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
-        if (!larger) {
-            m_failed = true;
-            m_atEnd = true;
-            return false;
-        }
-        std::memcpy(larger.get(), m_buffer.get(), m_size);
+        if (!larger)
+            return fail();
+        std::memcpy(larger.get(), m_begin, m_size);
         m_buffer = std::move(larger);
+        m_begin = m_buffer.get();
         m_capacity = capacity;
         return true;
     }
 
-    // Fills the window up to its capacity.
+    // Fills the window (in the buffer) up to its capacity.
     bool read()
     {
         while (m_size < m_capacity) {
             const zip_int64_t got = m_inflater ? m_inflater->read(m_buffer.get() + m_size, m_capacity - m_size)
                                                : zip_fread(m_file, m_buffer.get() + m_size, m_capacity - m_size);
-            if (got < 0) {
-                m_failed = true;
-                m_atEnd = true;
-                return false;
-            }
+            if (got < 0)
+                return fail();
             if (got == 0) {
                 m_atEnd = true;
                 break;
@@ -739,8 +813,10 @@ private:
 
     zip_file_t *m_file = nullptr;
     std::unique_ptr<BlockInflater> m_inflater;
-    std::unique_ptr<char[]> m_buffer;
-    size_t m_capacity = 0;
+    BlockInflater::Block m_block; // holds the window when it is a block taken whole
+    std::unique_ptr<char[]> m_buffer; // holds the window otherwise
+    const char *m_begin = nullptr;
+    size_t m_capacity = 0; // of the buffer
     size_t m_size = 0;
     bool m_atEnd = false;
     bool m_failed = false;
