@@ -11,7 +11,6 @@
 #include <deque>
 #include <expat.h>
 #include <functional>
-#include <future>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -1264,31 +1263,29 @@ bool XlsxSource::open(QByteArray fileData)
         }
     }
 
-    // The shared strings, then the sheet's relationships (about half as
-    // much text as the cell data when every row has a photo link) are read
-    // beside the sheet, which shortens the wait where a second processor is
-    // free: the strings before the first row is handed out, the links once
-    // the cell data has been read. The second thread needs its own handle on
-    // the package.
+    // The sheet's relationships (about half as much text as the cell data
+    // when every row has a photo link) are read beside the sheet, which
+    // shortens the wait where a second processor is free: the links are
+    // needed only once the cell data has been read. The second thread needs
+    // its own handle on the package.
     const std::string relationshipsPart = relationshipsPartOf(sheetPart);
     const bool hasRelationships = package.contains(relationshipsPart);
     const Relationship *strings = workbookRelationships.byType("/sharedStrings");
     const std::string stringsPart = strings ? resolvePartName(workbookPart, strings->target) : std::string();
     m_relationships = std::make_unique<SheetRelationshipsReader>();
-    m_besidePackage = std::make_unique<XlsxPackage>();
-    std::future<bool> stringsReady = m_stringsRead.get_future();
-    const auto read = [this, hasRelationships, relationshipsPart, stringsPart] {
-        const bool stringsOk =
-            stringsPart.empty() || readSharedStrings(*m_besidePackage, stringsPart, m_sharedStrings);
-        m_stringsRead.set_value(stringsOk);
-        m_besideOk = stringsOk && (!hasRelationships || m_relationships->read(*m_besidePackage, relationshipsPart));
-    };
-    if (!m_besidePackage->open(m_fileData))
-        return false;
-    try {
-        m_besideReader = std::jthread(read);
-    } catch (const std::system_error &) {
-        read();
+    m_besideOk = !hasRelationships;
+    if (hasRelationships) {
+        m_besidePackage = std::make_unique<XlsxPackage>();
+        if (!m_besidePackage->open(m_fileData))
+            return false;
+        const auto read = [this, relationshipsPart] {
+            m_besideOk = m_relationships->read(*m_besidePackage, relationshipsPart);
+        };
+        try {
+            m_besideReader = std::jthread(read);
+        } catch (const std::system_error &) {
+            read();
+        }
     }
 
     m_sheet = std::make_unique<XlsxSheetReader>();
@@ -1308,8 +1305,12 @@ bool XlsxSource::open(QByteArray fileData)
     // second processor is there; the package is then the inflater's.
     if (ok && std::thread::hardware_concurrency() > 1)
         m_sheet->inflateOnThread();
-    // The strings are needed from the first row on.
-    ok = stringsReady.get() && ok;
+    // The strings are needed from the first row on; they are read here,
+    // with a handle of their own, while the cell data is inflated ahead.
+    if (ok && !stringsPart.empty()) {
+        XlsxPackage stringsPackage;
+        ok = stringsPackage.open(m_fileData) && readSharedStrings(stringsPackage, stringsPart, m_sharedStrings);
+    }
     if (!ok) {
         if (m_besideReader.joinable())
             m_besideReader.join();
@@ -1368,34 +1369,42 @@ bool XlsxSource::readAhead()
     }
     m_storedDamage = m_finished ? m_damaged : step == XlsxSheetReader::Step::Damaged;
 
-    // The relationships are read by now, as a rule: the links are looked up
-    // as they are read.
+    // The hyperlinks after the cell data are read while the relationships
+    // may still be read beside, then looked up.
+    std::vector<PendingHyperlink> pending;
+    const bool tailOk =
+        m_sheet->readTail([&pending](const PendingHyperlink &link) { pending.push_back(link); });
     if (m_besideReader.joinable())
         m_besideReader.join();
-    // A target is converted once, the links to it share its text.
-    std::vector<quint32> converted(m_besideOk ? m_relationships->count() : 0, kNotConverted);
-    const bool tailOk = m_besideOk && m_sheet->readTail([this, &converted](const PendingHyperlink &link) {
-        HyperlinkRange range = link.range;
-        const SheetRelationshipsReader::Span span =
-            link.id.empty() ? SheetRelationshipsReader::Span() : m_relationships->find(link.id);
-        if (span.valid) {
-            quint32 &address = converted[span.ordinal];
-            if (address == kNotConverted) {
-                const std::string_view target = m_relationships->target(span);
-                address = appendAddress(QString::fromUtf8(target.data(), qsizetype(target.size())));
+    if (tailOk && m_besideOk) {
+        // A target is converted once, the links to it share its text.
+        std::vector<quint32> converted(m_relationships->count(), kNotConverted);
+        m_hyperlinks.reserve(pending.size());
+        for (const PendingHyperlink &link : pending) {
+            HyperlinkRange range = link.range;
+            const SheetRelationshipsReader::Span span =
+                link.id.empty() ? SheetRelationshipsReader::Span() : m_relationships->find(link.id);
+            if (span.valid) {
+                quint32 &address = converted[span.ordinal];
+                if (address == kNotConverted) {
+                    const std::string_view target = m_relationships->target(span);
+                    address = appendAddress(QString::fromUtf8(target.data(), qsizetype(target.size())));
+                }
+                range.address = address;
+            } else if (!link.location.empty()) {
+                range.address =
+                    appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
+            } else {
+                continue;
             }
-            range.address = address;
-        } else if (!link.location.empty())
-            range.address = appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
-        else
-            return;
-        m_hyperlinks.push_back(range);
-    });
+            m_hyperlinks.push_back(range);
+        }
+    }
     m_sheet.reset();
     m_package.reset();
     m_besidePackage.reset();
     m_fileData = QByteArray();
-    if (!tailOk)
+    if (!tailOk || !m_besideOk)
         return false;
     m_relationships.reset();
     m_storeChunk = 0;

@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,11 +68,10 @@ private:
     bool m_damaged = false;
     bool m_finished = false;
 
-    // The shared strings and the sheet's relationships are read on a thread
-    // of their own, with a handle of its own on the package.
+    // The sheet's relationships are read on a thread of their own, with a
+    // handle of their own on the package.
     std::unique_ptr<XlsxPackage> m_besidePackage;
     std::unique_ptr<SheetRelationshipsReader> m_relationships;
-    std::promise<bool> m_stringsRead;
     bool m_besideOk = false;
     std::jthread m_besideReader; // last: joined before the members it uses go
 };
