@@ -283,6 +283,47 @@ const char *skipUnremarkable(const char *p, const char *end)
     return p;
 }
 
+// Where an attribute value quoted with `quote` and starting at p ends (its
+// closing quote), or nullptr when the text ends first; `simple` tells
+// whether the value holds only plain ASCII that needs neither checking nor
+// resolving (no reference, markup, control character or byte from 0x7F).
+// Sixteen bytes at a time where the processor has the instructions.
+const char *findValueEnd(const char *p, const char *end, char quote, bool &simple)
+{
+    simple = true;
+#ifdef PELVANTI_SCAN_SSE2
+    const __m128i below = _mm_set1_epi8(0x20); // signed: controls, and every byte from 0x80
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i closing = _mm_set1_epi8(quote);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int quotes = _mm_movemask_epi8(_mm_cmpeq_epi8(v, closing));
+        __m128i flagged = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));
+        flagged = _mm_or_si128(flagged, _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, amp)));
+        const int special = _mm_movemask_epi8(flagged);
+        if (quotes) {
+            const int at = qCountTrailingZeroBits(quint32(quotes));
+            if (special & ((1 << at) - 1))
+                simple = false;
+            return p + at;
+        }
+        if (special)
+            simple = false;
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == static_cast<unsigned char>(quote))
+            return p;
+        if (c < 0x20 || c >= 0x7F || c == '<' || c == '&')
+            simple = false;
+    }
+    return nullptr;
+}
+
 // Whether text holds only what XML allows there: characters XML allows in
 // valid UTF-8, references that resolve, no "]]>" in character data, no '<'
 // in an attribute value. Comments, processing instructions and CDATA
@@ -545,14 +586,21 @@ bool XmlTagScanner::readAttributes(Kind &kind)
         if (p == spaceStart)
             return fail();
         const char *nameStart = p;
-        const char *colon = nullptr;
-        while (p < end && !endsName(*p)) {
-            if (*p == ':' && !colon)
-                colon = p;
+        while (p < end && kNameCharacter[static_cast<unsigned char>(*p)])
             ++p;
-        }
         const std::string_view name(nameStart, size_t(p - nameStart));
-        if (!isName(name))
+        // ':' and bytes from 0x80 are name characters; the rest is checked
+        // only where a name holds one of those.
+        const char *colon = nullptr;
+        for (const char *q = nameStart; q < p; ++q) {
+            if (*q == ':' || static_cast<unsigned char>(*q) >= 0x80) {
+                if (!isName(name))
+                    return fail();
+                colon = static_cast<const char *>(std::memchr(nameStart, ':', name.size()));
+                break;
+            }
+        }
+        if (name.empty() || !kNameStart[static_cast<unsigned char>(*nameStart)] || (p < end && !endsName(*p)))
             return fail();
         while (p < end && isSpace(*p))
             ++p;
@@ -565,12 +613,13 @@ bool XmlTagScanner::readAttributes(Kind &kind)
             return fail();
         const char quote = *p++;
         const char *valueStart = p;
-        p = findChar(p, end, quote);
+        bool simple = true;
+        p = findValueEnd(p, end, quote, simple);
         if (!p)
             return fail();
         const std::string_view value(valueStart, size_t(p - valueStart));
         bool plain = true;
-        if (!isWellFormed(value, Content::Attribute, &plain))
+        if (!simple && !isWellFormed(value, Content::Attribute, &plain))
             return fail();
         for (const Attribute &other : m_attributes) {
             if (same(other.name, name))
