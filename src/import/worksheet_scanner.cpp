@@ -938,6 +938,106 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
     }
 }
 
+WorksheetScanner::CommonCell WorksheetScanner::readCommonCell()
+{
+    const char *p = m_xml.position();
+    const char *const end = m_xml.end();
+    // Room for the tag and its attributes without a bound on every byte;
+    // near the end of the text the cell goes the general way.
+    if (end - p < 96 || std::memcmp(p, "<c r=\"", 6) != 0)
+        return CommonCell::Other;
+    p += 6;
+    // The reference: one to three capital letters, then a row number not
+    // starting with 0.
+    int column = 0;
+    const char *letters = p;
+    while (unsigned(*p - 'A') < 26u && p - letters < 3)
+        column = column * 26 + (*p++ - 'A' + 1);
+    if (p == letters || unsigned(*p - '1') >= 9u)
+        return CommonCell::Other;
+    const char *digits = p;
+    while (p < end && unsigned(*p - '0') < 10u)
+        ++p;
+    if (p == end || p - digits > 7 || *p != '"')
+        return CommonCell::Other;
+    ++p;
+
+    CellType type = CellType::Number;
+    int style = 0;
+    bool typeSeen = false;
+    bool styleSeen = false;
+    while (*p == ' ') {
+        if (end - p < 32 || p[2] != '=' || p[3] != '"')
+            return CommonCell::Other;
+        const char name = p[1];
+        p += 4;
+        if (name == 's' && !styleSeen) {
+            styleSeen = true;
+            const char *number = p;
+            while (p < end && p - number <= 8 && unsigned(*p - '0') < 10u)
+                style = style * 10 + (*p++ - '0');
+            if (p == end || p == number || p - number > 8 || *p != '"')
+                return CommonCell::Other;
+        } else if (name == 't' && !typeSeen) {
+            typeSeen = true;
+            if (p[1] == '"') {
+                switch (p[0]) {
+                case 's':
+                    type = CellType::SharedString;
+                    break;
+                case 'n':
+                    break;
+                case 'b':
+                    type = CellType::Boolean;
+                    break;
+                case 'e':
+                    type = CellType::Error;
+                    break;
+                case 'd':
+                    type = CellType::IsoDate;
+                    break;
+                default:
+                    return CommonCell::Other;
+                }
+                ++p;
+            } else if (std::memcmp(p, "str\"", 4) == 0) {
+                type = CellType::FormulaString;
+                p += 3;
+            } else {
+                return CommonCell::Other;
+            }
+        } else {
+            return CommonCell::Other;
+        }
+        ++p; // the closing quote
+    }
+
+    std::string_view value;
+    if (p[0] == '/' && p[1] == '>') {
+        p += 2;
+    } else if (std::memcmp(p, "><v>", 4) == 0) {
+        p += 4;
+        const char *close = p;
+        while (close < end && !kEndsPlainText[static_cast<unsigned char>(*close)])
+            ++close;
+        if (end - close < 8 || std::memcmp(close, "</v></c>", 8) != 0)
+            return CommonCell::Other;
+        value = std::string_view(p, size_t(close - p));
+        p = close + 8;
+    } else {
+        return CommonCell::Other;
+    }
+
+    m_xml.moveTo(p);
+    m_column = column - 1;
+    if (m_column >= 32 || !((m_wanted >> m_column) & 1u))
+        return CommonCell::Unwanted;
+    m_cellType = type;
+    m_style = style;
+    m_value.assign(value);
+    return CommonCell::Wanted;
+}
+
 bool WorksheetScanner::readPlainCell(PlainCell &cell)
 {
     const char *p = m_xml.position();
@@ -1044,6 +1144,11 @@ bool WorksheetScanner::nextCell()
     while (m_inRow) {
         // Nearly every cell is <c r=".." t=".."><v>value</v></c>: taken in
         // one step, anything else the general way.
+        const CommonCell common = readCommonCell();
+        if (common == CommonCell::Wanted)
+            return true;
+        if (common == CommonCell::Unwanted)
+            continue;
         PlainCell plain;
         if (readPlainCell(plain)) {
             if (!startCell(plain.reference, plain.type, plain.style, true))

@@ -189,10 +189,15 @@ private:
 
     static const std::string_view kPlainRowName;
 
+    enum class CommonCell : quint8 { Wanted, Unwanted, Other };
+
     bool fail();
     // false, having read nothing, when the next row tag is not in the usual
     // form: unprefixed, its attributes unprefixed and its number plain.
     bool readPlainRow();
+    // The form nearly every writer uses, <c r="B7" s="1" t="s"><v>12</v></c>,
+    // taken in one step: Other, having read nothing, for anything else.
+    CommonCell readCommonCell();
     // false, having read nothing, when the next cell is not in the usual form.
     bool readPlainCell(PlainCell &cell);
     // Takes the cell's attributes (`plain`: known to hold no references);
