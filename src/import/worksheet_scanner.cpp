@@ -836,6 +836,62 @@ void WorksheetScanner::resume(Mark mark, const char *end)
     m_column = -1;
 }
 
+bool WorksheetScanner::readCommonRow()
+{
+    const char *p = m_xml.position();
+    const char *const end = m_xml.end();
+    if (end - p < 256 || std::memcmp(p, "<row r=\"", 8) != 0 || unsigned(p[8] - '1') >= 9u)
+        return false;
+    p += 8;
+    int number = 0;
+    const char *digits = p;
+    while (unsigned(*p - '0') < 10u && p - digits < 7)
+        number = number * 10 + (*p++ - '0');
+    if (*p != '"')
+        return false;
+    ++p;
+    // A few more attributes of plain lowercase or capital letters, each once.
+    std::array<std::string_view, 4> names;
+    size_t nameCount = 0;
+    while (*p == ' ') {
+        if (nameCount == names.size() || end - p < 64)
+            return false;
+        const char *name = ++p;
+        while ((unsigned(*p - 'a') < 26u || unsigned(*p - 'A') < 26u) && p - name < 24)
+            ++p;
+        const std::string_view nameText(name, size_t(p - name));
+        if (nameText.empty() || p[0] != '=' || p[1] != '"' || nameText == "r")
+            return false;
+        for (size_t i = 0; i < nameCount; ++i) {
+            if (names[i] == nameText)
+                return false;
+        }
+        names[nameCount++] = nameText;
+        const char *value = p + 2;
+        const char *close = value;
+        while (close - value < 32 && !kEndsPlainValue[static_cast<unsigned char>(*close)])
+            ++close;
+        if (*close != '"')
+            return false;
+        p = close + 1;
+    }
+    bool empty = false;
+    if (*p == '/' && p[1] == '>') {
+        p += 2;
+        empty = true;
+    } else if (*p == '>') {
+        ++p;
+    } else {
+        return false;
+    }
+    m_xml.moveTo(p);
+    m_rowIndex = number - 1;
+    m_column = -1;
+    m_rowName = kPlainRowName;
+    m_inRow = !empty;
+    return true;
+}
+
 bool WorksheetScanner::readPlainRow()
 {
     const char *p = m_xml.position();
@@ -907,7 +963,7 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
     if (m_finished || m_damaged)
         return false;
     m_wanted = wantedColumns;
-    if (readPlainRow())
+    if (readCommonRow() || readPlainRow())
         return true;
 
     XmlTagScanner::Tag tag;

@@ -192,6 +192,9 @@ private:
     enum class CommonCell : quint8 { Wanted, Unwanted, Other };
 
     bool fail();
+    // <row r="7" spans="1:11"> and the like, taken in one step: false,
+    // having read nothing, for anything else.
+    bool readCommonRow();
     // false, having read nothing, when the next row tag is not in the usual
     // form: unprefixed, its attributes unprefixed and its number plain.
     bool readPlainRow();
