@@ -1362,7 +1362,8 @@ bool XlsxSource::readAhead()
             *out++ = char(cell.type);
             out = appendNumber(out, quint32(cell.style));
             out = appendNumber(out, quint32(cell.value.size()));
-            std::memcpy(out, cell.value.data(), cell.value.size());
+            if (!cell.value.empty()) // an empty value may have no text to point into
+                std::memcpy(out, cell.value.data(), cell.value.size());
             out += cell.value.size();
         }
         store->size += size_t(out - start);
