@@ -5,6 +5,7 @@
 //
 // bench_read_sheet FILE
 #include "check_in_sheet.h"
+#include "memory_policy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -185,6 +186,7 @@ ReadResult readSheet(const QString &path)
 
 int main(int argc, char **argv)
 {
+    MemoryPolicy::keepFreedMemory();
     QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CHECK_IN_SHEET(.xlsx|.xls)\n", argv[0]);

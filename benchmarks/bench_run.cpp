@@ -14,6 +14,7 @@
 
 #include "attendance_settings.h"
 #include "check_in_sheet_series.h"
+#include "memory_policy.h"
 #include "quiet_feedback.h"
 #include "statistics_run.h"
 #include "user_feedback.h"
@@ -70,6 +71,7 @@ void verdict(const char *what, bool pass)
 
 int main(int argc, char *argv[])
 {
+    MemoryPolicy::keepFreedMemory();
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_run SHEET...\n");

@@ -4,6 +4,7 @@
 #include "chinese_interface.h"
 #include "data_folder.h"
 #include "main_window.h"
+#include "memory_policy.h"
 #include "message_box_feedback.h"
 #include "shell_integration.h"
 #include "window_services.h"
@@ -44,6 +45,7 @@ Arguments parseArguments(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    MemoryPolicy::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelvanti"));
     QApplication::setApplicationVersion(QStringLiteral(PELVANTI_VERSION));

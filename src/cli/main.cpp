@@ -2,6 +2,7 @@
 // and the example run.
 
 #include "command.h"
+#include "memory_policy.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +21,7 @@ void printOverview()
 
 int main(int argc, char *argv[])
 {
+    MemoryPolicy::keepFreedMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelvanti"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELVANTI_VERSION));

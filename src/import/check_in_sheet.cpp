@@ -46,12 +46,20 @@ void CheckInRow::readDateAndTime()
                  + TextNumber::toInt(d.mid(8, 2));
     const QStringView t(time);
     minute = TextNumber::toInt(t.left(2)) * 60 + TextNumber::toInt(t.mid(3, 2));
-    // "H:M:S" and longer give a second of their own.
-    const qsizetype first = t.indexOf(u':');
-    const qsizetype secondColon = first < 0 ? -1 : t.indexOf(u':', first + 1);
+    // "H:M:S" and longer give a second of their own. The times are short:
+    // a plain loop, not a search.
+    const auto colonFrom = [t](qsizetype from) {
+        for (qsizetype i = from; i < t.size(); ++i) {
+            if (t[i] == u':')
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype first = colonFrom(0);
+    const qsizetype secondColon = first < 0 ? -1 : colonFrom(first + 1);
     hasSeconds = secondColon >= 0;
     if (hasSeconds) {
-        qsizetype third = t.indexOf(u':', secondColon + 1);
+        qsizetype third = colonFrom(secondColon + 1);
         if (third < 0)
             third = t.size();
         second = qint64(TextNumber::toInt(t.left(first))) * 3600

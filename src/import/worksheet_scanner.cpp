@@ -1,7 +1,14 @@
 #include "worksheet_scanner.h"
 
+#include <QtAlgorithms>
+
 #include <array>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define PELVANTI_SCAN_SSE2 1
+#endif
 
 namespace {
 
@@ -248,20 +255,91 @@ constexpr auto kNeedsCheck = [] {
     return table;
 }();
 
+// The first byte from p on that needs a closer look (see kNeedsCheck), or
+// end: sixteen bytes at a time where the processor has the instructions,
+// as most of a sheet's text is plain ASCII.
+const char *skipUnremarkable(const char *p, const char *end)
+{
+#ifdef PELVANTI_SCAN_SSE2
+    const __m128i below = _mm_set1_epi8(0x20); // signed: controls, and every byte from 0x80
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i bracket = _mm_set1_epi8(']');
+    const __m128i greater = _mm_set1_epi8('>');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i flagged = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));
+        flagged = _mm_or_si128(flagged, _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, amp)));
+        flagged = _mm_or_si128(flagged, _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, greater)));
+        const int mask = _mm_movemask_epi8(flagged);
+        if (mask)
+            return p + qCountTrailingZeroBits(quint32(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !kNeedsCheck[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+// Where an attribute value quoted with `quote` and starting at p ends (its
+// closing quote), or nullptr when the text ends first; `simple` tells
+// whether the value holds only plain ASCII that needs neither checking nor
+// resolving (no reference, markup, control character or byte from 0x7F).
+// Sixteen bytes at a time where the processor has the instructions.
+const char *findValueEnd(const char *p, const char *end, char quote, bool &simple)
+{
+    simple = true;
+#ifdef PELVANTI_SCAN_SSE2
+    const __m128i below = _mm_set1_epi8(0x20); // signed: controls, and every byte from 0x80
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i closing = _mm_set1_epi8(quote);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int quotes = _mm_movemask_epi8(_mm_cmpeq_epi8(v, closing));
+        __m128i flagged = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));
+        flagged = _mm_or_si128(flagged, _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, amp)));
+        const int special = _mm_movemask_epi8(flagged);
+        if (quotes) {
+            const int at = qCountTrailingZeroBits(quint32(quotes));
+            if (special & ((1 << at) - 1))
+                simple = false;
+            return p + at;
+        }
+        if (special)
+            simple = false;
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == static_cast<unsigned char>(quote))
+            return p;
+        if (c < 0x20 || c >= 0x7F || c == '<' || c == '&')
+            simple = false;
+    }
+    return nullptr;
+}
+
 // Whether text holds only what XML allows there: characters XML allows in
 // valid UTF-8, references that resolve, no "]]>" in character data, no '<'
 // in an attribute value. Comments, processing instructions and CDATA
-// sections are checked as Content::Cdata (their characters only).
-bool isWellFormed(std::string_view text, Content content)
+// sections are checked as Content::Cdata (their characters only). With
+// `plain`, tells whether the text holds nothing to resolve or normalise (no
+// reference, tab or line end), so it can be taken as it stands.
+bool isWellFormed(std::string_view text, Content content, bool *plain = nullptr)
 {
     const char *p = text.data();
     const char *end = p + text.size();
-    while (p < end) {
+    bool unchanged = true;
+    for (;;) {
+        p = skipUnremarkable(p, end);
+        if (p == end)
+            break;
         const auto c = static_cast<unsigned char>(*p);
-        if (!kNeedsCheck[c]) {
-            ++p;
-            continue;
-        }
         if (c >= 0x80) {
             const int length = utf8Length(p, end);
             if (!length)
@@ -272,6 +350,7 @@ bool isWellFormed(std::string_view text, Content content)
         if (c < 0x20 || c == 0x7F) {
             if (c != '\t' && c != '\n' && c != '\r' && c != 0x7F)
                 return false;
+            unchanged = unchanged && c == 0x7F;
             ++p;
             continue;
         }
@@ -281,6 +360,7 @@ bool isWellFormed(std::string_view text, Content content)
             size_t next = 0;
             if (!readReference(text, size_t(p - text.data()), code, predefined, next))
                 return false;
+            unchanged = false;
             p = text.data() + next;
             continue;
         }
@@ -290,6 +370,8 @@ bool isWellFormed(std::string_view text, Content content)
             return false;
         ++p;
     }
+    if (plain)
+        *plain = unchanged;
     return true;
 }
 
@@ -504,14 +586,21 @@ bool XmlTagScanner::readAttributes(Kind &kind)
         if (p == spaceStart)
             return fail();
         const char *nameStart = p;
-        const char *colon = nullptr;
-        while (p < end && !endsName(*p)) {
-            if (*p == ':' && !colon)
-                colon = p;
+        while (p < end && kNameCharacter[static_cast<unsigned char>(*p)])
             ++p;
-        }
         const std::string_view name(nameStart, size_t(p - nameStart));
-        if (!isName(name))
+        // ':' and bytes from 0x80 are name characters; the rest is checked
+        // only where a name holds one of those.
+        const char *colon = nullptr;
+        for (const char *q = nameStart; q < p; ++q) {
+            if (*q == ':' || static_cast<unsigned char>(*q) >= 0x80) {
+                if (!isName(name))
+                    return fail();
+                colon = static_cast<const char *>(std::memchr(nameStart, ':', name.size()));
+                break;
+            }
+        }
+        if (name.empty() || !kNameStart[static_cast<unsigned char>(*nameStart)] || (p < end && !endsName(*p)))
             return fail();
         while (p < end && isSpace(*p))
             ++p;
@@ -524,11 +613,13 @@ bool XmlTagScanner::readAttributes(Kind &kind)
             return fail();
         const char quote = *p++;
         const char *valueStart = p;
-        p = findChar(p, end, quote);
+        bool simple = true;
+        p = findValueEnd(p, end, quote, simple);
         if (!p)
             return fail();
         const std::string_view value(valueStart, size_t(p - valueStart));
-        if (!isWellFormed(value, Content::Attribute))
+        bool plain = true;
+        if (!simple && !isWellFormed(value, Content::Attribute, &plain))
             return fail();
         for (const Attribute &other : m_attributes) {
             if (same(other.name, name))
@@ -543,7 +634,7 @@ bool XmlTagScanner::readAttributes(Kind &kind)
             m_declarations.push_back(name);
         else
             m_attributes.push_back(
-                {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name, value});
+                {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name, value, plain});
         ++p;
     }
 }
@@ -635,7 +726,7 @@ std::string_view XmlTagScanner::attribute(std::string_view local)
 {
     for (const Attribute &attribute : m_attributes) {
         if (same(attribute.local, local))
-            return decoded(attribute.value);
+            return attribute.plain ? attribute.value : decodedCopy(attribute.value);
     }
     return {};
 }
@@ -745,6 +836,62 @@ void WorksheetScanner::resume(Mark mark, const char *end)
     m_column = -1;
 }
 
+bool WorksheetScanner::readCommonRow()
+{
+    const char *p = m_xml.position();
+    const char *const end = m_xml.end();
+    if (end - p < 256 || std::memcmp(p, "<row r=\"", 8) != 0 || unsigned(p[8] - '1') >= 9u)
+        return false;
+    p += 8;
+    int number = 0;
+    const char *digits = p;
+    while (unsigned(*p - '0') < 10u && p - digits < 7)
+        number = number * 10 + (*p++ - '0');
+    if (*p != '"')
+        return false;
+    ++p;
+    // A few more attributes of plain lowercase or capital letters, each once.
+    std::array<std::string_view, 4> names;
+    size_t nameCount = 0;
+    while (*p == ' ') {
+        if (nameCount == names.size() || end - p < 64)
+            return false;
+        const char *name = ++p;
+        while ((unsigned(*p - 'a') < 26u || unsigned(*p - 'A') < 26u) && p - name < 24)
+            ++p;
+        const std::string_view nameText(name, size_t(p - name));
+        if (nameText.empty() || p[0] != '=' || p[1] != '"' || nameText == "r")
+            return false;
+        for (size_t i = 0; i < nameCount; ++i) {
+            if (names[i] == nameText)
+                return false;
+        }
+        names[nameCount++] = nameText;
+        const char *value = p + 2;
+        const char *close = value;
+        while (close - value < 32 && !kEndsPlainValue[static_cast<unsigned char>(*close)])
+            ++close;
+        if (*close != '"')
+            return false;
+        p = close + 1;
+    }
+    bool empty = false;
+    if (*p == '/' && p[1] == '>') {
+        p += 2;
+        empty = true;
+    } else if (*p == '>') {
+        ++p;
+    } else {
+        return false;
+    }
+    m_xml.moveTo(p);
+    m_rowIndex = number - 1;
+    m_column = -1;
+    m_rowName = kPlainRowName;
+    m_inRow = !empty;
+    return true;
+}
+
 bool WorksheetScanner::readPlainRow()
 {
     const char *p = m_xml.position();
@@ -816,7 +963,7 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
     if (m_finished || m_damaged)
         return false;
     m_wanted = wantedColumns;
-    if (readPlainRow())
+    if (readCommonRow() || readPlainRow())
         return true;
 
     XmlTagScanner::Tag tag;
@@ -845,6 +992,106 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
         m_inRow = tag.kind == XmlTagScanner::Kind::Start;
         return true;
     }
+}
+
+WorksheetScanner::CommonCell WorksheetScanner::readCommonCell()
+{
+    const char *p = m_xml.position();
+    const char *const end = m_xml.end();
+    // Room for the tag and its attributes without a bound on every byte;
+    // near the end of the text the cell goes the general way.
+    if (end - p < 96 || std::memcmp(p, "<c r=\"", 6) != 0)
+        return CommonCell::Other;
+    p += 6;
+    // The reference: one to three capital letters, then a row number not
+    // starting with 0.
+    int column = 0;
+    const char *letters = p;
+    while (unsigned(*p - 'A') < 26u && p - letters < 3)
+        column = column * 26 + (*p++ - 'A' + 1);
+    if (p == letters || unsigned(*p - '1') >= 9u)
+        return CommonCell::Other;
+    const char *digits = p;
+    while (p < end && unsigned(*p - '0') < 10u)
+        ++p;
+    if (p == end || p - digits > 7 || *p != '"')
+        return CommonCell::Other;
+    ++p;
+
+    CellType type = CellType::Number;
+    int style = 0;
+    bool typeSeen = false;
+    bool styleSeen = false;
+    while (*p == ' ') {
+        if (end - p < 32 || p[2] != '=' || p[3] != '"')
+            return CommonCell::Other;
+        const char name = p[1];
+        p += 4;
+        if (name == 's' && !styleSeen) {
+            styleSeen = true;
+            const char *number = p;
+            while (p < end && p - number <= 8 && unsigned(*p - '0') < 10u)
+                style = style * 10 + (*p++ - '0');
+            if (p == end || p == number || p - number > 8 || *p != '"')
+                return CommonCell::Other;
+        } else if (name == 't' && !typeSeen) {
+            typeSeen = true;
+            if (p[1] == '"') {
+                switch (p[0]) {
+                case 's':
+                    type = CellType::SharedString;
+                    break;
+                case 'n':
+                    break;
+                case 'b':
+                    type = CellType::Boolean;
+                    break;
+                case 'e':
+                    type = CellType::Error;
+                    break;
+                case 'd':
+                    type = CellType::IsoDate;
+                    break;
+                default:
+                    return CommonCell::Other;
+                }
+                ++p;
+            } else if (std::memcmp(p, "str\"", 4) == 0) {
+                type = CellType::FormulaString;
+                p += 3;
+            } else {
+                return CommonCell::Other;
+            }
+        } else {
+            return CommonCell::Other;
+        }
+        ++p; // the closing quote
+    }
+
+    std::string_view value;
+    if (p[0] == '/' && p[1] == '>') {
+        p += 2;
+    } else if (std::memcmp(p, "><v>", 4) == 0) {
+        p += 4;
+        const char *close = p;
+        while (close < end && !kEndsPlainText[static_cast<unsigned char>(*close)])
+            ++close;
+        if (end - close < 8 || std::memcmp(close, "</v></c>", 8) != 0)
+            return CommonCell::Other;
+        value = std::string_view(p, size_t(close - p));
+        p = close + 8;
+    } else {
+        return CommonCell::Other;
+    }
+
+    m_xml.moveTo(p);
+    m_column = column - 1;
+    if (m_column >= 32 || !((m_wanted >> m_column) & 1u))
+        return CommonCell::Unwanted;
+    m_cellType = type;
+    m_style = style;
+    m_value.assign(value);
+    return CommonCell::Wanted;
 }
 
 bool WorksheetScanner::readPlainCell(PlainCell &cell)
@@ -953,6 +1200,11 @@ bool WorksheetScanner::nextCell()
     while (m_inRow) {
         // Nearly every cell is <c r=".." t=".."><v>value</v></c>: taken in
         // one step, anything else the general way.
+        const CommonCell common = readCommonCell();
+        if (common == CommonCell::Wanted)
+            return true;
+        if (common == CommonCell::Unwanted)
+            continue;
         PlainCell plain;
         if (readPlainCell(plain)) {
             if (!startCell(plain.reference, plain.type, plain.style, true))

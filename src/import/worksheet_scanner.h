@@ -61,6 +61,7 @@ public:
         std::string_view name;
         std::string_view local;
         std::string_view value; // raw, references not resolved
+        bool plain = false; // nothing in the value to resolve or normalise
     };
 
     XmlTagScanner(const char *begin, const char *end);
@@ -188,10 +189,18 @@ private:
 
     static const std::string_view kPlainRowName;
 
+    enum class CommonCell : quint8 { Wanted, Unwanted, Other };
+
     bool fail();
+    // <row r="7" spans="1:11"> and the like, taken in one step: false,
+    // having read nothing, for anything else.
+    bool readCommonRow();
     // false, having read nothing, when the next row tag is not in the usual
     // form: unprefixed, its attributes unprefixed and its number plain.
     bool readPlainRow();
+    // The form nearly every writer uses, <c r="B7" s="1" t="s"><v>12</v></c>,
+    // taken in one step: Other, having read nothing, for anything else.
+    CommonCell readCommonCell();
     // false, having read nothing, when the next cell is not in the usual form.
     bool readPlainCell(PlainCell &cell);
     // Takes the cell's attributes (`plain`: known to hold no references);

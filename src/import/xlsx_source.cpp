@@ -11,7 +11,7 @@
 #include <deque>
 #include <expat.h>
 #include <functional>
-#include <future>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -359,24 +359,26 @@ class SheetRelationshipsReader
 public:
     struct Span
     {
-        quint32 address = 0; // index into the addresses
+        quint32 offset = 0; // of the target in the targets' text
+        quint32 size = 0;
+        quint32 ordinal = 0; // the relationship's place among the hyperlink ones
         bool valid = false;
     };
-
-    explicit SheetRelationshipsReader(std::vector<QString> &addresses)
-        : m_addresses(addresses)
-    {
-    }
 
     // The part is as large as the cell data when every row has a photo
     // link, so it goes through the tag scanner rather than expat. false when
     // it cannot be read or is damaged.
     bool read(const XlsxPackage &package, const std::string &part);
 
+    // The targets stay UTF-8 in one text: the part is read beside the cell
+    // data, where one allocation per link costs more than converting each
+    // target on the reading thread once a hyperlink asks for it.
     void add(std::string_view id, std::string_view target)
     {
-        m_addresses.push_back(QString::fromUtf8(target.data(), qsizetype(target.size())));
-        const Span span{quint32(m_addresses.size() - 1), true};
+        if (m_targets.size() + target.size() > std::numeric_limits<quint32>::max())
+            return;
+        const Span span{quint32(m_targets.size()), quint32(target.size()), m_count++, true};
+        m_targets.append(target);
 
         unsigned number = 0;
         if (id.size() > 3 && id.substr(0, 3) == "rId" && id[3] != '0') {
@@ -404,8 +406,13 @@ public:
         return it == m_byName.end() ? Span() : it->second;
     }
 
+    std::string_view target(Span span) const { return std::string_view(m_targets).substr(span.offset, span.size); }
+
+    quint32 count() const { return m_count; }
+
 private:
-    std::vector<QString> &m_addresses;
+    std::string m_targets;
+    quint32 m_count = 0;
     std::vector<Span> m_byNumber;
     std::unordered_map<std::string, Span> m_byName;
 };
@@ -496,12 +503,22 @@ const char *convertToUtf8(std::unique_ptr<char[]> &text, size_t &size)
 }
 
 // Inflates a part on a thread of its own, a few blocks ahead of the reader:
-// the reader scans one block while the next is inflated.
+// the reader scans one block while the next is inflated. A block has room
+// before its text, so the reader can take it whole as its window with the
+// unread end of the previous one put in front, rather than copy it.
 class BlockInflater
 {
 public:
     static constexpr size_t kBlock = 1024 * 1024;
+    static constexpr size_t kHeadroom = 64 * 1024;
     static constexpr size_t kAhead = 4; // blocks inflated and not yet taken
+
+    struct Block
+    {
+        std::unique_ptr<char[]> data; // kHeadroom + kBlock bytes
+        size_t begin = kHeadroom; // the text not yet taken
+        size_t end = kHeadroom;
+    };
 
     // The file is read only by the thread from here on.
     bool start(zip_file_t *file)
@@ -531,31 +548,59 @@ public:
     {
         size_t copied = 0;
         while (copied < size) {
-            if (m_taken == m_current.size) {
-                std::unique_lock lock(m_mutex);
-                if (m_current.data)
-                    m_spare.push_back(std::move(m_current));
-                m_current = Block();
-                m_taken = 0;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return !m_full.empty() || m_finished; });
-                if (m_full.empty()) {
-                    if (m_failed)
-                        return -1;
+            if (m_current.begin == m_current.end) {
+                const int got = next(m_current);
+                if (got < 0)
+                    return -1;
+                if (got == 0)
                     break;
-                }
-                m_current = std::move(m_full.front());
-                m_full.pop_front();
             }
-            const size_t step = std::min(size - copied, m_current.size - m_taken);
-            std::memcpy(out + copied, m_current.data.get() + m_taken, step);
+            const size_t step = std::min(size - copied, m_current.end - m_current.begin);
+            std::memcpy(out + copied, m_current.data.get() + m_current.begin, step);
             copied += step;
-            m_taken += step;
+            m_current.begin += step;
         }
         return zip_int64_t(copied);
     }
 
+    // The next text as a whole block, its headroom free: 1, 0 at the end of
+    // the part, -1 on failure. The block goes back with giveBack().
+    int take(Block &block)
+    {
+        if (m_current.begin != m_current.end) {
+            block = std::move(m_current);
+            m_current = Block();
+            return 1;
+        }
+        return next(block);
+    }
+
+    void giveBack(Block block)
+    {
+        if (!block.data)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(block));
+        m_changed.notify_all();
+    }
+
 private:
+    // Waits for the next inflated block; the one in `block` goes back.
+    int next(Block &block)
+    {
+        std::unique_lock lock(m_mutex);
+        if (block.data)
+            m_spare.push_back(std::move(block));
+        block = Block();
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_full.empty() || m_finished; });
+        if (m_full.empty())
+            return m_failed ? -1 : 0;
+        block = std::move(m_full.front());
+        m_full.pop_front();
+        return 1;
+    }
+
     void run()
     {
         for (;;) {
@@ -571,8 +616,8 @@ private:
                 }
             }
             if (!block.data)
-                block.data.reset(new (std::nothrow) char[kBlock]);
-            const zip_int64_t got = block.data ? zip_fread(m_file, block.data.get(), kBlock) : -1;
+                block.data.reset(new (std::nothrow) char[kHeadroom + kBlock]);
+            const zip_int64_t got = block.data ? zip_fread(m_file, block.data.get() + kHeadroom, kBlock) : -1;
             const std::lock_guard lock(m_mutex);
             if (got <= 0) {
                 m_failed = got < 0;
@@ -580,17 +625,12 @@ private:
                 m_changed.notify_all();
                 return;
             }
-            block.size = size_t(got);
+            block.begin = kHeadroom;
+            block.end = kHeadroom + size_t(got);
             m_full.push_back(std::move(block));
             m_changed.notify_all();
         }
     }
-
-    struct Block
-    {
-        std::unique_ptr<char[]> data; // kBlock bytes
-        size_t size = 0;
-    };
 
     zip_file_t *m_file = nullptr;
     std::mutex m_mutex;
@@ -600,8 +640,7 @@ private:
     bool m_finished = false;
     bool m_failed = false;
     bool m_stop = false;
-    Block m_current; // the block being taken, the reader's own
-    size_t m_taken = 0;
+    Block m_current; // the block being copied from, the reader's own
     std::jthread m_thread; // last: stopped before the rest goes
 };
 
@@ -643,6 +682,7 @@ public:
         // A small part needs no large window.
         m_capacity = std::clamp<size_t>(package.statedSize(name) + 1, 4096, 2 * kBlock);
         m_buffer.reset(new (std::nothrow) char[m_capacity]);
+        m_begin = m_buffer.get();
         if (!m_buffer || !read())
             return false;
         if (!needsConversion())
@@ -652,12 +692,13 @@ public:
                 return false;
         }
         m_encoding = convertToUtf8(m_buffer, m_size);
+        m_begin = m_buffer.get();
         m_capacity = m_size;
         return m_buffer != nullptr;
     }
 
-    const char *begin() const { return m_buffer.get(); }
-    const char *end() const { return m_buffer.get() + m_size; }
+    const char *begin() const { return m_begin; }
+    const char *end() const { return m_begin + m_size; }
     // Nothing more to read: the window ends where the part ends.
     bool atEnd() const { return m_atEnd; }
     // The inflating failed (damaged data, a wrong checksum).
@@ -675,8 +716,24 @@ public:
         if (m_atEnd)
             return false;
         const size_t keep = size_t(end() - from);
-        if (from != begin())
+        if (m_inflater && !doubling && keep <= BlockInflater::kHeadroom)
+            return takeBlock(from, keep);
+        if (m_block.data) {
+            // The window leaves the block for the buffer.
+            if (m_capacity < keep + kBlock) {
+                std::unique_ptr<char[]> larger(new (std::nothrow) char[keep + kBlock]);
+                if (!larger)
+                    return fail();
+                m_buffer = std::move(larger);
+                m_capacity = keep + kBlock;
+            }
+            std::memcpy(m_buffer.get(), from, keep);
+            m_inflater->giveBack(std::move(m_block));
+            m_block = BlockInflater::Block();
+        } else if (from != m_buffer.get()) {
             std::memmove(m_buffer.get(), from, keep);
+        }
+        m_begin = m_buffer.get();
         m_size = keep;
         const size_t room = doubling ? std::max(kBlock, keep) : kBlock;
         if (m_capacity - m_size < room && !grow(std::max(m_capacity * 2, m_size + room)))
@@ -686,31 +743,55 @@ public:
     }
 
 private:
+    bool fail()
+    {
+        m_failed = true;
+        m_atEnd = true;
+        return false;
+    }
+
+    // The next inflated block becomes the window, the kept text put in
+    // its headroom.
+    bool takeBlock(const char *&from, size_t keep)
+    {
+        BlockInflater::Block next;
+        const int got = m_inflater->take(next);
+        if (got < 0)
+            return fail();
+        if (got == 0) {
+            m_atEnd = true;
+            return true;
+        }
+        char *start = next.data.get() + next.begin - keep;
+        std::memcpy(start, from, keep);
+        m_inflater->giveBack(std::move(m_block));
+        m_block = std::move(next);
+        m_begin = start;
+        m_size = keep + (m_block.end - m_block.begin);
+        from = m_begin;
+        return true;
+    }
+
     bool grow(size_t capacity)
     {
         std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
-        if (!larger) {
-            m_failed = true;
-            m_atEnd = true;
-            return false;
-        }
-        std::memcpy(larger.get(), m_buffer.get(), m_size);
+        if (!larger)
+            return fail();
+        std::memcpy(larger.get(), m_begin, m_size);
         m_buffer = std::move(larger);
+        m_begin = m_buffer.get();
         m_capacity = capacity;
         return true;
     }
 
-    // Fills the window up to its capacity.
+    // Fills the window (in the buffer) up to its capacity.
     bool read()
     {
         while (m_size < m_capacity) {
             const zip_int64_t got = m_inflater ? m_inflater->read(m_buffer.get() + m_size, m_capacity - m_size)
                                                : zip_fread(m_file, m_buffer.get() + m_size, m_capacity - m_size);
-            if (got < 0) {
-                m_failed = true;
-                m_atEnd = true;
-                return false;
-            }
+            if (got < 0)
+                return fail();
             if (got == 0) {
                 m_atEnd = true;
                 break;
@@ -731,8 +812,10 @@ private:
 
     zip_file_t *m_file = nullptr;
     std::unique_ptr<BlockInflater> m_inflater;
-    std::unique_ptr<char[]> m_buffer;
-    size_t m_capacity = 0;
+    BlockInflater::Block m_block; // holds the window when it is a block taken whole
+    std::unique_ptr<char[]> m_buffer; // holds the window otherwise
+    const char *m_begin = nullptr;
+    size_t m_capacity = 0; // of the buffer
     size_t m_size = 0;
     bool m_atEnd = false;
     bool m_failed = false;
@@ -1098,13 +1181,15 @@ private:
 
 namespace {
 
-void appendNumber(std::string &out, quint32 value)
+// At most five bytes.
+char *appendNumber(char *out, quint32 value)
 {
     while (value >= 0x80) {
-        out += char(0x80 | (value & 0x7F));
+        *out++ = char(0x80 | (value & 0x7F));
         value >>= 7;
     }
-    out += char(value);
+    *out++ = char(value);
+    return out;
 }
 
 quint32 takeNumber(const char *&p)
@@ -1121,7 +1206,11 @@ quint32 takeNumber(const char *&p)
 
 } // namespace
 
+// The store starts small for a small sheet and grows chunk by chunk.
+constexpr size_t kFirstStoreChunk = 64 * 1024;
 constexpr size_t kStoreChunk = 4 * 1024 * 1024;
+
+constexpr quint32 kNotConverted = std::numeric_limits<quint32>::max();
 
 XlsxSource::XlsxSource() = default;
 
@@ -1174,31 +1263,29 @@ bool XlsxSource::open(QByteArray fileData)
         }
     }
 
-    // The shared strings, then the sheet's relationships (about half as
-    // much text as the cell data when every row has a photo link) are read
-    // beside the sheet, which shortens the wait where a second processor is
-    // free: the strings before the first row is handed out, the links once
-    // the cell data has been read. The second thread needs its own handle on
-    // the package.
+    // The sheet's relationships (about half as much text as the cell data
+    // when every row has a photo link) are read beside the sheet, which
+    // shortens the wait where a second processor is free: the links are
+    // needed only once the cell data has been read. The second thread needs
+    // its own handle on the package.
     const std::string relationshipsPart = relationshipsPartOf(sheetPart);
     const bool hasRelationships = package.contains(relationshipsPart);
     const Relationship *strings = workbookRelationships.byType("/sharedStrings");
     const std::string stringsPart = strings ? resolvePartName(workbookPart, strings->target) : std::string();
-    m_relationships = std::make_unique<SheetRelationshipsReader>(m_addresses);
-    m_besidePackage = std::make_unique<XlsxPackage>();
-    std::future<bool> stringsReady = m_stringsRead.get_future();
-    const auto read = [this, hasRelationships, relationshipsPart, stringsPart] {
-        const bool stringsOk =
-            stringsPart.empty() || readSharedStrings(*m_besidePackage, stringsPart, m_sharedStrings);
-        m_stringsRead.set_value(stringsOk);
-        m_besideOk = stringsOk && (!hasRelationships || m_relationships->read(*m_besidePackage, relationshipsPart));
-    };
-    if (!m_besidePackage->open(m_fileData))
-        return false;
-    try {
-        m_besideReader = std::jthread(read);
-    } catch (const std::system_error &) {
-        read();
+    m_relationships = std::make_unique<SheetRelationshipsReader>();
+    m_besideOk = !hasRelationships;
+    if (hasRelationships) {
+        m_besidePackage = std::make_unique<XlsxPackage>();
+        if (!m_besidePackage->open(m_fileData))
+            return false;
+        const auto read = [this, relationshipsPart] {
+            m_besideOk = m_relationships->read(*m_besidePackage, relationshipsPart);
+        };
+        try {
+            m_besideReader = std::jthread(read);
+        } catch (const std::system_error &) {
+            read();
+        }
     }
 
     m_sheet = std::make_unique<XlsxSheetReader>();
@@ -1218,8 +1305,12 @@ bool XlsxSource::open(QByteArray fileData)
     // second processor is there; the package is then the inflater's.
     if (ok && std::thread::hardware_concurrency() > 1)
         m_sheet->inflateOnThread();
-    // The strings are needed from the first row on.
-    ok = stringsReady.get() && ok;
+    // The strings are needed from the first row on; they are read here,
+    // with a handle of their own, while the cell data is inflated ahead.
+    if (ok && !stringsPart.empty()) {
+        XlsxPackage stringsPackage;
+        ok = stringsPackage.open(m_fileData) && readSharedStrings(stringsPackage, stringsPart, m_sharedStrings);
+    }
     if (!ok) {
         if (m_besideReader.joinable())
             m_besideReader.join();
@@ -1239,53 +1330,81 @@ bool XlsxSource::readAhead()
     std::vector<XlsxSheetReader::Cell> cells;
     int rowIndex = 0;
     XlsxSheetReader::Step step = XlsxSheetReader::Step::End;
-    std::string *store = nullptr;
+    StoreChunk *store = nullptr;
     while (!m_finished && (step = m_sheet->next(m_wantedColumns, cells, rowIndex)) == XlsxSheetReader::Step::Row) {
-        if (!store || store->size() > kStoreChunk) {
-            // The first chunk grows with a small sheet, the others are whole.
-            m_store.emplace_back();
-            if (m_store.size() > 1)
-                m_store.back().reserve(kStoreChunk + 4096);
-            store = &m_store.back();
-        }
-        appendNumber(*store, quint32(rowIndex));
-        size_t count = 0;
+        // Row number and count, then per cell column, type, style, size
+        // and the value.
+        size_t need = 6;
         for (const XlsxSheetReader::Cell &cell : cells)
-            count += isWanted(cell.column) ? 1 : 0;
-        store->push_back(char(count));
+            need += 12 + cell.value.size();
+        if (!store || store->capacity - store->size < need) {
+            const size_t capacity =
+                std::max(need, store ? std::min(store->capacity * 2, kStoreChunk) : kFirstStoreChunk);
+            m_store.push_back({std::unique_ptr<char[]>(new (std::nothrow) char[capacity]), 0, capacity});
+            store = &m_store.back();
+            if (!store->data) {
+                // Out of memory: the rows read so far are handed out, the
+                // rest is reported as damage would be.
+                m_store.pop_back();
+                step = XlsxSheetReader::Step::Damaged;
+                break;
+            }
+        }
+        char *const start = store->data.get() + store->size;
+        char *out = appendNumber(start, quint32(rowIndex));
+        char *const count = out++;
+        *count = 0;
         for (const XlsxSheetReader::Cell &cell : cells) {
             if (!isWanted(cell.column))
                 continue;
-            store->push_back(char(cell.column));
-            store->push_back(char(cell.type));
-            appendNumber(*store, quint32(cell.style));
-            appendNumber(*store, quint32(cell.value.size()));
-            store->append(cell.value);
+            ++*count;
+            *out++ = char(cell.column);
+            *out++ = char(cell.type);
+            out = appendNumber(out, quint32(cell.style));
+            out = appendNumber(out, quint32(cell.value.size()));
+            std::memcpy(out, cell.value.data(), cell.value.size());
+            out += cell.value.size();
         }
+        store->size += size_t(out - start);
     }
     m_storedDamage = m_finished ? m_damaged : step == XlsxSheetReader::Step::Damaged;
 
-    // The relationships are read by now, as a rule: the links are looked up
-    // as they are read.
+    // The hyperlinks after the cell data are read while the relationships
+    // may still be read beside, then looked up.
+    std::vector<PendingHyperlink> pending;
+    const bool tailOk =
+        m_sheet->readTail([&pending](const PendingHyperlink &link) { pending.push_back(link); });
     if (m_besideReader.joinable())
         m_besideReader.join();
-    const bool tailOk = m_besideOk && m_sheet->readTail([this](const PendingHyperlink &link) {
-        HyperlinkRange range = link.range;
-        const SheetRelationshipsReader::Span span =
-            link.id.empty() ? SheetRelationshipsReader::Span() : m_relationships->find(link.id);
-        if (span.valid)
-            range.address = span.address;
-        else if (!link.location.empty())
-            range.address = appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
-        else
-            return;
-        m_hyperlinks.push_back(range);
-    });
+    if (tailOk && m_besideOk) {
+        // A target is converted once, the links to it share its text.
+        std::vector<quint32> converted(m_relationships->count(), kNotConverted);
+        m_hyperlinks.reserve(pending.size());
+        for (const PendingHyperlink &link : pending) {
+            HyperlinkRange range = link.range;
+            const SheetRelationshipsReader::Span span =
+                link.id.empty() ? SheetRelationshipsReader::Span() : m_relationships->find(link.id);
+            if (span.valid) {
+                quint32 &address = converted[span.ordinal];
+                if (address == kNotConverted) {
+                    const std::string_view target = m_relationships->target(span);
+                    address = appendAddress(QString::fromUtf8(target.data(), qsizetype(target.size())));
+                }
+                range.address = address;
+            } else if (!link.location.empty()) {
+                range.address =
+                    appendAddress(QString::fromUtf8(link.location.data(), qsizetype(link.location.size())));
+            } else {
+                continue;
+            }
+            m_hyperlinks.push_back(range);
+        }
+    }
     m_sheet.reset();
     m_package.reset();
     m_besidePackage.reset();
     m_fileData = QByteArray();
-    if (!tailOk)
+    if (!tailOk || !m_besideOk)
         return false;
     m_relationships.reset();
     m_storeChunk = 0;
@@ -1319,9 +1438,9 @@ bool XlsxSource::readRow(SheetRow &row)
 
 bool XlsxSource::readStoredRow(SheetRow &row)
 {
-    while (m_storeChunk < m_store.size() && m_storeAt >= m_store[m_storeChunk].size()) {
+    while (m_storeChunk < m_store.size() && m_storeAt >= m_store[m_storeChunk].size) {
         // What has been handed out is not needed again.
-        std::string().swap(m_store[m_storeChunk]);
+        m_store[m_storeChunk].data.reset();
         ++m_storeChunk;
         m_storeAt = 0;
     }
@@ -1329,8 +1448,8 @@ bool XlsxSource::readStoredRow(SheetRow &row)
         m_damaged = m_storedDamage;
         return false;
     }
-    const std::string &store = m_store[m_storeChunk];
-    const char *p = store.data() + m_storeAt;
+    const StoreChunk &store = m_store[m_storeChunk];
+    const char *p = store.data.get() + m_storeAt;
     clearWanted(row);
     row.index = int(takeNumber(p));
     const int count = static_cast<unsigned char>(*p++);
@@ -1343,7 +1462,7 @@ bool XlsxSource::readStoredRow(SheetRow &row)
             row.texts[column] = cellText(type, style, std::string_view(p, size));
         p += size;
     }
-    m_storeAt = size_t(p - store.data());
+    m_storeAt = size_t(p - store.data.get());
     return true;
 }
 

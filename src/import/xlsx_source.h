@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,7 +53,13 @@ private:
     QByteArray m_fileData;
     std::unique_ptr<XlsxPackage> m_package;
     std::unique_ptr<XlsxSheetReader> m_sheet;
-    std::vector<std::string> m_store; // chunks of stored rows
+    struct StoreChunk
+    {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    std::vector<StoreChunk> m_store; // chunks of stored rows
     size_t m_storeChunk = 0;
     size_t m_storeAt = 0;
     bool m_storedDamage = false; // the stored rows end at damage
@@ -63,11 +68,10 @@ private:
     bool m_damaged = false;
     bool m_finished = false;
 
-    // The shared strings and the sheet's relationships are read on a thread
-    // of their own, with a handle of its own on the package.
+    // The sheet's relationships are read on a thread of their own, with a
+    // handle of their own on the package.
     std::unique_ptr<XlsxPackage> m_besidePackage;
     std::unique_ptr<SheetRelationshipsReader> m_relationships;
-    std::promise<bool> m_stringsRead;
     bool m_besideOk = false;
     std::jthread m_besideReader; // last: joined before the members it uses go
 };
