@@ -399,6 +399,16 @@ constexpr auto kNameCharacter = [] {
     return table;
 }();
 
+// Name characters that need no closer look: all but ':' and what lies
+// beyond ASCII.
+constexpr auto kPlainNameCharacter = [] {
+    std::array<bool, 256> table = kNameCharacter;
+    table[':'] = false;
+    for (int c = 0x80; c < 0x100; ++c)
+        table[c] = false;
+    return table;
+}();
+
 bool isName(std::string_view name)
 {
     if (name.empty() || !kNameStart[static_cast<unsigned char>(name[0])])
@@ -586,20 +596,19 @@ bool XmlTagScanner::readAttributes(Kind &kind)
         if (p == spaceStart)
             return fail();
         const char *nameStart = p;
-        while (p < end && kNameCharacter[static_cast<unsigned char>(*p)])
+        while (p < end && kPlainNameCharacter[static_cast<unsigned char>(*p)])
             ++p;
-        const std::string_view name(nameStart, size_t(p - nameStart));
-        // ':' and bytes from 0x80 are name characters; the rest is checked
-        // only where a name holds one of those.
+        // A prefix or a character beyond ASCII: the rest of the name, then
+        // the whole of it checked.
         const char *colon = nullptr;
-        for (const char *q = nameStart; q < p; ++q) {
-            if (*q == ':' || static_cast<unsigned char>(*q) >= 0x80) {
-                if (!isName(name))
-                    return fail();
-                colon = static_cast<const char *>(std::memchr(nameStart, ':', name.size()));
-                break;
-            }
+        if (p < end && kNameCharacter[static_cast<unsigned char>(*p)]) {
+            while (p < end && kNameCharacter[static_cast<unsigned char>(*p)])
+                ++p;
+            if (!isName(std::string_view(nameStart, size_t(p - nameStart))))
+                return fail();
+            colon = static_cast<const char *>(std::memchr(nameStart, ':', size_t(p - nameStart)));
         }
+        const std::string_view name(nameStart, size_t(p - nameStart));
         if (name.empty() || !kNameStart[static_cast<unsigned char>(*nameStart)] || (p < end && !endsName(*p)))
             return fail();
         while (p < end && isSpace(*p))
