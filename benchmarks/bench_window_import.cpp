@@ -18,6 +18,7 @@
 #include "attendance_settings.h"
 #include "check_in_sheet.h"
 #include "main_window.h"
+#include "memory_policy.h"
 #include "quiet_feedback.h"
 #include "shell_integration.h"
 #include "statistics_run.h"
@@ -150,6 +151,8 @@ void keepBest(int round, double seconds, double &best)
 
 int main(int argc, char *argv[])
 {
+    // As the program itself starts.
+    MemoryPolicy::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
