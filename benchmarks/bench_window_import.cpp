@@ -11,11 +11,14 @@
 // The statistics period and the weekend list are those of the month of the
 // sheet's first row (whole month, Saturdays and Sundays) unless --set gives
 // them; --set changes any other settings field as the command-line tool does.
-// Prints "window import: A s, engine: B s, ratio A/B", each the best of three.
+// Prints "window import: A s, engine: B s, ratio A/B", each the best of
+// three, and below it the same for the processor time of the whole process
+// (every thread), which a busy machine disturbs less.
 
 #include "attendance_settings.h"
 #include "check_in_sheet.h"
 #include "main_window.h"
+#include "memory_policy.h"
 #include "quiet_feedback.h"
 #include "shell_integration.h"
 #include "statistics_run.h"
@@ -30,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 namespace {
@@ -132,10 +136,23 @@ double secondsOf(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+double processorSecondsSince(std::clock_t start)
+{
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+void keepBest(int round, double seconds, double &best)
+{
+    if (round == 0 || seconds < best)
+        best = seconds;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // As the program itself starts.
+    MemoryPolicy::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -184,14 +201,18 @@ int main(int argc, char *argv[])
     QuietFeedback quiet;
     double windowBest = 0;
     double engineBest = 0;
+    double windowProcessorBest = 0;
+    double engineProcessorBest = 0;
     for (int round = 0; round < 3; ++round) {
         messages.messages.clear();
         QElapsedTimer timer;
         timer.start();
+        std::clock_t processorStart = std::clock();
         window.importFiles(paths);
         // What the import left to draw (the grid with the results) is part of it.
         QCoreApplication::processEvents();
-        const double windowSeconds = secondsOf(timer);
+        keepBest(round, secondsOf(timer), windowBest);
+        keepBest(round, processorSecondsSince(processorStart), windowProcessorBest);
         if (!messages.messages.contains(QStringLiteral("成功: 签到数据导入成功！"))) {
             std::fprintf(stderr, "window import failed: %s\n",
                          qUtf8Printable(messages.messages.join(QLatin1Char('\n'))));
@@ -200,20 +221,20 @@ int main(int argc, char *argv[])
 
         StatisticsRun run(settings, quiet, engineData.path());
         timer.restart();
+        processorStart = std::clock();
         const bool ok = run.run(paths);
-        const double engineSeconds = secondsOf(timer);
+        keepBest(round, secondsOf(timer), engineBest);
+        keepBest(round, processorSecondsSince(processorStart), engineProcessorBest);
         if (!ok) {
             std::fprintf(stderr, "engine run failed: %s\n",
                          qUtf8Printable(quiet.messages.join(QLatin1Char('\n'))));
             return 1;
         }
-        if (round == 0 || windowSeconds < windowBest)
-            windowBest = windowSeconds;
-        if (round == 0 || engineSeconds < engineBest)
-            engineBest = engineSeconds;
     }
 
     std::printf("window import: %.3f s, engine: %.3f s, ratio %.2f\n", windowBest, engineBest,
                 engineBest > 0 ? windowBest / engineBest : 0.0);
+    std::printf("processor time: window import %.3f s, engine %.3f s, ratio %.2f\n", windowProcessorBest,
+                engineProcessorBest, engineProcessorBest > 0 ? windowProcessorBest / engineProcessorBest : 0.0);
     return 0;
 }

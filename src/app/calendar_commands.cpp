@@ -12,6 +12,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // "2026年11月" from the first date the calendar shows.
@@ -63,6 +65,33 @@ CalendarContent CalendarCommands::currentContent() const
         monthLabel = monthLabelOf(content.dates);
     content.title = monthLabel + QStringLiteral("考勤月历");
     return content;
+}
+
+QList<PersonCalendar> CalendarCommands::currentPersons(const QList<int> &lists) const
+{
+    const SummaryTable *shown = m_window.grid()->model()->table();
+    const SummaryTable *table = nullptr;
+    std::function<QString(int person, int list)> detail;
+    if (StatisticsRun *run = m_window.lastRun(); shown && run && shown == &run->summary()) {
+        table = &run->summary();
+        const RemarkTexts *remarks = &run->remarks();
+        detail = [remarks](int p, int c) { return remarks->entry(RemarkCategory(c), p).detail; };
+    } else if (StatisticsFileSession *session = m_results.statisticsFile();
+               shown && session && shown == &session->table()) {
+        table = &session->table();
+        const StatisticsDetails *details = &session->details();
+        detail = [details](int p, int c) { return details->cell(p, c).details; };
+    }
+    if (!table)
+        return {};
+    return AttendanceCalendar::ofTable(*table, [&lists, &detail](int p) {
+        QStringList details(AttendanceCalendar::DetailLists);
+        for (int c : lists) {
+            if (c >= 1 && c <= AttendanceCalendar::DetailLists)
+                details[c - 1] = detail(p, c);
+        }
+        return details;
+    });
 }
 
 void CalendarCommands::refresh()

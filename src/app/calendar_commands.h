@@ -20,6 +20,11 @@ public:
 
     // The calendar of the table the grid shows now.
     CalendarContent currentContent() const;
+    // The persons of that table with the entries of detail lists `lists`
+    // (1 to 12) only and no work dates: what a use of a few kinds needs (the
+    // grid's late and early minutes), for a small part of the whole
+    // calendar's cost.
+    QList<PersonCalendar> currentPersons(const QList<int> &lists) const;
     // Rebuilds the view's content now.
     void refresh();
     // Rebuilds it once control is back in the event loop (the table may be

@@ -170,7 +170,16 @@ void ExceptionCommands::scheduleRefresh()
     m_refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_refreshQueued = false;
-        refresh();
+        // Showing the view rebuilds its list; until then only the grid's
+        // tooltips need anything, and they need the late and early lists
+        // alone. The whole month's calendar and exceptions of a large sheet
+        // would take seconds after every run.
+        if (m_window.exceptionsShown())
+            refresh();
+        else
+            m_minutes = MonthExceptions::minutesOf(
+                m_calendar.currentPersons({int(RemarkCategory::Late), int(RemarkCategory::EarlyLeave)}),
+                currentRules());
     });
 }
 

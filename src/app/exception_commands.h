@@ -28,7 +28,9 @@ public:
     ExceptionRules currentRules() const;
     // Rebuilds the view's list and the grid's minutes now.
     void refresh();
-    // Rebuilds them once control is back in the event loop.
+    // Rebuilds them once control is back in the event loop: the list only
+    // while the view is the one chosen (otherwise when it is shown next),
+    // the minutes always.
     void scheduleRefresh();
     // The late and early minutes of summary row `row` (3 onwards); zeros
     // for a row without a person.

@@ -143,8 +143,13 @@ public:
     void setCaption(const QString &caption) override { m_window.setWindowTitle(caption); }
     // The bar and the caption move about 30 times a second, and the window
     // handles its events then: per row they would cost more than the run.
+    // Reading the clock on every row costs noticeably on a large sheet
+    // too; every few dozen rows keeps to the interval just as well.
     bool progressDue() override
     {
+        if (m_progressClock.isValid() && ++m_stepsSinceClock < kStepsPerClockReading)
+            return false;
+        m_stepsSinceClock = 0;
         if (m_progressClock.isValid() && m_progressClock.elapsed() < kProgressIntervalMs)
             return false;
         m_progressClock.start();
@@ -163,8 +168,10 @@ private:
     }
 
     static constexpr qint64 kProgressIntervalMs = 33;
+    static constexpr int kStepsPerClockReading = 32;
     MainWindow &m_window;
     QElapsedTimer m_progressClock;
+    int m_stepsSinceClock = 0;
 };
 
 MainWindow::MainWindow(const WindowServices &services, QWidget *parent)

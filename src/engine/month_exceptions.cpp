@@ -193,12 +193,26 @@ QList<MonthException> of(const QList<PersonCalendar> &persons, const ExceptionRu
 
 QList<LatenessMinutes> minutesOf(const QList<PersonCalendar> &persons, const ExceptionRules &rules)
 {
+    // The minutes of()'s late arrivals and early leaves carry, without
+    // making the list: the grid asks for them after every run.
     QList<LatenessMinutes> totals(persons.size());
-    for (const MonthException &e : of(persons, rules)) {
-        if (e.kind == ExceptionKind::Late)
-            totals[e.person].late += e.minutes;
-        else if (e.kind == ExceptionKind::EarlyLeave)
-            totals[e.person].early += e.minutes;
+    for (int p = 0; p < persons.size(); ++p) {
+        const PersonCalendar &person = persons.at(p);
+        const int allowance = rules.namedPersons.allowanceFor(person.name);
+        for (const CalendarDay &day : person.days) {
+            for (const CalendarEntry &entry : day.entries) {
+                const bool late = entry.kind == CalendarKind::Late;
+                if (!late && entry.kind != CalendarKind::EarlyLeave)
+                    continue;
+                const int minute = minuteOf(entry.time);
+                if (minute < 0)
+                    continue;
+                if (late)
+                    totals[p].late += minutesLate(rules, allowance, minute);
+                else
+                    totals[p].early += minutesEarly(rules, allowance, minute);
+            }
+        }
     }
     return totals;
 }

@@ -584,6 +584,9 @@ void StatisticsRun::readApprovalPersons(const QStringList &paths)
 {
     if (m_runApprovals.isEmpty() && !m_storedApprovalsUsed)
         return;
+    // Nothing kept for any month: the sheet need not be read twice to find its month.
+    if (m_runApprovals.isEmpty() && (m_dataFolder.isEmpty() || !ApprovalStore::anyKept(m_dataFolder)))
+        return;
     // A sheet that cannot be read is reported by the run itself.
     CheckInSheetSeries sheet(paths);
     if (!sheet.open() || !sheet.checkHeader())

@@ -501,9 +501,21 @@ std::optional<ApprovalOutcome> ApprovalOutcome::fromStoredForm(const QByteArray 
 
 namespace ApprovalStore {
 
+namespace {
+
+const QString kFolder = QStringLiteral("审批");
+
+} // namespace
+
 QString path(const QString &dataFolder, const QString &monthLabel)
 {
-    return QDir(dataFolder).filePath(QStringLiteral("审批/") + monthLabel + QStringLiteral(".csv"));
+    return QDir(dataFolder).filePath(kFolder + QLatin1Char('/') + monthLabel + QStringLiteral(".csv"));
+}
+
+bool anyKept(const QString &dataFolder)
+{
+    const QDir folder(QDir(dataFolder).filePath(kFolder));
+    return folder.exists() && !folder.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 std::optional<ApprovalList> load(const QString &dataFolder, const QString &monthLabel, UserFeedback &feedback)

@@ -175,6 +175,9 @@ struct ApprovalOutcome
 namespace ApprovalStore {
 
 QString path(const QString &dataFolder, const QString &monthLabel);
+// Whether the data folder keeps a list of any month at all: without one,
+// every month's list is known to be empty without looking for the month.
+bool anyKept(const QString &dataFolder);
 // A missing file is the empty list; a file that cannot be read is reported
 // ("审批记录读取失败：...") and gives nothing.
 std::optional<ApprovalList> load(const QString &dataFolder, const QString &monthLabel, UserFeedback &feedback);

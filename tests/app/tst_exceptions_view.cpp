@@ -35,6 +35,28 @@ int rowOf(const ExceptionsModel &model, ExceptionKind kind)
     return -1;
 }
 
+// The grid's 迟到 and 早退 tooltips give the minutes of the whole calendar
+// of the table shown, some of them late.
+void verifyTooltipMinutes(MainWindow &w)
+{
+    const SummaryTableModel *model = w.grid()->model();
+    const QList<LatenessMinutes> minutes = MonthExceptions::minutesOf(
+        w.calendarCommands()->currentContent().persons, w.exceptionCommands()->currentRules());
+    bool someLate = false;
+    for (int p = 0; p < minutes.size(); ++p) {
+        const int row = SummaryTable::FirstPersonRow + p;
+        QCOMPARE(model->index(row - 1, 9).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("迟到共 %1 分钟").arg(minutes.at(p).late));
+        QCOMPARE(model->index(row - 1, 10).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("早退共 %1 分钟").arg(minutes.at(p).early));
+        someLate = someLate || minutes.at(p).late > 0;
+    }
+    QVERIFY(someLate);
+    // Other count cells keep no tooltip; rows past the persons have none.
+    QVERIFY(model->index(2, 11).data(Qt::ToolTipRole).isNull());
+    QVERIFY(model->index(SummaryTable::FirstPersonRow + int(minutes.size()), 9).data(Qt::ToolTipRole).isNull());
+}
+
 } // namespace
 
 // The "异常" view of the main window over the example sheet of November
@@ -196,22 +218,9 @@ void TestExceptionsView::gridTooltipsGiveTheMinutes()
 {
     MainWindow &w = importExample();
     QCoreApplication::processEvents();
-    const SummaryTableModel *model = w.grid()->model();
-    const QList<LatenessMinutes> minutes = MonthExceptions::minutesOf(
-        w.calendarCommands()->currentContent().persons, w.exceptionCommands()->currentRules());
-    bool someLate = false;
-    for (int p = 0; p < minutes.size(); ++p) {
-        const int row = SummaryTable::FirstPersonRow + p;
-        QCOMPARE(model->index(row - 1, 9).data(Qt::ToolTipRole).toString(),
-                 QStringLiteral("迟到共 %1 分钟").arg(minutes.at(p).late));
-        QCOMPARE(model->index(row - 1, 10).data(Qt::ToolTipRole).toString(),
-                 QStringLiteral("早退共 %1 分钟").arg(minutes.at(p).early));
-        someLate = someLate || minutes.at(p).late > 0;
-    }
-    QVERIFY(someLate);
-    // Other count cells keep no tooltip; rows past the persons have none.
-    QVERIFY(model->index(2, 11).data(Qt::ToolTipRole).isNull());
-    QVERIFY(model->index(SummaryTable::FirstPersonRow + int(minutes.size()), 9).data(Qt::ToolTipRole).isNull());
+    // Out of sight, the view's list waits; the minutes do not.
+    QVERIFY(!w.exceptionsShown());
+    verifyTooltipMinutes(w);
 }
 
 void TestExceptionsView::settledExceptionDisappearsAndIsKept()
@@ -277,8 +286,15 @@ void TestExceptionsView::settledExceptionDisappearsAndIsKept()
          it.hasNext();)
         statisticsFile = it.next();
     QVERIFY(!statisticsFile.isEmpty());
+    w.showExceptions(false);
     w.importFile(statisticsFile);
     QTRY_VERIFY(w.currentFile() == statisticsFile);
+    // The reopened file's minutes, with the view out of sight.
+    QCoreApplication::processEvents();
+    verifyTooltipMinutes(w);
+    if (QTest::currentTestFailed())
+        return;
+    w.showExceptions(true);
     w.exceptionCommands()->refresh();
     QVERIFY(!w.exceptionCommands()->canSettle());
     QVERIFY(!model->exceptions().contains(e));

@@ -127,6 +127,13 @@ void TestMonthExceptions::exceptionsOfDetailLists()
 
     const QList<LatenessMinutes> minutes = MonthExceptions::minutesOf({zhang, li}, rules);
     QCOMPARE(minutes, (QList<LatenessMinutes>{{15, 20}, {0, 0}}));
+    // Person by person, the minutes the list carries.
+    QList<LatenessMinutes> listed(2);
+    for (const MonthException &e : list) {
+        listed[e.person].late += e.kind == ExceptionKind::Late ? e.minutes : 0;
+        listed[e.person].early += e.kind == ExceptionKind::EarlyLeave ? e.minutes : 0;
+    }
+    QCOMPARE(minutes, listed);
 }
 
 void TestMonthExceptions::settlementSpans()
