@@ -172,7 +172,7 @@ namespace CalendarWorkbook {
 
 QString fileName(const QString &monthLabel)
 {
-    return monthLabel + QStringLiteral("考勤日历.xlsx");
+    return FileIo::plainNamePart(monthLabel) + QStringLiteral("考勤日历.xlsx");
 }
 
 QList<PersonCalendar> calendarOfRun(const SummaryTable &summary, const RemarkTexts &remarks,

@@ -76,7 +76,7 @@ QString exportFolder(const QString &destination, const QString &monthLabel)
 
 QString statisticsFileName(const QString &monthLabel)
 {
-    return monthLabel + QStringLiteral("考勤统计汇总表.vrdq");
+    return FileIo::plainNamePart(monthLabel) + QStringLiteral("考勤统计汇总表.vrdq");
 }
 
 StatisticsDetails detailsOf(const RemarkTexts &remarks)

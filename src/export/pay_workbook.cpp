@@ -1,6 +1,7 @@
 #include "pay_workbook.h"
 
 #include "attendance_settings.h"
+#include "file_io.h"
 #include "settings_fields.h"
 #include "sheet_formulas.h"
 #include "user_feedback.h"
@@ -214,7 +215,7 @@ PayWorkbookWriter::~PayWorkbookWriter()
 
 QString PayWorkbookWriter::fileName(const QString &monthLabel)
 {
-    return monthLabel + QStringLiteral("加班补扣表.xlsx");
+    return FileIo::plainNamePart(monthLabel) + QStringLiteral("加班补扣表.xlsx");
 }
 
 QString PayWorkbookWriter::sheetName(const QString &department, const QStringList &taken)

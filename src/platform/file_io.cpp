@@ -2,8 +2,11 @@
 
 #include "gbk_text.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace FileIo {
 
@@ -38,6 +41,28 @@ QString readText(const QString &path)
 bool writeText(const QString &path, const QString &text)
 {
     return writeAtomically(path, Gbk::encode(text));
+}
+
+namespace {
+
+bool isNameCharacter(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() != 0x7f && !QStringLiteral("<>:\"/\\|?*~").contains(c);
+}
+
+} // namespace
+
+QString plainNamePart(const QString &text)
+{
+    if (!text.isEmpty() && !text.startsWith(QLatin1Char('.')) &&
+        std::all_of(text.cbegin(), text.cend(), isNameCharacter))
+        return text;
+    QString kept;
+    for (QChar c : text)
+        kept += isNameCharacter(c) && c != QLatin1Char('.') ? c : QLatin1Char('_');
+    const QByteArray hash =
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return kept.left(60) + QLatin1Char('~') + QString::fromLatin1(hash);
 }
 
 } // namespace FileIo

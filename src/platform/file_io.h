@@ -19,4 +19,10 @@ std::optional<QByteArray> readAll(const QString &path);
 QString readText(const QString &path);
 bool writeText(const QString &path, const QString &text);
 
+// A part of a file name taken from a sheet (a month's label): returned as it
+// is when it is a plain name part; otherwise path separators, dots and the
+// characters file systems refuse become "_" and a hash of the whole keeps
+// such parts apart, so the name cannot point into another folder.
+QString plainNamePart(const QString &text);
+
 } // namespace FileIo

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 struct KindName
@@ -509,7 +511,8 @@ const QString kFolder = QStringLiteral("审批");
 
 QString path(const QString &dataFolder, const QString &monthLabel)
 {
-    return QDir(dataFolder).filePath(kFolder + QLatin1Char('/') + monthLabel + QStringLiteral(".csv"));
+    return QDir(dataFolder)
+        .filePath(kFolder + QLatin1Char('/') + FileIo::plainNamePart(monthLabel) + QStringLiteral(".csv"));
 }
 
 bool anyKept(const QString &dataFolder)

@@ -2,6 +2,8 @@
 #include "file_io.h"
 #include "gbk_text.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void atomicWriteReplacesWhole();
     void sharedProgramFoldersHoldNoData_data();
     void sharedProgramFoldersHoldNoData();
+    void namePartsFromSheetsStayInTheirFolder_data();
+    void namePartsFromSheetsStayInTheirFolder();
 };
 
 void TestPlatform::byteCuts_data()
@@ -83,6 +87,36 @@ void TestPlatform::sharedProgramFoldersHoldNoData()
     QSKIP("no shared program folders on Windows");
 #endif
     QCOMPARE(DataFolder::isSharedProgramFolder(folder), shared);
+}
+
+void TestPlatform::namePartsFromSheetsStayInTheirFolder_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("keptAsIs");
+    QTest::newRow("month") << QStringLiteral("2026年11月") << true;
+    QTest::newRow("odd but plain") << QStringLiteral("11-2年6 月") << true;
+    QTest::newRow("parent folder") << QStringLiteral("../.年..月") << false;
+    QTest::newRow("separators") << QStringLiteral("a/b\\年c:月") << false;
+    QTest::newRow("hidden") << QStringLiteral(".年1月") << false;
+    QTest::newRow("control") << QStringLiteral("2026\n年11月") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestPlatform::namePartsFromSheetsStayInTheirFolder()
+{
+    QFETCH(QString, label);
+    QFETCH(bool, keptAsIs);
+    const QString part = FileIo::plainNamePart(label);
+    QCOMPARE(part == label, keptAsIs);
+    QVERIFY(!part.isEmpty());
+    QVERIFY(!part.startsWith(QLatin1Char('.')));
+    QVERIFY(!part.contains(QLatin1Char('/')) && !part.contains(QLatin1Char('\\')));
+    // The file lands in the folder it was meant for.
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(part + QStringLiteral(".csv"));
+    QCOMPARE(QFileInfo(path).absolutePath(), QDir(folder.path()).absolutePath());
+    // Different labels keep different names.
+    QVERIFY(FileIo::plainNamePart(label + QLatin1Char('/')) != part);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
