@@ -42,8 +42,8 @@ struct CheckInSheet::Cursor
 void CheckInRow::readDateAndTime()
 {
     const QStringView d(date);
-    dateNumber = TextNumber::toInt(d.left(4)) * 10000 + TextNumber::toInt(d.mid(5, 2)) * 100
-                 + TextNumber::toInt(d.mid(8, 2));
+    dateNumber = TextNumber::toInt(d.left(4)) * 10000 + TextNumber::toInt(d.mid(5, 2)) * 100 +
+                 TextNumber::toInt(d.mid(8, 2));
     const QStringView t(time);
     minute = TextNumber::toInt(t.left(2)) * 60 + TextNumber::toInt(t.mid(3, 2));
     // "H:M:S" and longer give a second of their own. The times are short:
@@ -62,9 +62,9 @@ void CheckInRow::readDateAndTime()
         qsizetype third = colonFrom(secondColon + 1);
         if (third < 0)
             third = t.size();
-        second = qint64(TextNumber::toInt(t.left(first))) * 3600
-                 + qint64(TextNumber::toInt(t.mid(first + 1, secondColon - first - 1))) * 60
-                 + TextNumber::toInt(t.mid(secondColon + 1, third - secondColon - 1));
+        second = qint64(TextNumber::toInt(t.left(first))) * 3600 +
+                 qint64(TextNumber::toInt(t.mid(first + 1, secondColon - first - 1))) * 60 +
+                 TextNumber::toInt(t.mid(secondColon + 1, third - secondColon - 1));
     } else {
         second = qint64(minute) * 60;
     }
@@ -124,8 +124,9 @@ bool CheckInSheet::open(const QString &path)
                             : empty   ? QStringLiteral("文件是空的")
                             : !source ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）")
                                       : QStringLiteral("工作簿已损坏，读不出其中的工作表");
-        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！\n%1：%2")
-                                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), why));
+        fail(QStringLiteral("错误"),
+             QStringLiteral("表格打开失败1：请重试！\n%1：%2")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), why));
         return false;
     }
     m_file = std::move(file);

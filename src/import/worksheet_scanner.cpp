@@ -541,7 +541,8 @@ bool XmlTagScanner::skipPast(std::string_view terminator, bool comment)
     if (at == std::string_view::npos || !isWellFormed(rest.substr(0, at), Content::Cdata))
         return fail();
     // "--" may only end a comment.
-    if (comment && (rest.substr(0, at).find("--") != std::string_view::npos || (at > 0 && rest[at - 1] == '-')))
+    if (comment &&
+        (rest.substr(0, at).find("--") != std::string_view::npos || (at > 0 && rest[at - 1] == '-')))
         return fail();
     m_position += at + terminator.size();
     return true;
@@ -643,7 +644,8 @@ bool XmlTagScanner::readAttributes(Kind &kind)
             m_declarations.push_back(name);
         else
             m_attributes.push_back(
-                {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name, value, plain});
+                {name, colon ? std::string_view(colon + 1, size_t(name.end() - colon - 1)) : name, value,
+                 plain});
         ++p;
     }
 }

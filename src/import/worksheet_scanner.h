@@ -61,7 +61,7 @@ public:
         std::string_view name;
         std::string_view local;
         std::string_view value; // raw, references not resolved
-        bool plain = false; // nothing in the value to resolve or normalise
+        bool plain = false;     // nothing in the value to resolve or normalise
     };
 
     XmlTagScanner(const char *begin, const char *end);
@@ -120,7 +120,7 @@ private:
     bool m_damaged = false;
     std::vector<Attribute> m_attributes;
     std::vector<std::string_view> m_declarations; // namespace declarations of the last tag
-    std::vector<std::string_view> m_open; // names of the elements being walked
+    std::vector<std::string_view> m_open;         // names of the elements being walked
     std::string m_decoded;
 };
 

@@ -26,7 +26,6 @@ namespace {
 // expat's own buffer; they are never held whole.
 constexpr size_t kParseChunk = 256 * 1024;
 
-
 const char *localName(const char *name)
 {
     const char *colon = std::strchr(name, ':');
@@ -198,7 +197,8 @@ public:
         const zip_int64_t index = locate(name);
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_SIZE))
             return 0;
         return size_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(1) << 40));
     }
@@ -406,7 +406,10 @@ public:
         return it == m_byName.end() ? Span() : it->second;
     }
 
-    std::string_view target(Span span) const { return std::string_view(m_targets).substr(span.offset, span.size); }
+    std::string_view target(Span span) const
+    {
+        return std::string_view(m_targets).substr(span.offset, span.size);
+    }
 
     quint32 count() const { return m_count; }
 
@@ -516,7 +519,7 @@ public:
     struct Block
     {
         std::unique_ptr<char[]> data; // kHeadroom + kBlock bytes
-        size_t begin = kHeadroom; // the text not yet taken
+        size_t begin = kHeadroom;     // the text not yet taken
         size_t end = kHeadroom;
     };
 
@@ -640,7 +643,7 @@ private:
     bool m_finished = false;
     bool m_failed = false;
     bool m_stop = false;
-    Block m_current; // the block being copied from, the reader's own
+    Block m_current;       // the block being copied from, the reader's own
     std::jthread m_thread; // last: stopped before the rest goes
 };
 
@@ -788,8 +791,9 @@ private:
     bool read()
     {
         while (m_size < m_capacity) {
-            const zip_int64_t got = m_inflater ? m_inflater->read(m_buffer.get() + m_size, m_capacity - m_size)
-                                               : zip_fread(m_file, m_buffer.get() + m_size, m_capacity - m_size);
+            const zip_int64_t got = m_inflater
+                                        ? m_inflater->read(m_buffer.get() + m_size, m_capacity - m_size)
+                                        : zip_fread(m_file, m_buffer.get() + m_size, m_capacity - m_size);
             if (got < 0)
                 return fail();
             if (got == 0) {
@@ -812,7 +816,7 @@ private:
 
     zip_file_t *m_file = nullptr;
     std::unique_ptr<BlockInflater> m_inflater;
-    BlockInflater::Block m_block; // holds the window when it is a block taken whole
+    BlockInflater::Block m_block;     // holds the window when it is a block taken whole
     std::unique_ptr<char[]> m_buffer; // holds the window otherwise
     const char *m_begin = nullptr;
     size_t m_capacity = 0; // of the buffer
@@ -1060,8 +1064,8 @@ public:
         if (!m_stream.open(package, part) || !m_head.read(m_stream))
             return false;
         if (m_head.sheetDataEnd && !m_head.sheetDataEmpty)
-            m_scanner = std::make_unique<WorksheetScanner>(m_head.sheetDataEnd, m_stream.end(),
-                                                           m_head.sheetDataName);
+            m_scanner =
+                std::make_unique<WorksheetScanner>(m_head.sheetDataEnd, m_stream.end(), m_head.sheetDataName);
         return true;
     }
 
@@ -1085,8 +1089,8 @@ public:
             cells.clear();
             if (m_scanner->nextRow(wanted)) {
                 while (m_scanner->nextCell())
-                    cells.push_back({m_scanner->column(), m_scanner->cellType(), m_scanner->style(),
-                                     m_scanner->value()});
+                    cells.push_back(
+                        {m_scanner->column(), m_scanner->cellType(), m_scanner->style(), m_scanner->value()});
             }
             if (!m_scanner->damaged()) {
                 if (m_scanner->finished())
@@ -1153,9 +1157,11 @@ private:
         const char *searchFrom = m_stream.begin();
         for (;;) {
             const std::string_view text(searchFrom, size_t(m_stream.end() - searchFrom));
-            for (size_t at = text.find(endTag); at != std::string_view::npos; at = text.find(endTag, at + 1)) {
+            for (size_t at = text.find(endTag); at != std::string_view::npos;
+                 at = text.find(endTag, at + 1)) {
                 size_t i = at + endTag.size();
-                while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+                while (i < text.size() &&
+                       (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
                     ++i;
                 if (i < text.size() && text[i] == '>')
                     tail = searchFrom + i + 1;
@@ -1309,7 +1315,8 @@ bool XlsxSource::open(QByteArray fileData)
     // with a handle of their own, while the cell data is inflated ahead.
     if (ok && !stringsPart.empty()) {
         XlsxPackage stringsPackage;
-        ok = stringsPackage.open(m_fileData) && readSharedStrings(stringsPackage, stringsPart, m_sharedStrings);
+        ok = stringsPackage.open(m_fileData) &&
+             readSharedStrings(stringsPackage, stringsPart, m_sharedStrings);
     }
     if (!ok) {
         if (m_besideReader.joinable())
@@ -1331,7 +1338,8 @@ bool XlsxSource::readAhead()
     int rowIndex = 0;
     XlsxSheetReader::Step step = XlsxSheetReader::Step::End;
     StoreChunk *store = nullptr;
-    while (!m_finished && (step = m_sheet->next(m_wantedColumns, cells, rowIndex)) == XlsxSheetReader::Step::Row) {
+    while (!m_finished &&
+           (step = m_sheet->next(m_wantedColumns, cells, rowIndex)) == XlsxSheetReader::Step::Row) {
         // Row number and count, then per cell column, type, style, size
         // and the value.
         size_t need = 6;

@@ -62,7 +62,7 @@ private:
     std::vector<StoreChunk> m_store; // chunks of stored rows
     size_t m_storeChunk = 0;
     size_t m_storeAt = 0;
-    bool m_storedDamage = false; // the stored rows end at damage
+    bool m_storedDamage = false;   // the stored rows end at damage
     std::vector<XlsxCell> m_cells; // of the row being read
     bool m_readAhead = false;
     bool m_damaged = false;

@@ -30,9 +30,12 @@ void TestPlatform::byteCuts_data()
     QTest::addColumn<QString>("right2");
     QTest::newRow("ascii") << QStringLiteral("abc") << 3 << QStringLiteral("ab") << QStringLiteral("bc");
     QTest::newRow("one chinese") << QStringLiteral("张") << 2 << QStringLiteral("张") << QStringLiteral("张");
-    QTest::newRow("mixed, cut would split") << QStringLiteral("a张") << 3 << QStringLiteral("a") << QStringLiteral("张");
-    QTest::newRow("mixed, other way") << QStringLiteral("张a") << 3 << QStringLiteral("张") << QStringLiteral("a");
-    QTest::newRow("three chinese") << QStringLiteral("欧阳明") << 6 << QStringLiteral("欧") << QStringLiteral("明");
+    QTest::newRow("mixed, cut would split")
+        << QStringLiteral("a张") << 3 << QStringLiteral("a") << QStringLiteral("张");
+    QTest::newRow("mixed, other way")
+        << QStringLiteral("张a") << 3 << QStringLiteral("张") << QStringLiteral("a");
+    QTest::newRow("three chinese") << QStringLiteral("欧阳明") << 6 << QStringLiteral("欧")
+                                   << QStringLiteral("明");
     QTest::newRow("empty") << QString() << 0 << QString() << QString();
 }
 
