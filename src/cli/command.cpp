@@ -14,6 +14,25 @@ void printErr(const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
+void addFormatOption(QCommandLineParser &parser)
+{
+    parser.addOption({QStringLiteral("format"), QStringLiteral("Output: table (default), tsv or json."),
+                      QStringLiteral("FORMAT"), QStringLiteral("table")});
+}
+
+std::optional<OutputFormat> outputFormat(const QCommandLineParser &parser, const QString &command)
+{
+    const QString format = parser.value(QStringLiteral("format"));
+    if (format == QLatin1String("table"))
+        return OutputFormat::Table;
+    if (format == QLatin1String("tsv"))
+        return OutputFormat::Tsv;
+    if (format == QLatin1String("json"))
+        return OutputFormat::Json;
+    printErr(command + QStringLiteral(": --format must be table, tsv or json\n"));
+    return std::nullopt;
+}
+
 int Command::run(const QStringList &arguments)
 {
     QCommandLineParser parser;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Command
@@ -35,6 +36,12 @@ enum ExitCode { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
 // UTF-8 output helpers.
 void printOut(const QString &text);
 void printErr(const QString &text);
+
+// --format table|tsv|json: the output forms of the commands that print results.
+enum class OutputFormat { Table, Tsv, Json };
+void addFormatOption(QCommandLineParser &parser);
+// The form asked for; for another word prints "<command>: ..." and gives nothing.
+std::optional<OutputFormat> outputFormat(const QCommandLineParser &parser, const QString &command);
 
 std::unique_ptr<Command> makeEditCommand();
 std::unique_ptr<Command> makeExceptionsCommand();

@@ -1,6 +1,5 @@
-#include "command.h"
-
 #include "calendar_workbook.h"
+#include "command.h"
 #include "month_exceptions.h"
 #include "run_report.h"
 #include "run_setup.h"
@@ -28,23 +27,16 @@ protected:
     {
         addSheetArguments(parser);
         addRunOptions(parser);
-        parser.addOptions({
-            {QStringLiteral("format"), QStringLiteral("Output: table (default), tsv or json."), QStringLiteral("FORMAT"),
-             QStringLiteral("table")},
-        });
+        addFormatOption(parser);
     }
 
     int execute(const QCommandLineParser &parser) override
     {
-        if (parser.positionalArguments().isEmpty()) {
-            printErr(QStringLiteral("exceptions: expected at least one SHEET\n"));
+        if (!hasSheets(parser, name()))
             return ExitUsage;
-        }
-        const QString format = parser.value(QStringLiteral("format"));
-        if (format != QLatin1String("table") && format != QLatin1String("tsv") && format != QLatin1String("json")) {
-            printErr(QStringLiteral("exceptions: --format must be table, tsv or json\n"));
+        const std::optional<OutputFormat> format = outputFormat(parser, name());
+        if (!format)
             return ExitUsage;
-        }
 
         ConsoleFeedback feedback;
         std::optional<RunSetup> setup = prepareRun(parser, feedback, name());
@@ -60,10 +52,10 @@ protected:
             CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
         const ExceptionRules rules = ExceptionRules::fromSettings(setup->settings, setup->namedPersons);
         const QList<MonthException> exceptions = MonthExceptions::of(persons, rules, run.approvalOutcome());
-        if (format == QLatin1String("json"))
-            printOut(RunReport::exceptionsJson(exceptions, persons, MonthExceptions::minutesOf(persons, rules),
-                                               feedback.messages()));
-        else if (format == QLatin1String("tsv"))
+        if (format == OutputFormat::Json)
+            printOut(RunReport::exceptionsJson(
+                exceptions, persons, MonthExceptions::minutesOf(persons, rules), feedback.messages()));
+        else if (format == OutputFormat::Tsv)
             printOut(RunReport::exceptionsTsv(exceptions));
         else
             printOut(RunReport::exceptionsTable(exceptions));

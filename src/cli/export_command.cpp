@@ -1,5 +1,4 @@
 #include "command.h"
-
 #include "export_run.h"
 #include "file_io.h"
 #include "record_files.h"
@@ -39,10 +38,8 @@ protected:
 
     int execute(const QCommandLineParser &parser) override
     {
-        if (parser.positionalArguments().isEmpty()) {
-            printErr(QStringLiteral("export: expected at least one SHEET\n"));
+        if (!hasSheets(parser, name()))
             return ExitUsage;
-        }
         const QString destination = parser.value(QStringLiteral("to"));
         if (destination.isEmpty()) {
             printErr(QStringLiteral("export: --to DIR is required\n"));
@@ -67,8 +64,8 @@ protected:
         // anything is written.
         const QStringList departments =
             ExportRules::splitDepartmentList(FileIo::readText(run.records().departmentListPath()));
-        const QStringList names = wanted == QLatin1String("all") ? departments
-                                                                 : wanted.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList names =
+            wanted == QLatin1String("all") ? departments : wanted.split(QLatin1Char(','), Qt::SkipEmptyParts);
         QStringList unknown;
         for (const QString &n : names) {
             if (!departments.contains(n))
@@ -94,7 +91,8 @@ protected:
         const bool ok = exporter.run(QDir(destination).absolutePath(), choose);
         if (!ok)
             return ExitFailure;
-        printOut(exporter.workbookPath() + QLatin1Char('\n') + exporter.statisticsFilePath() + QLatin1Char('\n'));
+        printOut(exporter.workbookPath() + QLatin1Char('\n') + exporter.statisticsFilePath() +
+                 QLatin1Char('\n'));
         if (!exporter.calendarWorkbookPath().isEmpty())
             printOut(exporter.calendarWorkbookPath() + QLatin1Char('\n'));
         return run.rowsLeftUncounted() ? ExitFailure : ExitSuccess;

@@ -1,6 +1,5 @@
-#include "command.h"
-
 #include "check_in_sheet_series.h"
+#include "command.h"
 #include "run_setup.h"
 
 namespace {
@@ -11,20 +10,18 @@ class RowsCommand : public Command
 {
 public:
     QString name() const override { return QStringLiteral("rows"); }
-    QString description() const override { return QStringLiteral("Print the data rows of a check-in sheet."); }
+    QString description() const override
+    {
+        return QStringLiteral("Print the data rows of a check-in sheet.");
+    }
 
 protected:
-    void configure(QCommandLineParser &parser) override
-    {
-        addSheetArguments(parser);
-    }
+    void configure(QCommandLineParser &parser) override { addSheetArguments(parser); }
 
     int execute(const QCommandLineParser &parser) override
     {
-        if (parser.positionalArguments().isEmpty()) {
-            printErr(QStringLiteral("rows: expected at least one SHEET\n"));
+        if (!hasSheets(parser, name()))
             return ExitUsage;
-        }
         CheckInSheetSeries sheet(parser.positionalArguments());
         if (!sheet.open()) {
             printErr(sheet.errorTitle() + QStringLiteral(": ") + sheet.errorMessage() + QLatin1Char('\n'));

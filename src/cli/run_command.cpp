@@ -1,5 +1,4 @@
 #include "command.h"
-
 #include "run_report.h"
 #include "run_setup.h"
 #include "statistics_run.h"
@@ -23,23 +22,16 @@ protected:
     {
         addSheetArguments(parser);
         addRunOptions(parser);
-        parser.addOptions({
-            {QStringLiteral("format"), QStringLiteral("Output: table (default), tsv or json."), QStringLiteral("FORMAT"),
-             QStringLiteral("table")},
-        });
+        addFormatOption(parser);
     }
 
     int execute(const QCommandLineParser &parser) override
     {
-        if (parser.positionalArguments().isEmpty()) {
-            printErr(QStringLiteral("run: expected at least one SHEET\n"));
+        if (!hasSheets(parser, name()))
             return ExitUsage;
-        }
-        const QString format = parser.value(QStringLiteral("format"));
-        if (format != QLatin1String("table") && format != QLatin1String("tsv") && format != QLatin1String("json")) {
-            printErr(QStringLiteral("run: --format must be table, tsv or json\n"));
+        const std::optional<OutputFormat> format = outputFormat(parser, name());
+        if (!format)
             return ExitUsage;
-        }
 
         ConsoleFeedback feedback;
         std::optional<RunSetup> setup = prepareRun(parser, feedback, name());
@@ -50,10 +42,10 @@ protected:
         applyRunOptions(run, *setup);
         if (!run.run(parser.positionalArguments()))
             return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
-        if (format == QLatin1String("json"))
+        if (format == OutputFormat::Json)
             printOut(RunReport::json(run, ExceptionRules::fromSettings(setup->settings, setup->namedPersons),
                                      feedback.messages()));
-        else if (format == QLatin1String("tsv"))
+        else if (format == OutputFormat::Tsv)
             printOut(RunReport::tsv(run));
         else
             printOut(RunReport::table(run));

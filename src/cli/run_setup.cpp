@@ -36,7 +36,10 @@ public:
             return;
         m_target.showMessage(title, text, icon);
     }
-    bool askQuestion(const QString &title, const QString &text) override { return m_target.askQuestion(title, text); }
+    bool askQuestion(const QString &title, const QString &text) override
+    {
+        return m_target.askQuestion(title, text);
+    }
 
 private:
     UserFeedback &m_target;
@@ -49,27 +52,38 @@ bool setsWeekendList(const QCommandLineParser &parser)
     if (parser.optionNames().contains(QStringLiteral("period")))
         return true; // the sheet's weekend days replace the list
     const QStringList assignments = parser.values(QStringLiteral("set"));
-    return std::any_of(assignments.cbegin(), assignments.cend(), [](const QString &a) {
-        return a.startsWith(QStringLiteral("周末编辑框="));
-    });
+    return std::any_of(assignments.cbegin(), assignments.cend(),
+                       [](const QString &a) { return a.startsWith(QStringLiteral("周末编辑框=")); });
 }
 
 } // namespace
 
 void addSheetArguments(QCommandLineParser &parser)
 {
-    parser.addPositionalArgument(QStringLiteral("SHEET"),
-                                 QStringLiteral("Check-in sheet (.xls or .xlsx). Several are read one after another, "
-                                                "in the order given, as one sheet (a month exported in parts)."),
-                                 QStringLiteral("SHEET..."));
+    parser.addPositionalArgument(
+        QStringLiteral("SHEET"),
+        QStringLiteral("Check-in sheet (.xls or .xlsx). Several are read one after another, "
+                       "in the order given, as one sheet (a month exported in parts)."),
+        QStringLiteral("SHEET..."));
+}
+
+bool hasSheets(const QCommandLineParser &parser, const QString &command)
+{
+    if (!parser.positionalArguments().isEmpty())
+        return true;
+    printErr(command + QStringLiteral(": expected at least one SHEET\n"));
+    return false;
 }
 
 void addSettingsOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
-        {QStringLiteral("data-dir"), QStringLiteral("Data folder (schemes, record files)."), QStringLiteral("DIR")},
-        {QStringLiteral("scheme"), QStringLiteral("Use the stored scheme of this name."), QStringLiteral("NAME")},
-        {QStringLiteral("set"), QStringLiteral("Set a settings field for this run, e.g. 迟范围=10 (repeatable)."),
+        {QStringLiteral("data-dir"), QStringLiteral("Data folder (schemes, record files)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("scheme"), QStringLiteral("Use the stored scheme of this name."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("set"),
+         QStringLiteral("Set a settings field for this run, e.g. 迟范围=10 (repeatable)."),
          QStringLiteral("FIELD=TEXT")},
     });
 }
@@ -82,18 +96,21 @@ void addRunOptions(QCommandLineParser &parser)
          QStringLiteral("Named-person list (first line the allowance in minutes, then one name per line)."),
          QStringLiteral("FILE")},
         {QStringLiteral("period"),
-         QStringLiteral("sheet: take the statistics period and the weekend list from the sheet's month (row 1's "
-                        "period when it has one); holidays stay as set. Without it a sheet outside the period "
-                        "is refused."),
+         QStringLiteral(
+             "sheet: take the statistics period and the weekend list from the sheet's month (row 1's "
+             "period when it has one); holidays stay as set. Without it a sheet outside the period "
+             "is refused."),
          QStringLiteral("sheet")},
         {QStringLiteral("approvals"),
-         QStringLiteral("Approvals of the month (.xlsx, .xls or .csv with the titles 姓名 部门 类型 开始时间 结束时间 "
-                        "备注): leave, business trips, outings and make-up check-ins; see template --approvals."),
+         QStringLiteral(
+             "Approvals of the month (.xlsx, .xls or .csv with the titles 姓名 部门 类型 开始时间 结束时间 "
+             "备注): leave, business trips, outings and make-up check-ins; see template --approvals."),
          QStringLiteral("FILE")},
         {QStringLiteral("holidays"),
-         QStringLiteral("official: before the first row is counted, fill the holiday list with the public holidays "
-                        "of the statistics period and adjust the weekend list (rest days of the holidays in, "
-                        "make-up workdays out), from the built-in table or the imported holidays.ics."),
+         QStringLiteral(
+             "official: before the first row is counted, fill the holiday list with the public holidays "
+             "of the statistics period and adjust the weekend list (rest days of the holidays in, "
+             "make-up workdays out), from the built-in table or the imported holidays.ics."),
          QStringLiteral("official")},
     });
 }
@@ -162,13 +179,15 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
                                   : QDir(setup.dataFolder).filePath(NamedPersons::defaultFileName());
     setup.namedPersons = NamedPersons::load(namedPath, &namedOk);
     if (!namedOk || (parser.isSet(QStringLiteral("named")) && !QFileInfo::exists(namedPath))) {
-        printErr(QStringLiteral("%1: cannot read the named-person list %2 (first line: allowance in minutes)\n")
-                     .arg(command, namedPath));
+        printErr(
+            QStringLiteral("%1: cannot read the named-person list %2 (first line: allowance in minutes)\n")
+                .arg(command, namedPath));
         return std::nullopt;
     }
     if (parser.isSet(QStringLiteral("approvals"))) {
         QString error;
-        std::optional<ApprovalList> approvals = ApprovalFile::read(parser.value(QStringLiteral("approvals")), &error);
+        std::optional<ApprovalList> approvals =
+            ApprovalFile::read(parser.value(QStringLiteral("approvals")), &error);
         if (!approvals) {
             printErr(QStringLiteral("%1: %2\n").arg(command, error));
             return std::nullopt;

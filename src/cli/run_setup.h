@@ -28,6 +28,8 @@ struct RunSetup
 
 // SHEET...: one check-in sheet, or several read one after another as one.
 void addSheetArguments(QCommandLineParser &parser);
+// Whether SHEET... holds one at least; prints "<command>: ..." when not.
+bool hasSheets(const QCommandLineParser &parser, const QString &command);
 // --data-dir, --scheme and --set: the options that choose the settings.
 void addSettingsOptions(QCommandLineParser &parser);
 // Those and --named, --period, --approvals and --holidays.

@@ -1,5 +1,4 @@
 #include "command.h"
-
 #include "named_persons.h"
 #include "run_report.h"
 #include "run_setup.h"
@@ -14,15 +13,17 @@ class ShowCommand : public Command
 {
 public:
     QString name() const override { return QStringLiteral("show"); }
-    QString description() const override { return QStringLiteral("Print the table and details of a statistics file."); }
+    QString description() const override
+    {
+        return QStringLiteral("Print the table and details of a statistics file.");
+    }
 
 protected:
     void configure(QCommandLineParser &parser) override
     {
         parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Statistics file (.vrdq)."));
+        addFormatOption(parser);
         parser.addOptions({
-            {QStringLiteral("format"), QStringLiteral("Output: table (default), tsv or json."), QStringLiteral("FORMAT"),
-             QStringLiteral("table")},
             {QStringLiteral("named"),
              QStringLiteral("Named-person list whose allowance the late and early minutes allow for."),
              QStringLiteral("FILE")},
@@ -37,36 +38,35 @@ protected:
             printErr(QStringLiteral("show: expected exactly one FILE\n"));
             return ExitUsage;
         }
-        const QString format = parser.value(QStringLiteral("format"));
-        if (format != QLatin1String("table") && format != QLatin1String("tsv") && format != QLatin1String("json")) {
-            printErr(QStringLiteral("show: --format must be table, tsv or json\n"));
+        const std::optional<OutputFormat> format = outputFormat(parser, name());
+        if (!format)
             return ExitUsage;
-        }
         ConsoleFeedback feedback;
         const std::optional<StatisticsFileContents> contents =
             StatisticsFile::read(parser.positionalArguments().constFirst(), feedback);
         if (!contents)
             return ExitFailure;
-        if (format == QLatin1String("json")) {
+        if (format == OutputFormat::Json) {
             const std::optional<RunSetup> setup = prepareSettings(parser, feedback, name());
             if (!setup)
                 return ExitUsage;
             bool namedOk = true;
-            const NamedPersons named = parser.isSet(QStringLiteral("named"))
-                                           ? NamedPersons::load(parser.value(QStringLiteral("named")), &namedOk)
-                                           : NamedPersons();
+            const NamedPersons named =
+                parser.isSet(QStringLiteral("named"))
+                    ? NamedPersons::load(parser.value(QStringLiteral("named")), &namedOk)
+                    : NamedPersons();
             if (!namedOk) {
                 printErr(QStringLiteral("show: cannot read the named-person list %1\n")
                              .arg(parser.value(QStringLiteral("named"))));
                 return ExitUsage;
             }
             printOut(RunReport::json(contents->table, contents->details,
-                                     ExceptionRules::fromSettings(setup->settings, named), feedback.messages(),
-                                     contents->approvals));
+                                     ExceptionRules::fromSettings(setup->settings, named),
+                                     feedback.messages(), contents->approvals));
         } else {
-            printOut((format == QLatin1String("tsv") ? RunReport::tsv(contents->table)
-                                                     : RunReport::table(contents->table))
-                     + QLatin1Char('\n') + RunReport::detailsTsv(contents->table, contents->details));
+            printOut((format == OutputFormat::Tsv ? RunReport::tsv(contents->table)
+                                                  : RunReport::table(contents->table)) +
+                     QLatin1Char('\n') + RunReport::detailsTsv(contents->table, contents->details));
         }
         return ExitSuccess;
     }
