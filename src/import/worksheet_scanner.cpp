@@ -25,8 +25,9 @@ constexpr auto kEndsName = [] {
     return table;
 }();
 
-// Characters that end a short attribute value on the plain cell path, or
-// send the cell the general way: anything to resolve, normalise or check.
+// Characters that end a short attribute value in a row or cell tag taken in
+// one step, or send the tag the general way: anything to resolve, normalise
+// or check.
 constexpr auto kEndsPlainValue = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 0x20; ++c)
@@ -38,8 +39,8 @@ constexpr auto kEndsPlainValue = [] {
     return table;
 }();
 
-// Characters that end plain character data on the plain cell path, or send
-// the cell the general way.
+// Characters that end a value in a cell taken in one step, or send the cell
+// the general way.
 constexpr auto kEndsPlainText = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 0x20; ++c)
@@ -903,68 +904,6 @@ bool WorksheetScanner::readCommonRow()
     return true;
 }
 
-bool WorksheetScanner::readPlainRow()
-{
-    const char *p = m_xml.position();
-    const char *end = m_xml.end();
-    if (end - p < 5 || std::memcmp(p, "<row", 4) != 0 || !(isSpace(p[4]) || p[4] == '>' || p[4] == '/'))
-        return false;
-    p += 4;
-    int number = 0;
-    bool empty = false;
-    // Attribute names seen, to tell a repeated one; a row has only a few.
-    std::array<std::string_view, 12> names;
-    size_t nameCount = 0;
-    for (;;) {
-        const char *spaceStart = p;
-        while (p < end && isSpace(*p))
-            ++p;
-        if (end - p < 2)
-            return false;
-        if (*p == '>') {
-            ++p;
-            break;
-        }
-        if (*p == '/') {
-            if (p[1] != '>')
-                return false;
-            p += 2;
-            empty = true;
-            break;
-        }
-        if (p == spaceStart || nameCount == names.size() || !kNameStart[static_cast<unsigned char>(*p)] ||
-            static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-        const char *name = p;
-        while (p < end && !endsName(*p) && *p != ':' && static_cast<unsigned char>(*p) < 0x80 &&
-               kNameCharacter[static_cast<unsigned char>(*p)])
-            ++p;
-        if (end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
-            return false;
-        const std::string_view nameText(name, size_t(p - name));
-        for (size_t i = 0; i < nameCount; ++i) {
-            if (same(names[i], nameText))
-                return false;
-        }
-        names[nameCount++] = nameText;
-        const char *value = p + 2;
-        const char *close = value;
-        while (close < end && !kEndsPlainValue[static_cast<unsigned char>(*close)])
-            ++close;
-        if (close == end || *close != p[1])
-            return false;
-        if (nameText.size() == 1 && *name == 'r')
-            number = leadingNumber(std::string_view(value, size_t(close - value)));
-        p = close + 1;
-    }
-    m_xml.moveTo(p);
-    m_rowIndex = number > 0 ? number - 1 : m_rowIndex + 1;
-    m_column = -1;
-    m_rowName = kPlainRowName;
-    m_inRow = !empty;
-    return true;
-}
-
 bool WorksheetScanner::nextRow(quint32 wantedColumns)
 {
     while (m_inRow) {
@@ -974,7 +913,7 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
     if (m_finished || m_damaged)
         return false;
     m_wanted = wantedColumns;
-    if (readCommonRow() || readPlainRow())
+    if (readCommonRow())
         return true;
 
     XmlTagScanner::Tag tag;
@@ -1105,79 +1044,10 @@ WorksheetScanner::CommonCell WorksheetScanner::readCommonCell()
     return CommonCell::Wanted;
 }
 
-bool WorksheetScanner::readPlainCell(PlainCell &cell)
-{
-    const char *p = m_xml.position();
-    const char *end = m_xml.end();
-    if (end - p < 4 || p[0] != '<' || p[1] != 'c' || !(isSpace(p[2]) || p[2] == '>' || p[2] == '/'))
-        return false;
-    p += 2;
-    bool empty = false;
-    quint32 seen = 0; // letters of the attributes read, to tell a repeated one
-    for (;;) {
-        const char *spaceStart = p;
-        while (p < end && isSpace(*p))
-            ++p;
-        if (end - p < 2)
-            return false;
-        if (*p == '>') {
-            ++p;
-            break;
-        }
-        if (*p == '/') {
-            if (p[1] != '>')
-                return false;
-            p += 2;
-            empty = true;
-            break;
-        }
-        if (p == spaceStart || end - p < 4 || p[1] != '=' || (p[2] != '"' && p[2] != '\''))
-            return false;
-        const char name = p[0];
-        if (name < 'a' || name > 'z')
-            return false;
-        const quint32 bit = 1u << (name - 'a');
-        if (seen & bit)
-            return false;
-        seen |= bit;
-        const char quote = p[2];
-        const char *value = p + 3;
-        const char *q = value;
-        const char *stop = end - q > 32 ? q + 32 : end;
-        while (q < stop && !kEndsPlainValue[static_cast<unsigned char>(*q)])
-            ++q;
-        if (q == stop || *q != quote)
-            return false;
-        const std::string_view text(value, size_t(q - value));
-        if (name == 'r')
-            cell.reference = text;
-        else if (name == 't')
-            cell.type = text;
-        else if (name == 's')
-            cell.style = text;
-        p = q + 1;
-    }
-    if (!empty) {
-        if (end - p < 3 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
-            return false;
-        const char *close = p + 3;
-        while (close < end && !kEndsPlainText[static_cast<unsigned char>(*close)])
-            ++close;
-        if (end - close < 8 || std::memcmp(close, "</v></c>", 8) != 0)
-            return false;
-        cell.value = std::string_view(p + 3, size_t(close - p - 3));
-        cell.valuePlain = true;
-        p = close + 8;
-    }
-    m_xml.moveTo(p);
-    return true;
-}
-
-bool WorksheetScanner::startCell(std::string_view reference, std::string_view type, std::string_view style,
-                                 bool plain)
+bool WorksheetScanner::startCell(std::string_view reference, std::string_view type, std::string_view style)
 {
     int column = m_column + 1;
-    if (!reference.empty() && !referenceColumn(plain ? reference : m_xml.decoded(reference), column))
+    if (!reference.empty() && !referenceColumn(m_xml.decoded(reference), column))
         column = m_column + 1;
     m_column = column;
     if (column < 0 || column >= 32 || !((m_wanted >> column) & 1u))
@@ -1186,8 +1056,7 @@ bool WorksheetScanner::startCell(std::string_view reference, std::string_view ty
     m_value.clear();
     m_cellType = CellType::Number;
     if (!type.empty()) {
-        if (!plain)
-            type = m_xml.decoded(type);
+        type = m_xml.decoded(type);
         if (same(type, "s"))
             m_cellType = CellType::SharedString;
         else if (same(type, "str"))
@@ -1201,7 +1070,7 @@ bool WorksheetScanner::startCell(std::string_view reference, std::string_view ty
         else if (same(type, "d"))
             m_cellType = CellType::IsoDate;
     }
-    m_style = style.empty() ? 0 : leadingNumber(plain ? style : m_xml.decoded(style));
+    m_style = style.empty() ? 0 : leadingNumber(m_xml.decoded(style));
     return true;
 }
 
@@ -1216,16 +1085,6 @@ bool WorksheetScanner::nextCell()
             return true;
         if (common == CommonCell::Unwanted)
             continue;
-        PlainCell plain;
-        if (readPlainCell(plain)) {
-            if (!startCell(plain.reference, plain.type, plain.style, true))
-                continue;
-            if (plain.valuePlain)
-                m_value.assign(plain.value);
-            else if (!m_value.append(plain.value, false))
-                return fail();
-            return true;
-        }
         if (m_rowName.data() == kPlainRowName.data() && m_xml.end() - m_xml.position() >= 6 &&
             std::memcmp(m_xml.position(), "</row>", 6) == 0) {
             m_xml.moveTo(m_xml.position() + 6);
@@ -1267,7 +1126,7 @@ bool WorksheetScanner::nextCell()
                 break;
             }
         }
-        if (!startCell(reference, type, style, false)) {
+        if (!startCell(reference, type, style)) {
             if (tag.kind == XmlTagScanner::Kind::Start && !m_xml.skipElement(tag.name))
                 return fail();
             continue;

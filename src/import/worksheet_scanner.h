@@ -176,17 +176,6 @@ public:
     void resume(Mark mark, const char *end);
 
 private:
-    // A cell in its usual form: one-letter attributes without references,
-    // then <v>value</v></c>, or the tag self-closed.
-    struct PlainCell
-    {
-        std::string_view reference;
-        std::string_view type;
-        std::string_view style;
-        std::string_view value;
-        bool valuePlain = false; // nothing in it to resolve or normalise
-    };
-
     static const std::string_view kPlainRowName;
 
     enum class CommonCell : quint8 { Wanted, Unwanted, Other };
@@ -195,17 +184,12 @@ private:
     // <row r="7" spans="1:11"> and the like, taken in one step: false,
     // having read nothing, for anything else.
     bool readCommonRow();
-    // false, having read nothing, when the next row tag is not in the usual
-    // form: unprefixed, its attributes unprefixed and its number plain.
-    bool readPlainRow();
     // The form nearly every writer uses, <c r="B7" s="1" t="s"><v>12</v></c>,
     // taken in one step: Other, having read nothing, for anything else.
     CommonCell readCommonCell();
-    // false, having read nothing, when the next cell is not in the usual form.
-    bool readPlainCell(PlainCell &cell);
-    // Takes the cell's attributes (`plain`: known to hold no references);
-    // false when its column is not wanted.
-    bool startCell(std::string_view reference, std::string_view type, std::string_view style, bool plain);
+    // Takes the cell's attributes as written; false when its column is not
+    // wanted.
+    bool startCell(std::string_view reference, std::string_view type, std::string_view style);
     bool readCellContent(std::string_view name);
 
     XmlTagScanner m_xml;
