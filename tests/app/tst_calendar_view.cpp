@@ -3,7 +3,7 @@
 #include "calendar_commands.h"
 #include "calendar_printer.h"
 #include "calendar_view.h"
-#include "check_in_template.h"
+#include "example_month.h"
 #include "person_details_popup.h"
 #include "result_commands.h"
 #include "statistics_run.h"
@@ -17,13 +17,6 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QWheelEvent>
-
-namespace {
-
-const QString kWeekends =
-    QStringLiteral("11-01,11-07,\r\n11-08,11-14,\r\n11-15,11-21,\r\n11-22,11-28,\r\n11-29,");
-
-} // namespace
 
 // The month calendar in the main window, over the example sheet of November
 // 2026: its rows and columns, a clicked day in the details pop-up, the zoom
@@ -51,10 +44,7 @@ private:
 void TestCalendarView::init()
 {
     m_fixture = std::make_unique<WindowFixture>();
-    RecordingFeedback feedback;
-    const QString folder = m_fixture->dir.filePath(QStringLiteral("sheets"));
-    QVERIFY(QDir().mkpath(folder));
-    m_sheet = writeCheckInTemplate(folder, feedback);
+    m_sheet = ExampleMonth::writeSheet(*m_fixture);
     QVERIFY(!m_sheet.isEmpty());
 }
 
@@ -65,17 +55,7 @@ void TestCalendarView::cleanup()
 
 MainWindow &TestCalendarView::importExample()
 {
-    MainWindow &w = m_fixture->open({m_sheet});
-    AttendanceSettings &s = w.settings();
-    s.setText(QStringLiteral("签月1"), QStringLiteral("11"));
-    s.setText(QStringLiteral("签日1"), QStringLiteral("01"));
-    s.setText(QStringLiteral("签月2"), QStringLiteral("11"));
-    s.setText(QStringLiteral("签日2"), QStringLiteral("30"));
-    s.setText(QStringLiteral("周末编辑框"), kWeekends);
-    s.setText(QStringLiteral("节假日编辑框"), QStringLiteral("2026-11-11,"));
-    s.updateMonthLength(m_fixture->messages);
-    QTest::mouseClick(m_fixture->find<QPushButton>(QStringLiteral("设置按钮")), Qt::LeftButton);
-    return w;
+    return ExampleMonth::import(*m_fixture, m_sheet);
 }
 
 void TestCalendarView::calendarShowsTheRun()
@@ -230,7 +210,7 @@ void TestCalendarView::printsEveryPersonWithHeaderAndLegend()
     content.title = QStringLiteral("2026年11月考勤月历");
     for (int d = 1; d <= 30; ++d)
         content.dates.append(QStringLiteral("2026-11-%1").arg(d, 2, 10, QLatin1Char('0')));
-    content.weekendList = kWeekends;
+    content.weekendList = ExampleMonth::kWeekends;
     for (int p = 0; p < 120; ++p) {
         PersonCalendar person;
         person.name = QStringLiteral("员工%1").arg(p);

@@ -2,7 +2,7 @@
 #include "approvals_table.h"
 #include "calendar_commands.h"
 #include "calendar_view.h"
-#include "check_in_template.h"
+#include "example_month.h"
 #include "exception_commands.h"
 #include "exceptions_view.h"
 #include "person_details_popup.h"
@@ -12,19 +12,15 @@
 #include "summary_table.h"
 #include "summary_table_model.h"
 
-#include <QDirIterator>
-#include <QTableWidget>
-
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 
 namespace {
-
-const QString kWeekends =
-    QStringLiteral("11-01,11-07,\r\n11-08,11-14,\r\n11-15,11-21,\r\n11-22,11-28,\r\n11-29,");
 
 int rowOf(const ExceptionsModel &model, ExceptionKind kind)
 {
@@ -54,7 +50,8 @@ void verifyTooltipMinutes(MainWindow &w)
     QVERIFY(someLate);
     // Other count cells keep no tooltip; rows past the persons have none.
     QVERIFY(model->index(2, 11).data(Qt::ToolTipRole).isNull());
-    QVERIFY(model->index(SummaryTable::FirstPersonRow + int(minutes.size()), 9).data(Qt::ToolTipRole).isNull());
+    QVERIFY(
+        model->index(SummaryTable::FirstPersonRow + int(minutes.size()), 9).data(Qt::ToolTipRole).isNull());
 }
 
 } // namespace
@@ -86,10 +83,7 @@ private:
 void TestExceptionsView::init()
 {
     m_fixture = std::make_unique<WindowFixture>();
-    RecordingFeedback feedback;
-    const QString folder = m_fixture->dir.filePath(QStringLiteral("sheets"));
-    QVERIFY(QDir().mkpath(folder));
-    m_sheet = writeCheckInTemplate(folder, feedback);
+    m_sheet = ExampleMonth::writeSheet(*m_fixture);
     QVERIFY(!m_sheet.isEmpty());
 }
 
@@ -100,17 +94,7 @@ void TestExceptionsView::cleanup()
 
 MainWindow &TestExceptionsView::importExample()
 {
-    MainWindow &w = m_fixture->open({m_sheet});
-    AttendanceSettings &s = w.settings();
-    s.setText(QStringLiteral("签月1"), QStringLiteral("11"));
-    s.setText(QStringLiteral("签日1"), QStringLiteral("01"));
-    s.setText(QStringLiteral("签月2"), QStringLiteral("11"));
-    s.setText(QStringLiteral("签日2"), QStringLiteral("30"));
-    s.setText(QStringLiteral("周末编辑框"), kWeekends);
-    s.setText(QStringLiteral("节假日编辑框"), QStringLiteral("2026-11-11,"));
-    s.updateMonthLength(m_fixture->messages);
-    QTest::mouseClick(m_fixture->find<QPushButton>(QStringLiteral("设置按钮")), Qt::LeftButton);
-    return w;
+    return ExampleMonth::import(*m_fixture, m_sheet);
 }
 
 void TestExceptionsView::viewListsTheRunsExceptions()
@@ -233,9 +217,9 @@ void TestExceptionsView::settledExceptionDisappearsAndIsKept()
     int row = -1;
     for (int r = 0; r < model->rowCount() && row < 0; ++r) {
         const MonthException *e = model->exception(r);
-        if (e->kind == ExceptionKind::Absence && e->half == DayHalf::Afternoon
-            && AttendanceCalendar::weekdayName(e->date) != QStringLiteral("六")
-            && AttendanceCalendar::weekdayName(e->date) != QStringLiteral("日"))
+        if (e->kind == ExceptionKind::Absence && e->half == DayHalf::Afternoon &&
+            AttendanceCalendar::weekdayName(e->date) != QStringLiteral("六") &&
+            AttendanceCalendar::weekdayName(e->date) != QStringLiteral("日"))
             row = r;
     }
     QVERIFY(row >= 0);
