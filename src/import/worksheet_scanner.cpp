@@ -18,9 +18,10 @@ bool isSpace(char c)
 }
 
 // Characters that end a name: a table, as names are most of what is read.
+// '?' ends the target of a processing instruction without data ("<?x?>").
 constexpr auto kEndsName = [] {
     std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\n', '\r', '/', '>', '=', '<', '"', '\''})
+    for (unsigned char c : {' ', '\t', '\n', '\r', '/', '>', '=', '<', '"', '\'', '?'})
         table[c] = true;
     return table;
 }();
@@ -841,6 +842,7 @@ bool WorksheetScanner::readCellContent(std::string_view name)
 void WorksheetScanner::resume(Mark mark, const char *end)
 {
     m_xml.resume(mark.position, end);
+    m_rowValuesUsed = 0;
     m_rowIndex = mark.rowIndex;
     m_damaged = false;
     m_finished = false;
@@ -913,6 +915,7 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
     if (m_finished || m_damaged)
         return false;
     m_wanted = wantedColumns;
+    m_rowValuesUsed = 0;
     if (readCommonRow())
         return true;
 
@@ -942,6 +945,15 @@ bool WorksheetScanner::nextRow(quint32 wantedColumns)
         m_inRow = tag.kind == XmlTagScanner::Kind::Start;
         return true;
     }
+}
+
+void WorksheetScanner::keepValue()
+{
+    if (!m_value.copied())
+        return;
+    if (m_rowValuesUsed == m_rowValues.size())
+        m_rowValues.emplace_back();
+    m_value.keepIn(m_rowValues[m_rowValuesUsed++]);
 }
 
 WorksheetScanner::CommonCell WorksheetScanner::readCommonCell()
@@ -1131,9 +1143,10 @@ bool WorksheetScanner::nextCell()
                 return fail();
             continue;
         }
-        if (tag.kind == XmlTagScanner::Kind::Empty || readCellContent(tag.name))
-            return true;
-        return false;
+        if (tag.kind == XmlTagScanner::Kind::Start && !readCellContent(tag.name))
+            return false;
+        keepValue();
+        return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <QtGlobal>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,18 @@ public:
         m_copied = false;
     }
     std::string_view view() const { return m_copied ? std::string_view(m_copy) : m_view; }
+    // Hands a decoded copy over to `store`, which keeps it after the text
+    // is cleared and gathered anew; the text then views it there. The
+    // store's earlier contents are left to be reused.
+    bool copied() const { return m_copied; }
+    void keepIn(std::string &store)
+    {
+        if (!m_copied)
+            return;
+        store.swap(m_copy);
+        m_view = store;
+        m_copied = false;
+    }
 
 private:
     std::string_view m_view;
@@ -155,7 +168,9 @@ public:
     int style() const { return m_style; }
     // The stored value with references resolved: the text of <v>, or the
     // runs of an inline string without its phonetic reading. Valid until the
-    // next call.
+    // next row is read (nextRow(), resume()): the cells of a row are kept
+    // together, so a value that had to be decoded is not overwritten by the
+    // next decoded one.
     std::string_view value() const { return m_value.view(); }
 
     // The text ended before </sheetData>, or is not well-formed XML.
@@ -191,6 +206,8 @@ private:
     // wanted.
     bool startCell(std::string_view reference, std::string_view type, std::string_view style);
     bool readCellContent(std::string_view name);
+    // Moves a decoded value into the row's keeping (see value()).
+    void keepValue();
 
     XmlTagScanner m_xml;
     std::string_view m_sheetDataName;
@@ -205,4 +222,8 @@ private:
     CellType m_cellType = CellType::Number;
     int m_style = 0;
     XmlText m_value;
+    // The decoded values of the row's cells, one string each; a deque, so
+    // that the strings stay where they are as it grows.
+    std::deque<std::string> m_rowValues;
+    size_t m_rowValuesUsed = 0;
 };

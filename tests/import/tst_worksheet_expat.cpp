@@ -2,264 +2,37 @@
 // damaged in the forms writers produce and XML refuses, are read by the
 // reader and by a plain expat reading of the same parts, and must give the
 // same rows, the same damage or the same refusal.
-#include "check_in_sheet.h"
-#include "fuzz_support.h"
+//
+// generatedVariants() writes a few hundred variants from a new seed on every
+// run (the seed is printed) with the generator of sheet_variants.cpp: our
+// test rows in every form it knows, one kind of variation alone or several
+// together, about one in five damaged. A failing seed is read again with
+//     PELVANTI_VARIANT_SEED=<seed> build/tests/import/tst_worksheet_expat generatedVariants
+// and one variant of it alone with PELVANTI_VARIANT_FIRST=<n> PELVANTI_VARIANT_COUNT=1;
+// PELVANTI_VARIANT_DUMP=<folder> writes the parts of every variant that
+// differs there. The long run, before any change to the reader lands
+// (several thousand variants over several seeds, a few minutes):
+//     PELVANTI_VARIANT_SEED=1,2,3,4,5 PELVANTI_VARIANT_COUNT=2000 build/tests/import/tst_worksheet_expat
+//     generatedVariants
+#include "sheet_variants.h"
 
+#include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 
-#include <expat.h>
+#include <algorithm>
+#include <bit>
+#include <map>
 
-#include <cstring>
-#include <functional>
+using SheetVariants::Reading;
+using SheetVariants::Sheet;
 
 namespace {
 
 const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const QByteArray kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const QByteArray kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-struct Sheet
-{
-    QByteArray worksheet;
-    QByteArray sheetRelationships;
-    QByteArray sharedStrings;
-};
-
-// What a reading gives: the data rows (name, department, date, time, remark,
-// link of 图1), whether they end at damage, or that the file is refused.
-struct Reading
-{
-    QList<QStringList> rows;
-    bool damaged = false;
-    bool refused = false;
-};
-
-QByteArray package(const Sheet &sheet)
-{
-    QList<Fuzz::Part> parts{
-        {"[Content_Types].xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-                                "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
-        {"_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"" + kPackageRelationships +
-                            "\"><Relationship Id=\"rId1\" Type=\"" + kRelationships +
-                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelationships +
-                                "\"><sheets><sheet name=\"签到\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<?xml version=\"1.0\"?><Relationships xmlns=\"" + kPackageRelationships +
-             "\"><Relationship Id=\"rId1\" Type=\"" + kRelationships +
-             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRelationships +
-             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", sheet.worksheet},
-        {"xl/worksheets/_rels/sheet1.xml.rels", sheet.sheetRelationships},
-        {"xl/sharedStrings.xml", sheet.sharedStrings},
-    };
-    return Fuzz::storedZip(parts, 1);
-}
-
-Reading readWithReader(const Sheet &sheet)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(package(sheet));
-    file.close();
-
-    Reading reading;
-    CheckInSheet reader;
-    if (!reader.open(path) || !reader.checkHeader()) {
-        reading.refused = true;
-        return reading;
-    }
-    CheckInRow row;
-    while (reader.nextRow(row))
-        reading.rows.append({row.name, row.department, row.date, row.time, row.remark, row.photoLinks[0]});
-    reading.damaged = reader.damaged();
-    return reading;
-}
-
-// A plain expat reading, as a reader that knows nothing of speed would do
-// it. Elements are matched by local name; the header is in row 3, columns A
-// to K in title order.
-class ExpatReading
-{
-public:
-    // Parses `text`; false at the first error, with the byte where expat
-    // stopped.
-    static bool parse(const QByteArray &text, const std::function<void(const char *, const char **)> &start,
-                      const std::function<void(const char *)> &end,
-                      const std::function<void(const char *, int)> &characters, XML_Index *errorAt = nullptr)
-    {
-        struct Handlers
-        {
-            const std::function<void(const char *, const char **)> &start;
-            const std::function<void(const char *)> &end;
-            const std::function<void(const char *, int)> &characters;
-        } handlers{start, end, characters};
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, &handlers);
-        XML_SetElementHandler(
-            parser,
-            [](void *data, const char *name, const char **attributes) {
-                static_cast<Handlers *>(data)->start(local(name), attributes);
-            },
-            [](void *data, const char *name) { static_cast<Handlers *>(data)->end(local(name)); });
-        XML_SetCharacterDataHandler(parser, [](void *data, const char *text, int length) {
-            static_cast<Handlers *>(data)->characters(text, length);
-        });
-        const bool ok = XML_Parse(parser, text.constData(), int(text.size()), 1) == XML_STATUS_OK;
-        if (errorAt)
-            *errorAt = XML_GetCurrentByteIndex(parser);
-        XML_ParserFree(parser);
-        return ok;
-    }
-
-    static const char *local(const char *name)
-    {
-        const char *colon = std::strchr(name, ':');
-        return colon ? colon + 1 : name;
-    }
-
-    static const char *attribute(const char **attributes, const char *name, bool byLocalName = true)
-    {
-        for (const char **a = attributes; *a; a += 2) {
-            if (std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == 0 || a[0][5] == ':'))
-                continue; // a namespace declaration, no attribute
-            if (std::strcmp(byLocalName ? local(a[0]) : a[0], name) == 0)
-                return a[1];
-        }
-        return nullptr;
-    }
-
-    static Reading read(const Sheet &sheet)
-    {
-        Reading reading;
-        const auto none = [](const char *) {};
-
-        QStringList strings;
-        QByteArray item;
-        int depth = 0; // inside <t>, outside <rPh>
-        bool inPhonetic = false;
-        if (!parse(
-                sheet.sharedStrings,
-                [&](const char *name, const char **) {
-                    if (!std::strcmp(name, "si"))
-                        item.clear();
-                    else if (!std::strcmp(name, "rPh"))
-                        inPhonetic = true;
-                    else if (!std::strcmp(name, "t") && !inPhonetic)
-                        ++depth;
-                },
-                [&](const char *name) {
-                    if (!std::strcmp(name, "si"))
-                        strings.append(QString::fromUtf8(item));
-                    else if (!std::strcmp(name, "rPh"))
-                        inPhonetic = false;
-                    else if (!std::strcmp(name, "t") && depth)
-                        --depth;
-                },
-                [&](const char *text, int length) {
-                    if (depth)
-                        item.append(text, length);
-                })) {
-            reading.refused = true;
-            return reading;
-        }
-
-        QHash<QByteArray, QString> targets;
-        if (!parse(
-                sheet.sheetRelationships,
-                [&](const char *name, const char **attributes) {
-                    const char *id = attribute(attributes, "Id");
-                    const char *target = attribute(attributes, "Target");
-                    if (!std::strcmp(name, "Relationship") && id && target)
-                        targets.insert(id, QString::fromUtf8(target));
-                },
-                none, [](const char *, int) {})) {
-            reading.refused = true;
-            return reading;
-        }
-
-        // Rows by index: the wanted cells' texts; links by row of 图1 (F).
-        QHash<int, QStringList> rows;
-        QHash<int, QString> links;
-        int rowIndex = -1;
-        int column = -1;
-        QByteArray type;
-        QByteArray value;
-        bool inValue = false;
-        bool inRow = false;
-        bool inSheetData = false;
-        bool afterSheetData = false;
-        QStringList cells;
-        const auto start = [&](const char *name, const char **attributes) {
-            if (!std::strcmp(name, "sheetData")) {
-                inSheetData = true;
-            } else if (inSheetData && !std::strcmp(name, "row")) {
-                const char *r = attribute(attributes, "r", false);
-                rowIndex = r ? std::atoi(r) - 1 : rowIndex + 1;
-                column = -1;
-                cells = QStringList(26, QString());
-                inRow = true;
-            } else if (inRow && !std::strcmp(name, "c")) {
-                const char *r = attribute(attributes, "r", false);
-                column = r ? int(r[0] - 'A') : column + 1;
-                const char *t = attribute(attributes, "t", false);
-                type = t ? t : "";
-                value.clear();
-            } else if (inRow && (!std::strcmp(name, "v") || (!std::strcmp(name, "t") && !inPhonetic))) {
-                inValue = true;
-            } else if (inRow && !std::strcmp(name, "rPh")) {
-                inPhonetic = true;
-            } else if (afterSheetData && !std::strcmp(name, "hyperlink")) {
-                const char *ref = attribute(attributes, "ref");
-                const char *id = attribute(attributes, "id");
-                if (ref && id && ref[0] == 'F' && targets.contains(id)) {
-                    const int row = std::atoi(ref + 1) - 1;
-                    if (!links.contains(row))
-                        links.insert(row, targets.value(id));
-                }
-            }
-        };
-        const auto end = [&](const char *name) {
-            if (!std::strcmp(name, "sheetData")) {
-                inSheetData = false;
-                afterSheetData = true;
-            } else if (inRow && !std::strcmp(name, "row")) {
-                rows.insert(rowIndex, cells);
-                inRow = false;
-            } else if (inRow && !std::strcmp(name, "c") && column >= 0 && column < 26) {
-                if (type == "s")
-                    cells[column] = strings.value(value.toInt());
-                else
-                    cells[column] = QString::fromUtf8(value);
-            } else if (!std::strcmp(name, "v") || !std::strcmp(name, "t")) {
-                inValue = false;
-            } else if (!std::strcmp(name, "rPh")) {
-                inPhonetic = false;
-            }
-        };
-        const bool ok = parse(sheet.worksheet, start, end, [&](const char *text, int length) {
-            if (inValue)
-                value.append(text, length);
-        });
-        if (!ok && (afterSheetData || !inSheetData)) {
-            reading.refused = true; // damage outside the cell data
-            return reading;
-        }
-        reading.damaged = !ok;
-        for (int index = 3; rows.contains(index) && !rows[index][0].isEmpty(); ++index) {
-            const QStringList &row = rows[index];
-            reading.rows.append({row[0], row[1], row[2], row[3], row[4], ok ? links.value(index) : QString()});
-        }
-        return reading;
-    }
-};
 
 QByteArray headerRow()
 {
@@ -285,19 +58,23 @@ Sheet baseSheet()
                "\" t=\"inlineStr\"><is><t>" + time + "</t></is></c><c r=\"F" + n +
                "\" t=\"inlineStr\"><is><t>查看图片</t></is></c></row>";
     };
-    sheet.worksheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + kMain +
-                      "\" xmlns:r=\"" + kRelationships + "\"><dimension ref=\"A1:K6\"/><sheetData>" + headerRow() +
-                      row(4, "张三", 0, "08:30:00") + row(5, "李四", 1, "08:31:00") + row(6, "王五", 0, "18:00:00") +
+    sheet.worksheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" +
+                      kMain + "\" xmlns:r=\"" + kRelationships + "\"><dimension ref=\"A1:K6\"/><sheetData>" +
+                      headerRow() + row(4, "张三", 0, "08:30:00") + row(5, "李四", 1, "08:31:00") +
+                      row(6, "王五", 0, "18:00:00") +
                       "</sheetData><hyperlinks><hyperlink ref=\"F4\" r:id=\"rId1\"/>"
                       "<hyperlink ref=\"F6\" r:id=\"rId2\"/></hyperlinks></worksheet>";
-    sheet.sheetRelationships = "<?xml version=\"1.0\"?><Relationships xmlns=\"" + kPackageRelationships +
-                               "\"><Relationship Id=\"rId1\" Type=\"" + kRelationships +
-                               "/hyperlink\" Target=\"https://img.example.com/a.jpg\" TargetMode=\"External\"/>"
-                               "<Relationship Id=\"rId2\" Type=\"" + kRelationships +
-                               "/hyperlink\" Target=\"https://img.example.com/b.jpg\" TargetMode=\"External\"/>"
-                               "</Relationships>";
-    sheet.sharedStrings = "<?xml version=\"1.0\"?><sst xmlns=\"" + kMain +
-                          "\"><si><t>生产部</t></si><si><r><t>质</t></r><r><t>检部</t></r><rPh><t>zhi</t></rPh></si></sst>";
+    sheet.sheetRelationships =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"" + kPackageRelationships +
+        "\"><Relationship Id=\"rId1\" Type=\"" + kRelationships +
+        "/hyperlink\" Target=\"https://img.example.com/a.jpg\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"rId2\" Type=\"" +
+        kRelationships +
+        "/hyperlink\" Target=\"https://img.example.com/b.jpg\" TargetMode=\"External\"/>"
+        "</Relationships>";
+    sheet.sharedStrings =
+        "<?xml version=\"1.0\"?><sst xmlns=\"" + kMain +
+        "\"><si><t>生产部</t></si><si><r><t>质</t></r><r><t>检部</t></r><rPh><t>zhi</t></rPh></si></sst>";
     return sheet;
 }
 
@@ -312,6 +89,7 @@ class TestWorksheetExpat : public QObject
 private Q_SLOTS:
     void sameAsExpat_data();
     void sameAsExpat();
+    void generatedVariants();
 };
 
 void TestWorksheetExpat::sameAsExpat_data()
@@ -330,10 +108,12 @@ void TestWorksheetExpat::sameAsExpat_data()
 
     // Valid forms.
     add("unchanged", sheet, "", "", "valid");
-    add("long character reference", sheet, "<t>张三</t>", "<t>&#x00000005F20;&#00000000000019977;</t>", "valid");
+    add("long character reference", sheet, "<t>张三</t>", "<t>&#x00000005F20;&#00000000000019977;</t>",
+        "valid");
     add("end tag in a comment after the cell data", sheet, "</sheetData>",
         "</sheetData><!-- </sheetData> --><?note </sheetData>?>", "valid");
-    add("end tag in CDATA in the cell data", sheet, "<t>王五</t>", "<t>王<![CDATA[</sheetData>]]>五</t>", "valid");
+    add("end tag in CDATA in the cell data", sheet, "<t>王五</t>", "<t>王<![CDATA[</sheetData>]]>五</t>",
+        "valid");
     add("attribute values normalised", PartName::Relationships, "Target=\"https://img.example.com/a.jpg\"",
         "Target=\"https://img.example.com/\ta\r\n.jpg\n\"", "valid");
     add("namespace declarations", sheet, "<row r=\"5\" spans=\"1:11\">",
@@ -342,16 +122,28 @@ void TestWorksheetExpat::sameAsExpat_data()
         "<hyperlink xmlns:id=\"urn:x\" ref=\"F4\" r:id=\"rId1\"/>", "valid");
     QTest::newRow("prefixed elements")
         << int(sheet) << QByteArrayList{"<worksheet ", "<row ", "</row>", "<c ", "</c>", "<v>", "</v>"}
-        << QByteArrayList{"<worksheet xmlns:x=\"" + kMain + "\" ", "<x:row ", "</x:row>", "<x:c ", "</x:c>",
-                          "<x:v>", "</x:v>"}
+        << QByteArrayList{"<worksheet xmlns:x=\"" + kMain + "\" ",
+                          "<x:row ",
+                          "</x:row>",
+                          "<x:c ",
+                          "</x:c>",
+                          "<x:v>",
+                          "</x:v>"}
         << QStringLiteral("valid");
     add("whitespace and comments between cells", sheet, "</c><c r=\"B5\"", "</c>\n  <!-- x -->\t<c r=\"B5\"",
         "valid");
     add("implied positions", sheet, "<c r=\"B5\" t=\"s\">", "<c t=\"s\">", "valid");
-    add("references in attributes", sheet, "<c r=\"D5\" t=\"inlineStr\">", "<c r=\"&#x44;5\" t='inline&#83;tr'>",
-        "valid");
+    add("references in attributes", sheet, "<c r=\"D5\" t=\"inlineStr\">",
+        "<c r=\"&#x44;5\" t='inline&#83;tr'>", "valid");
     add("character references in a value", sheet, "<v>1</v>", "<v>&#x31;</v>", "valid");
     add("UTF-16", PartName::Utf16Worksheet, "", "", "valid");
+    QTest::newRow("references in two cells of a row")
+        << int(sheet) << QByteArrayList{"<t>张三</t>", "<t>08:30:00</t>"}
+        << QByteArrayList{"<t>&#x5F20;三</t>", "<t>08&#58;30:00</t>"} << QStringLiteral("valid");
+    QTest::newRow("runs in two cells of a row")
+        << int(sheet) << QByteArrayList{"<t>李四</t>", "<t>08:31:00</t>"}
+        << QByteArrayList{"<r><t>李</t></r><r><t>四</t></r>", "<r><t>08:31</t></r><r><t>:00</t></r>"}
+        << QStringLiteral("valid");
 
     // Damage in the cell data: row 4 counts, the rest is named.
     add("undefined entity", sheet, "<t>李四</t>", "<t>李&nbsp;四</t>", "damaged");
@@ -371,14 +163,16 @@ void TestWorksheetExpat::sameAsExpat_data()
         "damaged");
     add("XML declaration inside", sheet, "<c r=\"B5\"", "<?xml version=\"1.0\"?><c r=\"B5\"", "damaged");
     add("end tag that does not match", sheet, "<t>李四</t></is>", "<t>李四</is></t>", "damaged");
-    add("undefined entity in UTF-16", PartName::Utf16Worksheet, "<t>李四</t>", "<t>李&nbsp;四</t>", "damaged");
+    add("undefined entity in UTF-16", PartName::Utf16Worksheet, "<t>李四</t>", "<t>李&nbsp;四</t>",
+        "damaged");
 
     // Damage in the parts beside the cell data refuses the file.
     add("undefined entity in a relationship", PartName::Relationships, "/a.jpg", "/a&nbsp;.jpg", "refused");
     add("duplicated attribute in a relationship", PartName::Relationships, "Id=\"rId2\"",
         "Id=\"rId2\" Id=\"rId3\"", "refused");
     add("invalid UTF-8 in a shared string", PartName::Strings, "<t>生产部</t>", "<t>生产\xFF</t>", "refused");
-    add("control character in a shared string", PartName::Strings, "<t>生产部</t>", "<t>生\x02产部</t>", "refused");
+    add("control character in a shared string", PartName::Strings, "<t>生产部</t>", "<t>生\x02产部</t>",
+        "refused");
     add("double hyphen in a comment of the strings", PartName::Strings, "<si>", "<!-- -- --><si>", "refused");
     add("damage among the hyperlinks", sheet, "<hyperlink ref=\"F6\"", "<hyperlink ref=\"F6\" ref=\"F5\"",
         "refused");
@@ -404,21 +198,23 @@ void TestWorksheetExpat::sameAsExpat()
         text.replace(from[i], to[i]);
     }
     if (utf16) {
-        const QString utf16Text = QString::fromUtf8(text.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\""));
+        const QString utf16Text =
+            QString::fromUtf8(text.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\""));
         text = QByteArray("\xFF\xFE", 2) +
                QByteArray(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
     }
 
-    const Reading reference = ExpatReading::read(sheet);
-    Reading reading = readWithReader(sheet);
+    const Reading reference = SheetVariants::readWithExpat(sheet);
+    Reading reading = SheetVariants::readWithReader(sheet);
     if (reading.damaged && !reading.rows.isEmpty()) {
         // The links after the cell data stay known to the rows read.
         QCOMPARE(reading.rows[0][5], QStringLiteral("https://img.example.com/a.jpg"));
         reading.rows[0][5].clear();
     }
     // The variant is what it claims to be.
-    QCOMPARE(reference.refused ? QStringLiteral("refused")
-                               : reference.damaged ? QStringLiteral("damaged") : QStringLiteral("valid"),
+    QCOMPARE(reference.refused   ? QStringLiteral("refused")
+             : reference.damaged ? QStringLiteral("damaged")
+                                 : QStringLiteral("valid"),
              expected);
     QCOMPARE(reading.refused, reference.refused);
     QCOMPARE(reading.damaged, reference.damaged);
@@ -427,6 +223,125 @@ void TestWorksheetExpat::sameAsExpat()
         QCOMPARE(reading.rows.size(), 3);
     if (expected == QLatin1String("damaged"))
         QCOMPARE(reading.rows.size(), 1);
+}
+
+namespace {
+
+// One number per variant from the run's seed and the variant's place.
+quint64 variantSeed(quint64 seed, int index)
+{
+    quint64 z = seed + 0x9E3779B97F4A7C15ull * quint64(index + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+int environmentNumber(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+void TestWorksheetExpat::generatedVariants()
+{
+    QList<quint64> seeds;
+    for (const QByteArray &seed : qgetenv("PELVANTI_VARIANT_SEED").split(',')) {
+        if (!seed.trimmed().isEmpty())
+            seeds.append(seed.trimmed().toULongLong());
+    }
+    if (seeds.isEmpty())
+        seeds.append(QRandomGenerator::system()->generate());
+    const int first = environmentNumber("PELVANTI_VARIANT_FIRST", 0);
+    const int count = environmentNumber("PELVANTI_VARIANT_COUNT", 300);
+    const QString dumpFolder = qEnvironmentVariable("PELVANTI_VARIANT_DUMP");
+
+    int total = 0;
+    int differing = 0;
+    int generatorFaults = 0;
+    int damagedTotal = 0;
+    std::map<QString, std::pair<int, int>> byKinds; // variants, differing
+    QStringList shown;
+    for (const quint64 seed : seeds) {
+        qInfo("variants: seed %llu, variants %d to %d (PELVANTI_VARIANT_SEED=%llu reads them again)", seed,
+              first, first + count - 1, seed);
+        for (int index = first; index < first + count; ++index) {
+            const SheetVariants::Variant variant = SheetVariants::generate(variantSeed(seed, index));
+            const Reading reference = SheetVariants::readWithExpat(variant.sheet);
+            Reading reading = SheetVariants::readWithReader(variant.sheet);
+            Reading expected = reference;
+            ++total;
+            damagedTotal += variant.damaged;
+            const QString where =
+                QStringLiteral("seed %1 variant %2 (%3%4)")
+                    .arg(seed)
+                    .arg(index)
+                    .arg(SheetVariants::kindNames(variant.kinds),
+                         variant.damaged ? QStringLiteral(", damaged: ") + variant.damage : QString());
+            // The generator writes what it means: a valid variant reads as its
+            // rows, expat stops in a damaged one.
+            const bool generatorOk = variant.damaged ? reference.refused || reference.incomplete
+                                                     : reference.outcome() == QLatin1String("valid") &&
+                                                           reference.rows == variant.rows;
+            if (!generatorOk) {
+                ++generatorFaults;
+                if (shown.size() < 10)
+                    shown.append(QStringLiteral("generator fault at %1: expat reads\n%2")
+                                     .arg(where, reference.describe()));
+                continue;
+            }
+            if (reading.damaged || expected.damaged || expected.incomplete) {
+                // Rows before damage keep their links in the reader, which
+                // reads on after the cell data; expat stops at the damage.
+                for (QStringList &row : reading.rows)
+                    row[5].clear();
+            }
+            const bool same = reading.refused == expected.refused && reading.damaged == expected.damaged &&
+                              reading.rows == expected.rows;
+            const QString kindKey =
+                variant.damaged ? QStringLiteral("damaged") : SheetVariants::kindNames(variant.kinds);
+            auto &tally =
+                byKinds[std::popcount(variant.kinds) > 1 && !variant.damaged ? QStringLiteral("combined")
+                                                                             : kindKey];
+            ++tally.first;
+            if (same)
+                continue;
+            ++differing;
+            ++tally.second;
+            if (shown.size() < 10)
+                shown.append(QStringLiteral("%1\n expat:  %2\n reader: %3")
+                                 .arg(where, expected.describe(), reading.describe()));
+            if (!dumpFolder.isEmpty()) {
+                const QString folder =
+                    QDir(dumpFolder).filePath(QStringLiteral("%1_%2").arg(seed).arg(index));
+                QDir().mkpath(folder);
+                const auto write = [&folder](const char *name, const QByteArray &bytes) {
+                    QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(bytes);
+                };
+                write("sheet1.xml", variant.sheet.worksheet);
+                write("sharedStrings.xml", variant.sheet.sharedStrings);
+                write("sheet1.xml.rels", variant.sheet.sheetRelationships);
+                write("sheet.xlsx", SheetVariants::package(variant.sheet));
+            }
+        }
+    }
+    for (const QString &text : shown)
+        qInfo().noquote() << text;
+    for (const auto &[kinds, tally] : byKinds)
+        qInfo().noquote()
+            << QStringLiteral("  %1: %2 variants, %3 differ").arg(kinds).arg(tally.first).arg(tally.second);
+    const QString summary =
+        QStringLiteral("%1 variants (%2 damaged): %3 differ from expat, %4 generator faults")
+            .arg(total)
+            .arg(damagedTotal)
+            .arg(differing)
+            .arg(generatorFaults);
+    qInfo().noquote() << summary;
+    QVERIFY2(differing == 0 && generatorFaults == 0, qPrintable(summary));
 }
 
 QTEST_GUILESS_MAIN(TestWorksheetExpat)
