@@ -14,15 +14,20 @@
 // (several thousand variants over several seeds, a few minutes):
 //     PELVANTI_VARIANT_SEED=1,2,3,4,5 PELVANTI_VARIANT_COUNT=2000 build/tests/import/tst_worksheet_expat
 //     generatedVariants
+#include "check_in_sheet.h"
+#include "check_in_template.h"
 #include "sheet_variants.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <map>
 
 using SheetVariants::Reading;
@@ -90,6 +95,8 @@ private Q_SLOTS:
     void sameAsExpat_data();
     void sameAsExpat();
     void generatedVariants();
+    void otherWritersSheets_data();
+    void otherWritersSheets();
 };
 
 void TestWorksheetExpat::sameAsExpat_data()
@@ -342,6 +349,61 @@ void TestWorksheetExpat::generatedVariants()
             .arg(generatorFaults);
     qInfo().noquote() << summary;
     QVERIFY2(differing == 0 && generatorFaults == 0, qPrintable(summary));
+}
+
+namespace {
+
+// Every field of the first `limit` data rows, the photo links included.
+QList<QStringList> fullRows(const QString &path, int limit, QString &error)
+{
+    QList<QStringList> rows;
+    CheckInSheet sheet;
+    if (!sheet.open(path) || !sheet.checkHeader()) {
+        error = sheet.errorMessage();
+        return rows;
+    }
+    CheckInRow row;
+    while (rows.size() < limit && sheet.nextRow(row)) {
+        QStringList fields{QString::number(row.sheetRow), row.name, row.department, row.date, row.time, row.remark};
+        for (const QString &link : row.photoLinks)
+            fields.append(link);
+        rows.append(fields);
+    }
+    if (sheet.damaged())
+        error = sheet.errorMessage();
+    return rows;
+}
+
+} // namespace
+
+// The first rows of the example sheet as other programs save them
+// (tools/make_golden_sheets.py) read as the example sheet itself does.
+void TestWorksheetExpat::otherWritersSheets_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("LibreOffice Calc") << QStringLiteral("template_libreoffice.xlsx");
+    QTest::newRow("openpyxl, inline strings with references") << QStringLiteral("template_openpyxl.xlsx");
+    QTest::newRow("rich-text runs in the names") << QStringLiteral("template_rich_names.xlsx");
+}
+
+void TestWorksheetExpat::otherWritersSheets()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("template.xls"));
+    QFile templateFile(templatePath);
+    QVERIFY(templateFile.open(QIODevice::WriteOnly));
+    templateFile.write(checkInTemplateBytes());
+    templateFile.close();
+
+    QString error;
+    const QList<QStringList> golden =
+        fullRows(testDataPath(QStringLiteral("sheets/golden/") + file), std::numeric_limits<int>::max(), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(golden.size(), 24);
+    const QList<QStringList> expected = fullRows(templatePath, int(golden.size()), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(golden, expected);
 }
 
 QTEST_GUILESS_MAIN(TestWorksheetExpat)
