@@ -207,16 +207,22 @@ Reading readWithExpat(const Sheet &sheet)
     bool inSheetData = false;
     bool afterSheetData = false;
     QStringList cells;
+    // Rows count as children of the cell data only, cells as children of a
+    // row: an element around them hides them, as it does from the reader.
+    int level = 0;
+    int sheetDataDepth = -1;
     const auto start = [&](const char *name, const char **attributes) {
-        if (!std::strcmp(name, "sheetData")) {
+        ++level;
+        if (!std::strcmp(name, "sheetData") && sheetDataDepth < 0) {
             inSheetData = true;
-        } else if (inSheetData && !std::strcmp(name, "row")) {
+            sheetDataDepth = level;
+        } else if (inSheetData && !inRow && level == sheetDataDepth + 1 && !std::strcmp(name, "row")) {
             const char *r = attributeValue(attributes, "r", false);
             rowIndex = r ? std::atoi(r) - 1 : rowIndex + 1;
             column = -1;
             cells = QStringList(26, QString());
             inRow = true;
-        } else if (inRow && !std::strcmp(name, "c")) {
+        } else if (inRow && level == sheetDataDepth + 2 && !std::strcmp(name, "c")) {
             const char *r = attributeValue(attributes, "r", false);
             column = r ? int(r[0] - 'A') : column + 1;
             const char *t = attributeValue(attributes, "t", false);
@@ -237,13 +243,15 @@ Reading readWithExpat(const Sheet &sheet)
         }
     };
     const auto end = [&](const char *name) {
-        if (!std::strcmp(name, "sheetData")) {
+        const int at = level--;
+        if (!std::strcmp(name, "sheetData") && at == sheetDataDepth) {
             inSheetData = false;
             afterSheetData = true;
-        } else if (inRow && !std::strcmp(name, "row")) {
+        } else if (inRow && at == sheetDataDepth + 1 && !std::strcmp(name, "row")) {
             rows.insert(rowIndex, cells);
             inRow = false;
-        } else if (inRow && !std::strcmp(name, "c") && column >= 0 && column < 26) {
+        } else if (inRow && at == sheetDataDepth + 2 && !std::strcmp(name, "c") && column >= 0 &&
+                   column < 26) {
             if (type == "s")
                 cells[column] = strings.value(value.toInt());
             else
@@ -1066,6 +1074,9 @@ Variant generate(quint64 seed)
         const char *partName = &part == &worksheet ? "worksheet"
                                : &part == &strings ? "shared strings"
                                                    : "links";
+        // Each is fatal wherever it goes between markup. A section left open
+        // ("<!-- x") is not: a later one's end would close it; cutting the
+        // part short leaves such ones open.
         static const char *const snippets[] = {"&bogus;",
                                                "&#xD800;",
                                                "&#0;",
@@ -1089,10 +1100,7 @@ Variant generate(quint64 seed)
                                                "<a b=\"1\"c=\"2\"/>",
                                                "<!DOCTYPE a>",
                                                "<a>",
-                                               "<a b=\"&#1;\"/>",
-                                               "<![CDATA[x",
-                                               "<!-- x",
-                                               "<?pi"};
+                                               "<a b=\"&#1;\"/>"};
         constexpr int snippetCount = int(sizeof snippets / sizeof *snippets);
         if (part.safe.isEmpty() || random.bounded(5) == 0) {
             const qsizetype at = part.rootStart + 1 + random.bounded(int(part.rootEnd - part.rootStart - 1));

@@ -11,9 +11,8 @@
 // and one variant of it alone with PELVANTI_VARIANT_FIRST=<n> PELVANTI_VARIANT_COUNT=1;
 // PELVANTI_VARIANT_DUMP=<folder> writes the parts of every variant that
 // differs there. The long run, before any change to the reader lands
-// (several thousand variants over several seeds, a few minutes):
-//     PELVANTI_VARIANT_SEED=1,2,3,4,5 PELVANTI_VARIANT_COUNT=2000 build/tests/import/tst_worksheet_expat
-//     generatedVariants
+// (5,000 variants over five seeds, a few minutes; src/import/README.md):
+//     PELVANTI_VARIANT_SEED=1,2,3,4,5 PELVANTI_VARIANT_COUNT=1000 tst_worksheet_expat generatedVariants
 #include "check_in_sheet.h"
 #include "check_in_template.h"
 #include "sheet_variants.h"
@@ -364,7 +363,8 @@ QList<QStringList> fullRows(const QString &path, int limit, QString &error)
     }
     CheckInRow row;
     while (rows.size() < limit && sheet.nextRow(row)) {
-        QStringList fields{QString::number(row.sheetRow), row.name, row.department, row.date, row.time, row.remark};
+        QStringList fields{
+            QString::number(row.sheetRow), row.name, row.department, row.date, row.time, row.remark};
         for (const QString &link : row.photoLinks)
             fields.append(link);
         rows.append(fields);
@@ -397,8 +397,8 @@ void TestWorksheetExpat::otherWritersSheets()
     templateFile.close();
 
     QString error;
-    const QList<QStringList> golden =
-        fullRows(testDataPath(QStringLiteral("sheets/golden/") + file), std::numeric_limits<int>::max(), error);
+    const QList<QStringList> golden = fullRows(testDataPath(QStringLiteral("sheets/golden/") + file),
+                                               std::numeric_limits<int>::max(), error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(golden.size(), 24);
     const QList<QStringList> expected = fullRows(templatePath, int(golden.size()), error);
