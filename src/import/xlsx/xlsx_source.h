@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
-class XlsxPackage;
-class XlsxSheetReader;
+namespace Xlsx {
+class Package;
+class SheetReader;
 class SheetRelationshipsReader;
-struct XlsxCell;
+struct Cell;
+} // namespace Xlsx
 
 class XlsxSource : public SheetSource
 {
@@ -51,8 +53,8 @@ private:
     // handed out as they are read, the rest from the compact store (rows of
     // the wanted cells' type, style and stored value).
     QByteArray m_fileData;
-    std::unique_ptr<XlsxPackage> m_package;
-    std::unique_ptr<XlsxSheetReader> m_sheet;
+    std::unique_ptr<Xlsx::Package> m_package;
+    std::unique_ptr<Xlsx::SheetReader> m_sheet;
     struct StoreChunk
     {
         std::unique_ptr<char[]> data;
@@ -62,16 +64,16 @@ private:
     std::vector<StoreChunk> m_store; // chunks of stored rows
     size_t m_storeChunk = 0;
     size_t m_storeAt = 0;
-    bool m_storedDamage = false;   // the stored rows end at damage
-    std::vector<XlsxCell> m_cells; // of the row being read
+    bool m_storedDamage = false;     // the stored rows end at damage
+    std::vector<Xlsx::Cell> m_cells; // of the row being read
     bool m_readAhead = false;
     bool m_damaged = false;
     bool m_finished = false;
 
     // The sheet's relationships are read on a thread of their own, with a
     // handle of their own on the package.
-    std::unique_ptr<XlsxPackage> m_besidePackage;
-    std::unique_ptr<SheetRelationshipsReader> m_relationships;
+    std::unique_ptr<Xlsx::Package> m_besidePackage;
+    std::unique_ptr<Xlsx::SheetRelationshipsReader> m_relationships;
     bool m_besideOk = false;
     std::jthread m_besideReader; // last: joined before the members it uses go
 };
