@@ -183,6 +183,7 @@ void TestWorksheetExpat::sameAsExpat_data()
     add("damage among the hyperlinks", sheet, "<hyperlink ref=\"F6\"", "<hyperlink ref=\"F6\" ref=\"F5\"",
         "refused");
     add("text after the root element", sheet, "</worksheet>", "</worksheet>x", "refused");
+    add("element around the cell data left open", sheet, "<dimension", "<a><dimension", "refused");
 }
 
 void TestWorksheetExpat::sameAsExpat()

@@ -10,7 +10,7 @@ bool SheetHeadReader::read(PartStream &stream)
     if (!m_parser)
         return false;
     XML_SetUserData(m_parser, this);
-    XML_SetStartElementHandler(m_parser, onStartElement);
+    XML_SetElementHandler(m_parser, onStartElement, onEndElement);
     size_t fed = 0;
     XML_Status status = XML_STATUS_OK;
     for (;;) {
@@ -51,8 +51,6 @@ void SheetHeadReader::onStartElement(void *data, const char *name, const char **
     auto *self = static_cast<SheetHeadReader *>(data);
     const XML_Index index = XML_GetCurrentByteIndex(self->m_parser);
     const int count = XML_GetCurrentByteCount(self->m_parser);
-    if (self->rootName.empty())
-        self->rootName = name;
     const char *local = localName(name);
     if (std::strcmp(local, "dimension") == 0) {
         if (const char *ref = attributeValue(attributes, "ref")) {
@@ -75,9 +73,18 @@ void SheetHeadReader::onStartElement(void *data, const char *name, const char **
             self->sheetDataEnd = end;
             self->sheetDataName = name;
             self->sheetDataEmpty = end[-2] == '/';
+            self->enclosing = self->m_open;
         }
         XML_StopParser(self->m_parser, XML_FALSE);
     }
+    self->m_open.emplace_back(name);
+}
+
+void SheetHeadReader::onEndElement(void *data, const char *)
+{
+    auto *self = static_cast<SheetHeadReader *>(data);
+    if (!self->m_open.empty())
+        self->m_open.pop_back();
 }
 
 bool SheetReader::open(const Package &package, const std::string &part)
@@ -106,7 +113,7 @@ bool SheetReader::readTail(const std::function<void(const PendingHyperlink &)> &
     }
     m_scanner.reset();
     std::vector<PendingHyperlink> links;
-    return walkPart(m_stream, from, {m_head.rootName},
+    return walkPart(m_stream, from, m_head.enclosing,
                     [&links, &onLink](XmlTagScanner &xml, const XmlTagScanner::Tag &tag) {
                         if (tag.local == "hyperlink") {
                             addHyperlink(xml, links);

@@ -19,7 +19,7 @@
 namespace Xlsx {
 
 // What the worksheet says before its cell data: the dimension, where the
-// <sheetData> start tag ends and the names of it and the root element.
+// <sheetData> start tag ends, its name and the elements open around it.
 class SheetHeadReader
 {
 public:
@@ -27,7 +27,7 @@ public:
     const char *sheetDataEnd = nullptr; // just after the <sheetData> start tag
     bool sheetDataEmpty = false;
     std::string sheetDataName;
-    std::string rootName;
+    std::vector<std::string> enclosing; // the root element first
 
     // false when the text is no well-formed XML up to the cell data. Reads
     // on into the window as far as the head goes, keeping all of it.
@@ -37,10 +37,12 @@ private:
     static XML_Status feedParser(XML_Parser parser, const char *text, size_t size, bool last);
 
     static void onStartElement(void *data, const char *name, const char **attributes);
+    static void onEndElement(void *data, const char *name);
 
     const char *m_text = nullptr;
     XML_Parser m_parser = nullptr;
     bool m_unusable = false;
+    std::vector<std::string> m_open;
 };
 
 // A wanted cell of the row being read.
