@@ -1,7 +1,12 @@
 #include "app_test_doubles.h"
+#include "approvals_table.h"
+#include "attendance_calendar.h"
 #include "attendance_settings.h"
+#include "calendar_commands.h"
+#include "exceptions_view.h"
 #include "file_io.h"
 #include "holiday_lists.h"
+#include "official_holidays.h"
 #include "message_box_feedback.h"
 #include "result_commands.h"
 #include "sheet_builder.h"
@@ -11,8 +16,13 @@
 #include "summary_table.h"
 #include "summary_table_model.h"
 
+#include <QAction>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -23,7 +33,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
+#include <QUrl>
 
 namespace {
 
@@ -90,6 +103,9 @@ private Q_SLOTS:
     void importShowsTheFirstRows();
     void templateThatCannotBeOpenedSaysWhereItIs();
     void messagesSayMoreOnASecondLine();
+
+    void weekendFillKeepsTheDaysOff_data();
+    void weekendFillKeepsTheDaysOff();
 
 private:
     MainWindow &openWindow(const QStringList &arguments = {});
@@ -677,6 +693,52 @@ void TestWindowSequences::messagesSayMoreOnASecondLine()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), QStringLiteral("导出考勤表成功！"));
     QVERIFY2(lines.at(1).contains(QDir::toNativeSeparators(m_fixture->shell.opened.value(0))), qPrintable(lines.at(1)));
+}
+
+void TestWindowSequences::weekendFillKeepsTheDaysOff_data()
+{
+    QTest::addColumn<bool>("holidaysFirst");
+    QTest::newRow("按年份填入节假日 first") << true;
+    QTest::newRow("按月份填入周末 first") << false;
+}
+
+// October of a year the built-in table knows: whichever fill comes first,
+// the weekend list ends with the days off in lieu and without the make-up
+// workdays.
+void TestWindowSequences::weekendFillKeepsTheDaysOff()
+{
+    QFETCH(bool, holidaysFirst);
+    MainWindow &w = openWindow();
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签月1")), QStringLiteral("10"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签日1")), QStringLiteral("01"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签月2")), QStringLiteral("10"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签日2")), QStringLiteral("31"));
+    const std::optional<PeriodMonths> months = periodMonthsNear(w.settings(), QDate::currentDate());
+    QVERIFY(months);
+    const OfficialHolidays &table = OfficialHolidays::builtIn();
+    if (!table.knowsYear(months->first.year()))
+        QSKIP("the built-in table does not know this October");
+
+    m_fixture->messages.clear();
+    const QStringList order = holidaysFirst ? QStringList{QStringLiteral("按年份填入节假日按钮"), QStringLiteral("按月份填入周末按钮")}
+                                            : QStringList{QStringLiteral("按月份填入周末按钮"), QStringLiteral("按年份填入节假日按钮")};
+    for (const QString &fill : order) {
+        m_fixture->messages.setNextAnswer(true); // 确定 on "是否替换"
+        QTest::mouseClick(button(fill), Qt::LeftButton);
+    }
+    const QString list = w.settings().text(QStringLiteral("周末编辑框"));
+    int restDays = 0;
+    for (QDate day = months->first; day.month() == 10; day = day.addDays(1)) {
+        const std::optional<OfficialDayKind> kind = table.kind(day);
+        const bool off = kind == OfficialDayKind::RestDay
+                         || (day.dayOfWeek() >= Qt::Saturday && kind != OfficialDayKind::MakeUpWorkday);
+        restDays += kind == OfficialDayKind::RestDay && day.dayOfWeek() < Qt::Saturday;
+        QVERIFY2(list.contains(day.toString(QStringLiteral("MM-dd,"))) == off,
+                 qPrintable(day.toString(Qt::ISODate) + QStringLiteral(" in ") + list));
+    }
+    QVERIFY(restDays > 0);
+    QCOMPARE(m_fixture->find<QPlainTextEdit>(QStringLiteral("周末编辑框"))->toPlainText(),
+             QString(list).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 QTEST_MAIN(TestWindowSequences)
