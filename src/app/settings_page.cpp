@@ -299,6 +299,10 @@ QGroupBox *SettingsPage::buildGroup(const QString &group)
                 if (fillOfficialHolidaysOfPeriod(m_settings, m_feedback, QDate::currentDate(), holidays)) {
                     refreshField(QStringLiteral("节假日编辑框"));
                     refreshField(QStringLiteral("周末编辑框"));
+                    // An empty list is an answer too, not a button that did nothing.
+                    if (m_settings.text(QStringLiteral("节假日编辑框")).trimmed().isEmpty())
+                        m_feedback.showMessage(QStringLiteral("节假日"), QStringLiteral("统计时间段内没有法定节假日。"),
+                                               MessageIcon::Information);
                 }
             });
             auto *import = new QPushButton(QStringLiteral("导入节假日日历"));

@@ -106,6 +106,7 @@ private Q_SLOTS:
 
     void weekendFillKeepsTheDaysOff_data();
     void weekendFillKeepsTheDaysOff();
+    void holidayFillSaysWhenThereIsNone();
 
 private:
     MainWindow &openWindow(const QStringList &arguments = {});
@@ -739,6 +740,24 @@ void TestWindowSequences::weekendFillKeepsTheDaysOff()
     QVERIFY(restDays > 0);
     QCOMPARE(m_fixture->find<QPlainTextEdit>(QStringLiteral("周末编辑框"))->toPlainText(),
              QString(list).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// A period without a public holiday: the fill says so rather than nothing.
+void TestWindowSequences::holidayFillSaysWhenThereIsNone()
+{
+    MainWindow &w = openWindow();
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签月1")), QStringLiteral("08"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签日1")), QStringLiteral("01"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签月2")), QStringLiteral("08"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签日2")), QStringLiteral("31"));
+    const std::optional<PeriodMonths> months = periodMonthsNear(w.settings(), QDate::currentDate());
+    QVERIFY(months);
+    if (!OfficialHolidays::builtIn().knowsYear(months->first.year()))
+        QSKIP("the built-in table does not know this August");
+    m_fixture->messages.clear();
+    QTest::mouseClick(button(QStringLiteral("按年份填入节假日按钮")), Qt::LeftButton);
+    QVERIFY(w.settings().text(QStringLiteral("节假日编辑框")).isEmpty());
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("统计时间段内没有法定节假日。")});
 }
 
 QTEST_MAIN(TestWindowSequences)
