@@ -276,6 +276,11 @@ QGroupBox *SettingsPage::buildGroup(const QString &group)
         clear->setObjectName(holiday ? QStringLiteral("全部清空按钮") : QStringLiteral("清空按钮"));
         row->addWidget(enter);
         row->addWidget(clear);
+        layout->addLayout(row);
+        // The fill buttons on a line of their own: beside the others they
+        // would make the column wider than the page at the window's size.
+        row = new QHBoxLayout;
+        row->addStretch();
         if (!holiday) {
             auto *fill = new QPushButton(QStringLiteral("按月份填入周末"));
             fill->setObjectName(QStringLiteral("按月份填入周末按钮"));

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void weekendFillKeepsTheDaysOff_data();
     void weekendFillKeepsTheDaysOff();
     void holidayFillSaysWhenThereIsNone();
+    void settingsPageFitsTheFirstSize();
 
 private:
     MainWindow &openWindow(const QStringList &arguments = {});
@@ -758,6 +759,28 @@ void TestWindowSequences::holidayFillSaysWhenThereIsNone()
     QTest::mouseClick(button(QStringLiteral("按年份填入节假日按钮")), Qt::LeftButton);
     QVERIFY(w.settings().text(QStringLiteral("节假日编辑框")).isEmpty());
     QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("统计时间段内没有法定节假日。")});
+}
+
+// At the window's first size every button of the settings page can be
+// reached: inside the window, and not hidden under the page's edge.
+void TestWindowSequences::settingsPageFitsTheFirstSize()
+{
+    MainWindow &w = openWindow();
+    QVERIFY(w.settingsPageShown());
+    auto *tabs = m_fixture->find<QTabWidget>(QStringLiteral("设置页"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(20);
+        for (QPushButton *b : tabs->widget(i)->findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(tabs->widget(i)))
+                continue;
+            const QRect shown = b->visibleRegion().boundingRect();
+            QVERIFY2(shown == b->rect(), qPrintable(QStringLiteral("%1: %2 of %3 shown")
+                                                        .arg(b->text())
+                                                        .arg(shown.width() * shown.height())
+                                                        .arg(b->width() * b->height())));
+        }
+    }
 }
 
 QTEST_MAIN(TestWindowSequences)
