@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -654,7 +655,22 @@ void MainWindow::importCheckInSheet()
         endWithoutRun();
         return;
     }
-    if (hasUnsavedCorrections()) {
+    if (hasUnexportedRunCorrections()) {
+        // The corrections of a run are saved by its export; the import
+        // follows once that has completed.
+        switch (askAboutUnsavedCorrections()) {
+        case CorrectionsChoice::Save:
+            endWithoutRun();
+            m_importAfterExport = paths;
+            Q_EMIT exportRequested();
+            return;
+        case CorrectionsChoice::Discard:
+            break;
+        case CorrectionsChoice::Stay:
+            endWithoutRun();
+            return;
+        }
+    } else if (hasUnsavedCorrections()) {
         switch (askAboutUnsavedCorrections()) {
         case CorrectionsChoice::Save:
             if (!m_results->saveChangesNow()) {
@@ -753,6 +769,7 @@ void MainWindow::replaceRun(std::unique_ptr<StatisticsRun> run)
 {
     std::unique_ptr<StatisticsRun> previous = std::move(m_run);
     m_run = std::move(run);
+    m_runCorrected = false;
     m_statisticsTable = nullptr;
     m_grid->model()->setTable(&m_run->summary());
     showFirstRows();
@@ -809,8 +826,10 @@ void MainWindow::editCell(int row, int column, const QString &newText)
     if (showingRun) {
         // The correction is in the record files now, which the next export
         // reads: after an export it must be possible to export again.
-        if (applySummaryEdit(*table, m_run->records(), edit, *m_feedback) && !m_exporting)
+        if (applySummaryEdit(*table, m_run->records(), edit, *m_feedback) && !m_exporting) {
             m_exportButton->setEnabled(true);
+            m_runCorrected = true;
+        }
     } else {
         const RecordFiles none(m_services.dataFolder);
         applySummaryEdit(*table, none, edit, *m_feedback);
@@ -822,6 +841,11 @@ bool MainWindow::hasUnsavedCorrections() const
     const StatisticsFileSession *session = m_results ? m_results->statisticsFile() : nullptr;
     return session && m_statisticsTable == &session->table() && m_grid->model()->table() == m_statisticsTable
            && session->hasUnsavedEdits();
+}
+
+bool MainWindow::hasUnexportedRunCorrections() const
+{
+    return m_runCorrected && m_run && m_grid->model()->table() == &m_run->summary();
 }
 
 MainWindow::CorrectionsChoice MainWindow::askAboutUnsavedCorrections()
@@ -969,9 +993,16 @@ void MainWindow::beginExport()
 void MainWindow::finishExport(bool completed)
 {
     m_exporting = false;
+    if (completed && m_run && m_grid->model()->table() == &m_run->summary())
+        m_runCorrected = false;
     restoreCommandButtons();
     m_exportButton->setEnabled(!completed);
     updateGridEditing();
+    // An import waited for this export; a stopped or failed one keeps the
+    // corrections on screen, and the import is not made.
+    const QStringList waiting = std::exchange(m_importAfterExport, {});
+    if (completed && !waiting.isEmpty())
+        QTimer::singleShot(0, this, [this, waiting] { importFiles(waiting); });
 }
 
 void MainWindow::setSaveChangesPending(bool pending)

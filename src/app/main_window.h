@@ -161,6 +161,8 @@ private:
     void updateGridEditing();
     // A reopened statistics file with corrections not saved yet is on screen.
     bool hasUnsavedCorrections() const;
+    // The run shown has grid corrections its last export (if any) does not hold.
+    bool hasUnexportedRunCorrections() const;
     CorrectionsChoice askAboutUnsavedCorrections();
     void showFirstRows();
 
@@ -210,4 +212,6 @@ private:
     bool m_sheetOpened = false;
     bool m_closeAccepted = false;
     bool m_quietSuccess = false; // the run's success message is left out
+    bool m_runCorrected = false; // a count of the run shown was corrected since the run or its last export
+    QStringList m_importAfterExport; // imported once the export asked for before it has completed
 };

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void templateThatCannotBeOpenedSaysWhereItIs();
     void messagesSayMoreOnASecondLine();
 
+    void importAsksBeforeDroppingARunCorrection_data();
+    void importAsksBeforeDroppingARunCorrection();
     void weekendFillKeepsTheDaysOff_data();
     void weekendFillKeepsTheDaysOff();
     void holidayFillSaysWhenThereIsNone();
@@ -695,6 +697,82 @@ void TestWindowSequences::messagesSayMoreOnASecondLine()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), QStringLiteral("导出考勤表成功！"));
     QVERIFY2(lines.at(1).contains(QDir::toNativeSeparators(m_fixture->shell.opened.value(0))), qPrintable(lines.at(1)));
+}
+
+void TestWindowSequences::importAsksBeforeDroppingARunCorrection_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<int>("choice"); // 0 保存修改, 1 不保存, 2 取消
+    for (bool dropped : {false, true}) {
+        const char *how = dropped ? "dropped" : "导入签到表";
+        QTest::addRow("%s, 保存修改", how) << dropped << 0;
+        QTest::addRow("%s, 不保存", how) << dropped << 1;
+        QTest::addRow("%s, 取消", how) << dropped << 2;
+    }
+}
+
+// A count of the run corrected in the grid, then another sheet: the window
+// asks as for a reopened statistics file. 保存修改 exports the correction
+// first and imports after; 取消 keeps the run and its correction.
+void TestWindowSequences::importAsksBeforeDroppingARunCorrection()
+{
+    QFETCH(bool, dropped);
+    QFETCH(int, choice);
+    const QString next = m_files->filePath(QStringLiteral("next.xlsx"));
+    QVERIFY(writeCheckInSheet(next, twoDepartments().mid(3), checkInTitles()));
+
+    MainWindow &w = openWindow({m_sheet});
+    leaveSettingsPage();
+    QVERIFY(w.lastRun());
+    const SummaryTable *run = &w.lastRun()->summary();
+    const int row = rowOf(*run, QStringLiteral("张  三"));
+    QVERIFY(row > 0);
+    const QString corrected = run->text(row, 10) == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1");
+    typeIntoCell(row, 10, corrected);
+    QCOMPARE(run->text(row, 10), corrected);
+
+    const QString destination = m_files->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    m_fixture->dialogs.folders = {destination};
+    m_fixture->dialogs.departmentAnswers = {{QStringLiteral("生产部"), QStringLiteral("销售部")}};
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextChoice(choice);
+    if (dropped) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(next)});
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QVERIFY(enter.isAccepted());
+        QApplication::sendEvent(&w, &drop);
+    } else {
+        clickImport(next);
+    }
+    QTRY_VERIFY(!m_fixture->messages.entries().isEmpty());
+    const RecordingFeedback::Entry asked = m_fixture->messages.entries().constFirst();
+    QCOMPARE(asked.text, kUnsavedQuestion);
+    QCOMPARE(asked.buttons, (QStringList{QStringLiteral("保存修改"), QStringLiteral("不保存"), QStringLiteral("取消")}));
+
+    if (choice == 2) {
+        QTest::qWait(50);
+        QCOMPARE(w.currentFile(), m_sheet);
+        QCOMPARE(&w.lastRun()->summary(), run);
+        QCOMPARE(run->text(row, 10), corrected);
+        QVERIFY(button(QStringLiteral("按钮_导出"))->isEnabled());
+        return;
+    }
+    if (choice == 0) {
+        waitForWorker();
+        const QString statistics = QDir(m_fixture->shell.opened.value(0))
+                                       .filePath(QStringLiteral("2027年01月考勤统计汇总表.vrdq"));
+        const std::optional<StatisticsFileContents> exported = readStatisticsFile(statistics);
+        QVERIFY2(exported, qPrintable(statistics));
+        QCOMPARE(exported->table.text(row, 10), corrected);
+    }
+    QTRY_COMPARE(w.currentFile(), next);
+    QCOMPARE(rowOf(w.lastRun()->summary(), QStringLiteral("张  三")), 0);
+    // One question, not a second one once the export has saved the correction.
+    QCOMPARE(firstLines(m_fixture->messages.texts()).count(kUnsavedQuestion), 1);
 }
 
 void TestWindowSequences::weekendFillKeepsTheDaysOff_data()
