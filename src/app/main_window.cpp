@@ -375,7 +375,7 @@ void MainWindow::buildMenus()
     file->addAction(QStringLiteral("打印"), this, &MainWindow::print);
     file->addAction(QStringLiteral("打印预览"), this, &MainWindow::printPreview);
     file->addSeparator();
-    m_exitEntry = file->addAction(QStringLiteral("退出"), this, &MainWindow::requestClose);
+    m_exitEntry = file->addAction(QStringLiteral("退出"), this, &MainWindow::exitProgram);
 
     QMenu *setup = menuBar()->addMenu(QStringLiteral("软件设置"));
     setup->addAction(QStringLiteral("创建桌面快捷方式"), this, &MainWindow::createDesktopShortcut);
@@ -1020,6 +1020,18 @@ void MainWindow::requestClose()
         leaveSettingsPage();
         return;
     }
+    closeAfterQuestions();
+}
+
+void MainWindow::exitProgram()
+{
+    if (!m_settingsLoaded)
+        return;
+    closeAfterQuestions();
+}
+
+void MainWindow::closeAfterQuestions()
+{
     // A run or an export in progress is not broken off half-way.
     if (m_runActive || m_exporting)
         return;

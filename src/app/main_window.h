@@ -99,8 +99,11 @@ public Q_SLOTS:
     void showExceptions(bool shown);
     void createDesktopShortcut();
     void removeContextEntry();
-    // The close procedure (close box, "退出", leaving the settings page).
+    // The close procedure (close box, leaving the settings page).
     void requestClose();
+    // "退出": the close procedure's questions from either view; the
+    // program ends unless one is cancelled.
+    void exitProgram();
 
     // Button rules of an export run or a write back (ResultCommands calls these).
     void beginExport();
@@ -164,6 +167,8 @@ private:
     // The run shown has grid corrections its last export (if any) does not hold.
     bool hasUnexportedRunCorrections() const;
     CorrectionsChoice askAboutUnsavedCorrections();
+    // The questions of the close procedure from the grid view, and the end.
+    void closeAfterQuestions();
     void showFirstRows();
 
     WindowServices m_services;

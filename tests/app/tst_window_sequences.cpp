@@ -109,6 +109,7 @@ private Q_SLOTS:
     void weekendFillKeepsTheDaysOff_data();
     void weekendFillKeepsTheDaysOff();
     void holidayFillSaysWhenThereIsNone();
+    void exitQuitsFromTheSettingsPage();
     void settingsPageFitsTheFirstSize();
 
 private:
@@ -123,6 +124,8 @@ private:
     // Every message box is a real modal box, answered with 确定 once it is up.
     void answerBoxesModally();
     void waitForWorker();
+    // 文件 > 退出 as the clerk picks it.
+    void chooseExit();
     QPushButton *button(const QString &name) const { return m_fixture->find<QPushButton>(name); }
 
     std::unique_ptr<WindowFixture> m_fixture;
@@ -699,6 +702,21 @@ void TestWindowSequences::messagesSayMoreOnASecondLine()
     QVERIFY2(lines.at(1).contains(QDir::toNativeSeparators(m_fixture->shell.opened.value(0))), qPrintable(lines.at(1)));
 }
 
+void TestWindowSequences::chooseExit()
+{
+    for (QAction *menu : m_fixture->window->menuBar()->actions()) {
+        if (menu->text() != QStringLiteral("文件"))
+            continue;
+        for (QAction *entry : menu->menu()->actions()) {
+            if (entry->text() == QStringLiteral("退出")) {
+                entry->trigger();
+                return;
+            }
+        }
+    }
+    QFAIL("no 退出 entry");
+}
+
 void TestWindowSequences::importAsksBeforeDroppingARunCorrection_data()
 {
     QTest::addColumn<bool>("dropped");
@@ -837,6 +855,27 @@ void TestWindowSequences::holidayFillSaysWhenThereIsNone()
     QTest::mouseClick(button(QStringLiteral("按年份填入节假日按钮")), Qt::LeftButton);
     QVERIFY(w.settings().text(QStringLiteral("节假日编辑框")).isEmpty());
     QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("统计时间段内没有法定节假日。")});
+}
+
+// 文件 > 退出 on the settings page is the close procedure's question, and
+// the end when it is answered 确定; 取消 leaves everything as it was.
+void TestWindowSequences::exitQuitsFromTheSettingsPage()
+{
+    MainWindow &w = openWindow();
+    QVERIFY(w.settingsPageShown());
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextAnswer(false);
+    chooseExit();
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("您确定要关闭吗？")});
+    QVERIFY(!w.closeAccepted());
+    QVERIFY(w.settingsPageShown());
+
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextAnswer(true);
+    chooseExit();
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("您确定要关闭吗？")});
+    QVERIFY(w.closeAccepted());
+    QVERIFY(!w.isVisible());
 }
 
 // At the window's first size every button of the settings page can be
