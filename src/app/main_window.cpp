@@ -218,6 +218,9 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
     }
 
     buildMenus();
+    // A greyed-out button says why also while the window is not the active
+    // one (without a window manager it never is).
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     resize(918, 584);
     // Layered windows where the platform has them; ignored elsewhere.
     setWindowOpacity(235.0 / 255.0);

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void weekendFillKeepsTheDaysOff();
     void holidayFillSaysWhenThereIsNone();
     void exitQuitsFromTheSettingsPage();
+    void greyedButtonsOnTheSettingsPageSayWhy();
     void settingsPageFitsTheFirstSize();
 
 private:
@@ -876,6 +877,34 @@ void TestWindowSequences::exitQuitsFromTheSettingsPage()
     QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("您确定要关闭吗？")});
     QVERIFY(w.closeAccepted());
     QVERIFY(!w.isVisible());
+}
+
+// On the settings page the greyed import and export buttons say why when
+// the mouse rests on them, as the menu entry does, also while the window is
+// not the active one (a message box of another program, a desktop without a
+// window manager).
+void TestWindowSequences::greyedButtonsOnTheSettingsPageSayWhy()
+{
+    MainWindow &w = openWindow();
+    QVERIFY(w.settingsPageShown());
+    QWidget other;
+    other.resize(100, 100);
+    other.move(w.geometry().bottomRight() + QPoint(20, 20));
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTRY_VERIFY(!w.isActiveWindow());
+    for (const QString &name : {QStringLiteral("按钮_导入"), QStringLiteral("按钮_导出")}) {
+        QPushButton *b = button(name);
+        QVERIFY(!b->isEnabled());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        // The mouse comes to rest on the button.
+        QTest::mouseMove(&w, b->mapTo(&w, b->rect().center() - QPoint(5, 0)));
+        QTest::mouseMove(&w, b->mapTo(&w, b->rect().center()));
+        QTRY_VERIFY2(QToolTip::isVisible(), qPrintable(name));
+        QVERIFY2(!QToolTip::text().isEmpty(), qPrintable(name));
+        QCOMPARE(QToolTip::text(), b->toolTip());
+    }
 }
 
 // At the window's first size every button of the settings page can be
