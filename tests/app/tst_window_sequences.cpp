@@ -112,6 +112,8 @@ private Q_SLOTS:
     void exitQuitsFromTheSettingsPage();
     void greyedButtonsOnTheSettingsPageSayWhy();
     void settingsPageFitsTheFirstSize();
+    void approvalsOfAnotherSheetAreCountedOnceAndKept();
+    void approvalRowsAreNumberedAsTheTableShowsThem();
 
 private:
     MainWindow &openWindow(const QStringList &arguments = {});
@@ -927,6 +929,109 @@ void TestWindowSequences::settingsPageFitsTheFirstSize()
                                                         .arg(b->width() * b->height())));
         }
     }
+}
+
+namespace {
+
+Approval approval(const QString &name, const QString &department, const QString &kind, const QString &from)
+{
+    Approval a;
+    a.name = name;
+    a.department = department;
+    a.kind = kind;
+    a.from = from;
+    return a;
+}
+
+} // namespace
+
+// The month's approvals list holds entries of another sheet's persons: the
+// import says so once and leaves them in the list, where the other sheet's
+// import uses them.
+void TestWindowSequences::approvalsOfAnotherSheetAreCountedOnceAndKept()
+{
+    const QString other = m_files->filePath(QStringLiteral("other.xlsx"));
+    QVERIFY(writeCheckInSheet(other,
+                              {{QStringLiteral("赵六"), QStringLiteral("仓储部"), QStringLiteral("2027-01-04"),
+                                QStringLiteral("08:30:00")},
+                               {QStringLiteral("钱七"), QStringLiteral("仓储部"), QStringLiteral("2027-01-04"),
+                                QStringLiteral("08:40:00")}},
+                              checkInTitles()));
+    ApprovalList list;
+    list.entries = {approval(QStringLiteral("赵六"), QString(), QStringLiteral("事假"), QStringLiteral("2027-01-05")),
+                    approval(QStringLiteral("张三"), QString(), QStringLiteral("事假"), QStringLiteral("2027-01-05")),
+                    approval(QStringLiteral("钱七"), QString(), QStringLiteral("病假"), QStringLiteral("2027-01-06")),
+                    approval(QStringLiteral("赵六"), QString(), QStringLiteral("事假"), QStringLiteral("2027-01-07"))};
+    RecordingFeedback quiet;
+    const QString month = QStringLiteral("2027年01月");
+    QVERIFY(ApprovalStore::save(m_fixture->dataFolder(), month, list, quiet));
+    const QByteArray stored = FileIo::readAll(ApprovalStore::path(m_fixture->dataFolder(), month)).value_or(QByteArray());
+
+    MainWindow &w = openWindow({m_sheet});
+    m_fixture->messages.clear();
+    leaveSettingsPage();
+    QVERIFY(w.lastRun());
+    QStringList notes;
+    for (const RecordingFeedback::Entry &e : m_fixture->messages.entries()) {
+        if (e.title == QStringLiteral("审批记录提示"))
+            notes.append(e.text);
+    }
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.constFirst().section(QLatin1Char('\n'), 0, 0), QStringLiteral("3 条审批的人员不在本表中"));
+    QVERIFY2(!notes.constFirst().contains(QStringLiteral("签到表中没有此人")), qPrintable(notes.constFirst()));
+    QCOMPARE(FileIo::readAll(ApprovalStore::path(m_fixture->dataFolder(), month)).value_or(QByteArray()), stored);
+
+    // The other sheet of the month finds its entries and uses them.
+    m_fixture->messages.clear();
+    clickImport(other);
+    QCOMPARE(w.currentFile(), other);
+    const QList<ApprovalVerdict> verdicts = w.lastRun()->approvalOutcome().verdicts;
+    QCOMPARE(verdicts.size(), 4);
+    for (int i : {0, 2, 3})
+        QVERIFY(verdicts.at(i).status != ApprovalVerdict::Status::Refused);
+    QCOMPARE(firstLines(m_fixture->messages.texts()),
+             (QStringList{QStringLiteral("签到数据导入成功！"), QStringLiteral("1 条审批的人员不在本表中")}));
+}
+
+// The approvals table under "异常" is what the clerk numbers by: a refused
+// entry is named by its row there, and the count above it follows rows
+// added before they are saved.
+void TestWindowSequences::approvalRowsAreNumberedAsTheTableShowsThem()
+{
+    ApprovalList list;
+    list.entries = {approval(QStringLiteral("张三"), QString(), QStringLiteral("事假"), QStringLiteral("2027-01-05")),
+                    approval(QStringLiteral("王五"), QString(), QStringLiteral("病假"), QStringLiteral("2027-01-06")),
+                    approval(QStringLiteral("李四"), QString(), QStringLiteral("探亲假"), QStringLiteral("2027-01-06"))};
+    RecordingFeedback quiet;
+    QVERIFY(ApprovalStore::save(m_fixture->dataFolder(), QStringLiteral("2027年01月"), list, quiet));
+
+    MainWindow &w = openWindow({m_sheet});
+    m_fixture->messages.clear();
+    leaveSettingsPage();
+    QString note;
+    for (const RecordingFeedback::Entry &e : m_fixture->messages.entries()) {
+        if (e.title == QStringLiteral("审批记录提示"))
+            note = e.text;
+    }
+    QCOMPARE(note.section(QLatin1Char('\n'), 1, 1).section(QLatin1Char(' '), 0, 1),
+             QStringLiteral("第3行 李四"));
+
+    QTest::mouseClick(button(QStringLiteral("异常按钮")), Qt::LeftButton);
+    QVERIFY(w.exceptionsShown());
+    QTest::qWait(50); // the clerk reads the list before typing
+    ApprovalsTable *approvals = w.exceptionsView()->approvalsTable();
+    QCOMPARE(approvals->table()->item(2, ApprovalsTable::Name)->text(), QStringLiteral("李四"));
+    auto *title = approvals->findChild<QLabel *>();
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("本月审批记录（3 条）"));
+    QTest::mouseClick(button(QStringLiteral("审批添加")), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zhao"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(approvals->table()->rowCount(), 4);
+    QCOMPARE(title->text(), QStringLiteral("本月审批记录（4 条）"));
+    approvals->table()->selectRow(0);
+    QTest::mouseClick(button(QStringLiteral("审批删除")), Qt::LeftButton);
+    QCOMPARE(title->text(), QStringLiteral("本月审批记录（3 条）"));
 }
 
 QTEST_MAIN(TestWindowSequences)
