@@ -56,7 +56,8 @@ CalendarContent CalendarCommands::currentContent() const
         period = CalendarWorkbook::periodOf(settings, run->records());
     } else if (StatisticsFileSession *session = m_results.statisticsFile();
                shown && session && shown == &session->table()) {
-        content.persons = AttendanceCalendar::ofStatisticsFile(session->table(), session->details());
+        content.persons =
+            AttendanceCalendar::ofStatisticsFile(session->table(), session->details(), session->workDates());
     }
     content.dates = AttendanceCalendar::columnDates(content.persons, period);
     content.holidayList = settings.text(QStringLiteral("节假日编辑框"));

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void settingsPageFitsTheFirstSize();
     void approvalsOfAnotherSheetAreCountedOnceAndKept();
     void approvalRowsAreNumberedAsTheTableShowsThem();
+    void reopenedFileShowsTheRunsCalendar();
 
 private:
     MainWindow &openWindow(const QStringList &arguments = {});
@@ -1032,6 +1033,44 @@ void TestWindowSequences::approvalRowsAreNumberedAsTheTableShowsThem()
     approvals->table()->selectRow(0);
     QTest::mouseClick(button(QStringLiteral("审批删除")), Qt::LeftButton);
     QCOMPARE(title->text(), QStringLiteral("本月审批记录（3 条）"));
+}
+
+// A Saturday on the weekend list with a check-in that fits no window counts
+// nothing but shows the day as worked; the exported statistics file, opened
+// again, shows the same calendar as the run.
+void TestWindowSequences::reopenedFileShowsTheRunsCalendar()
+{
+    QList<SheetRow> rows = twoDepartments();
+    rows.append({QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2027-01-09"), QStringLiteral("03:10:00")});
+    QVERIFY(writeCheckInSheet(m_sheet, rows, checkInTitles()));
+
+    MainWindow &w = openWindow({m_sheet});
+    leaveSettingsPage();
+    QVERIFY(w.lastRun());
+    const auto marksOf = [&w] {
+        QStringList marks;
+        const CalendarContent content = w.calendarCommands()->currentContent();
+        for (const PersonCalendar &person : content.persons) {
+            for (const QString &date : content.dates)
+                marks.append(person.name + date + AttendanceCalendar::marks(person.days.value(date)));
+        }
+        return marks;
+    };
+    const QStringList ofRun = marksOf();
+    QVERIFY(ofRun.contains(QStringLiteral("张  三2027-01-09签")));
+
+    const QString destination = m_files->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    m_fixture->dialogs.folders = {destination};
+    m_fixture->dialogs.departmentAnswers = {{QStringLiteral("生产部"), QStringLiteral("销售部")}};
+    QTest::mouseClick(button(QStringLiteral("按钮_导出")), Qt::LeftButton);
+    waitForWorker();
+    const QString statistics =
+        QDir(m_fixture->shell.opened.value(0)).filePath(QStringLiteral("2027年01月考勤统计汇总表.vrdq"));
+    QVERIFY(QFileInfo::exists(statistics));
+    clickImport(statistics);
+    QTRY_COMPARE(w.currentFile(), statistics);
+    QCOMPARE(marksOf(), ofRun);
 }
 
 QTEST_MAIN(TestWindowSequences)
