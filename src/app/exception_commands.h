@@ -8,6 +8,7 @@
 #pragma once
 
 #include "exceptions_view.h"
+#include "month_exceptions.h"
 
 #include <QObject>
 
