@@ -1,9 +1,10 @@
 #include "calendar_commands.h"
 
+#include "attendance_settings.h"
 #include "calendar_workbook.h"
-#include "main_window.h"
 #include "person_details_popup.h"
 #include "result_commands.h"
+#include "shown_results.h"
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
 #include "summary_grid.h"
@@ -27,15 +28,15 @@ QString monthLabelOf(const QStringList &dates)
 
 } // namespace
 
-CalendarCommands::CalendarCommands(MainWindow &window, ResultCommands &results, CalendarView &view)
-    : QObject(&window)
-    , m_window(window)
+CalendarCommands::CalendarCommands(ShownResults &shown, ResultCommands &results, CalendarView &view)
+    : QObject(&shown.window())
+    , m_shown(shown)
     , m_results(results)
     , m_view(view)
 {
-    connect(window.grid()->model(), &QAbstractItemModel::modelReset, this,
+    connect(shown.grid().model(), &QAbstractItemModel::modelReset, this,
             &CalendarCommands::scheduleRefresh);
-    connect(&window, &MainWindow::runFinished, this, &CalendarCommands::scheduleRefresh);
+    connect(&shown, &ShownResults::runFinished, this, &CalendarCommands::scheduleRefresh);
     connect(&view, &CalendarView::dayClicked, this, &CalendarCommands::showDay);
     connect(&view, &CalendarView::wheelTurned, this, [this] {
         if (PersonDetailsPopup *popup = m_results.detailsPopup())
@@ -46,17 +47,18 @@ CalendarCommands::CalendarCommands(MainWindow &window, ResultCommands &results, 
 CalendarContent CalendarCommands::currentContent() const
 {
     CalendarContent content;
-    const SummaryTable *shown = m_window.grid()->model()->table();
+    const SummaryTable *shown = m_shown.shownTable();
     QString monthLabel;
-    const AttendanceSettings &settings = m_window.settings();
+    const AttendanceSettings &settings = m_shown.settings();
     CalendarPeriod period = CalendarWorkbook::periodOf(settings);
-    if (StatisticsRun *run = m_window.lastRun(); shown && run && shown == &run->summary()) {
+    if (StatisticsRun *run = m_shown.lastRun(); shown && run && shown == &run->summary()) {
         content.persons = CalendarWorkbook::calendarOfRun(run->summary(), run->remarks(), run->records());
         monthLabel = run->records().monthLabel();
         period = CalendarWorkbook::periodOf(settings, run->records());
     } else if (StatisticsFileSession *session = m_results.statisticsFile();
                shown && session && shown == &session->table()) {
-        content.persons = AttendanceCalendar::ofStatisticsFile(session->table(), session->details());
+        content.persons =
+            AttendanceCalendar::ofStatisticsFile(session->table(), session->details(), session->workDates());
     }
     content.dates = AttendanceCalendar::columnDates(content.persons, period);
     content.holidayList = settings.text(QStringLiteral("节假日编辑框"));
@@ -69,10 +71,10 @@ CalendarContent CalendarCommands::currentContent() const
 
 QList<PersonCalendar> CalendarCommands::currentPersons(const QList<int> &lists) const
 {
-    const SummaryTable *shown = m_window.grid()->model()->table();
+    const SummaryTable *shown = m_shown.shownTable();
     const SummaryTable *table = nullptr;
     std::function<QString(int person, int list)> detail;
-    if (StatisticsRun *run = m_window.lastRun(); shown && run && shown == &run->summary()) {
+    if (StatisticsRun *run = m_shown.lastRun(); shown && run && shown == &run->summary()) {
         table = &run->summary();
         const RemarkTexts *remarks = &run->remarks();
         detail = [remarks](int p, int c) { return remarks->entry(RemarkCategory(c), p).detail; };

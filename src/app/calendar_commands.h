@@ -8,15 +8,15 @@
 
 #include <QObject>
 
-class MainWindow;
 class ResultCommands;
+class ShownResults;
 
 class CalendarCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    CalendarCommands(MainWindow &window, ResultCommands &results, CalendarView &view);
+    CalendarCommands(ShownResults &shown, ResultCommands &results, CalendarView &view);
 
     // The calendar of the table the grid shows now.
     CalendarContent currentContent() const;
@@ -34,7 +34,7 @@ public:
     void showDay(int row, const QString &date, const QPoint &globalPosition);
 
 private:
-    MainWindow &m_window;
+    ShownResults &m_shown;
     ResultCommands &m_results;
     CalendarView &m_view;
     bool m_stale = true;

@@ -4,10 +4,10 @@
 #include "approvals_template.h"
 
 #include "calendar_commands.h"
-#include "main_window.h"
 #include "person_details_popup.h"
 #include "result_commands.h"
 #include "shell_integration.h"
+#include "shown_results.h"
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
 #include "summary_grid.h"
@@ -37,35 +37,35 @@ QString sheetName(const QString &formatted)
 
 } // namespace
 
-ExceptionCommands::ExceptionCommands(MainWindow &window, ResultCommands &results, CalendarCommands &calendar,
+ExceptionCommands::ExceptionCommands(ShownResults &shown, ResultCommands &results, CalendarCommands &calendar,
                                      ExceptionsView &view)
-    : QObject(&window)
-    , m_window(window)
+    : QObject(&shown.window())
+    , m_shown(shown)
     , m_results(results)
     , m_calendar(calendar)
     , m_view(view)
 {
-    connect(window.grid()->model(), &QAbstractItemModel::modelReset, this, &ExceptionCommands::scheduleRefresh);
-    connect(&window, &MainWindow::runFinished, this, &ExceptionCommands::scheduleRefresh);
+    connect(shown.grid().model(), &QAbstractItemModel::modelReset, this, &ExceptionCommands::scheduleRefresh);
+    connect(&shown, &ShownResults::runFinished, this, &ExceptionCommands::scheduleRefresh);
     connect(&view, &ExceptionsView::exceptionClicked, this, &ExceptionCommands::showException);
     connect(&view, &ExceptionsView::settleRequested, this, &ExceptionCommands::settle);
     connect(view.approvalsTable(), &ApprovalsTable::listEdited, this, &ExceptionCommands::replaceApprovals);
     connect(view.approvalsTable(), &ApprovalsTable::templateRequested, this, &ExceptionCommands::writeTemplate);
-    window.grid()->model()->setToolTipSource([this](int row, int column) { return cellToolTip(row, column); });
+    shown.grid().model()->setToolTipSource([this](int row, int column) { return cellToolTip(row, column); });
 }
 
 ExceptionRules ExceptionCommands::currentRules() const
 {
-    const SummaryTable *shown = m_window.grid()->model()->table();
-    StatisticsRun *run = m_window.lastRun();
+    const SummaryTable *shown = m_shown.shownTable();
+    StatisticsRun *run = m_shown.lastRun();
     const bool showingRun = shown && run && shown == &run->summary();
-    return ExceptionRules::fromSettings(m_window.settings(), showingRun ? run->namedPersons() : NamedPersons());
+    return ExceptionRules::fromSettings(m_shown.settings(), showingRun ? run->namedPersons() : NamedPersons());
 }
 
 ApprovalOutcome ExceptionCommands::currentApprovals() const
 {
-    const SummaryTable *shown = m_window.grid()->model()->table();
-    if (StatisticsRun *run = m_window.lastRun(); shown && run && shown == &run->summary())
+    const SummaryTable *shown = m_shown.shownTable();
+    if (StatisticsRun *run = m_shown.lastRun(); shown && run && shown == &run->summary())
         return run->approvalOutcome();
     if (StatisticsFileSession *session = m_results.statisticsFile(); shown && session && shown == &session->table())
         return session->approvals();
@@ -74,10 +74,10 @@ ApprovalOutcome ExceptionCommands::currentApprovals() const
 
 QString ExceptionCommands::settleMonth() const
 {
-    const SummaryTable *shown = m_window.grid()->model()->table();
-    StatisticsRun *run = m_window.lastRun();
-    if (!shown || !run || shown != &run->summary() || m_window.runActive()
-        || m_window.runState() != StatisticsRun::finishedState())
+    const SummaryTable *shown = m_shown.shownTable();
+    StatisticsRun *run = m_shown.lastRun();
+    if (!shown || !run || shown != &run->summary() || m_shown.runActive()
+        || m_shown.runState() != StatisticsRun::finishedState())
         return QString();
     return run->records().monthLabel();
 }
@@ -106,8 +106,8 @@ void ExceptionCommands::settle(const QList<MonthException> &exceptions, const QS
     const QString month = settleMonth();
     if (month.isEmpty() || exceptions.isEmpty())
         return;
-    UserFeedback &feedback = m_window.runFeedback();
-    const std::optional<ApprovalList> stored = ApprovalStore::load(m_window.dataFolder(), month, feedback);
+    UserFeedback &feedback = m_shown.feedback();
+    const std::optional<ApprovalList> stored = ApprovalStore::load(m_shown.services().dataFolder, month, feedback);
     if (!stored)
         return;
     ApprovalList list = *stored;
@@ -137,9 +137,9 @@ void ExceptionCommands::settle(const QList<MonthException> &exceptions, const QS
         list.entries.append(a);
         added = true;
     }
-    if (!added || !ApprovalStore::save(m_window.dataFolder(), month, list, feedback))
+    if (!added || !ApprovalStore::save(m_shown.services().dataFolder, month, list, feedback))
         return;
-    m_window.rerunCurrentSheet();
+    m_shown.rerunCurrentSheet();
 }
 
 void ExceptionCommands::replaceApprovals(const ApprovalList &list)
@@ -147,18 +147,18 @@ void ExceptionCommands::replaceApprovals(const ApprovalList &list)
     const QString month = settleMonth();
     if (month.isEmpty())
         return;
-    if (!ApprovalStore::save(m_window.dataFolder(), month, list, m_window.runFeedback()))
+    if (!ApprovalStore::save(m_shown.services().dataFolder, month, list, m_shown.feedback()))
         return;
-    m_window.rerunCurrentSheet();
+    m_shown.rerunCurrentSheet();
 }
 
 void ExceptionCommands::writeTemplate()
 {
-    const WindowServices &services = m_window.services();
-    const QString folder = services.dialogs.chooseFolder(&m_window, QStringLiteral("审批记录模板保存在什么地方？"));
+    const WindowServices &services = m_shown.services();
+    const QString folder = services.dialogs.chooseFolder(&m_shown.window(), QStringLiteral("审批记录模板保存在什么地方？"));
     if (folder.isEmpty())
         return;
-    const QString path = writeApprovalsTemplate(folder, m_window.runFeedback());
+    const QString path = writeApprovalsTemplate(folder, m_shown.feedback());
     if (!path.isEmpty())
         services.shell.openPath(folder);
 }
@@ -174,7 +174,8 @@ void ExceptionCommands::scheduleRefresh()
         // tooltips need anything, and they need the late and early lists
         // alone. The whole month's calendar and exceptions of a large sheet
         // would take seconds after every run.
-        if (m_window.exceptionsShown())
+        // The view is hidden unless it is the one the window shows.
+        if (!m_view.isHidden())
             refresh();
         else
             m_minutes = MonthExceptions::minutesOf(

@@ -8,19 +8,20 @@
 #pragma once
 
 #include "exceptions_view.h"
+#include "month_exceptions.h"
 
 #include <QObject>
 
 class CalendarCommands;
-class MainWindow;
 class ResultCommands;
+class ShownResults;
 
 class ExceptionCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    ExceptionCommands(MainWindow &window, ResultCommands &results, CalendarCommands &calendar,
+    ExceptionCommands(ShownResults &shown, ResultCommands &results, CalendarCommands &calendar,
                       ExceptionsView &view);
 
     // The rules the minutes are measured by: the window's settings and the
@@ -55,7 +56,7 @@ private:
     // The month label of the run shown, empty when it cannot settle.
     QString settleMonth() const;
 
-    MainWindow &m_window;
+    ShownResults &m_shown;
     ResultCommands &m_results;
     CalendarCommands &m_calendar;
     ExceptionsView &m_view;

@@ -11,6 +11,7 @@
 #include "result_commands.h"
 #include "settings_page.h"
 #include "shell_integration.h"
+#include "shown_results.h"
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
 #include "summary_edit.h"
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -204,6 +206,7 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
     connect(m_settingsPage, &SettingsPage::schemeLoaded, this, &MainWindow::applyLoad);
     connect(m_settingsPage, &SettingsPage::restartRequested, this, &MainWindow::restartProgram);
     buildGridView();
+    m_shown = new ShownResults(*this, *m_grid, m_settings, m_services, *m_feedback, this);
     m_views->addWidget(m_gridView);
     m_views->addWidget(m_settingsPage);
     m_views->setCurrentWidget(m_gridView);
@@ -217,6 +220,9 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
     }
 
     buildMenus();
+    // A greyed-out button says why also while the window is not the active
+    // one (without a window manager it never is).
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     resize(918, 584);
     // Layered windows where the platform has them; ignored elsewhere.
     setWindowOpacity(235.0 / 255.0);
@@ -228,9 +234,19 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
     m_exportButton->setEnabled(false);
 
     m_services.shell.registerProgram(shellRegistration());
-    m_results = new ResultCommands(*this, m_services, *m_feedback);
-    m_calendarCommands = new CalendarCommands(*this, *m_results, *m_calendar);
-    m_exceptionCommands = new ExceptionCommands(*this, *m_results, *m_calendarCommands, *m_exceptions);
+    // The commands hear the window's requests through the shown results and
+    // ask their part of the window through them.
+    connect(this, &MainWindow::exportRequested, m_shown, &ShownResults::exportRequested);
+    connect(this, &MainWindow::saveChangesRequested, m_shown, &ShownResults::saveChangesRequested);
+    connect(this, &MainWindow::statisticsFileRequested, m_shown, &ShownResults::statisticsFileRequested);
+    connect(m_shown, &ShownResults::exportBeginning, this, &MainWindow::beginExport);
+    connect(m_shown, &ShownResults::exportFinishing, this, &MainWindow::finishExport);
+    connect(m_shown, &ShownResults::saveChangesPendingSet, this, &MainWindow::setSaveChangesPending);
+    connect(m_shown, &ShownResults::statisticsTableShown, this, &MainWindow::showStatisticsTable);
+    connect(m_shown, &ShownResults::sheetRerunWanted, this, &MainWindow::rerunCurrentSheet);
+    m_results = new ResultCommands(*m_shown);
+    m_calendarCommands = new CalendarCommands(*m_shown, *m_results, *m_calendar);
+    m_exceptionCommands = new ExceptionCommands(*m_shown, *m_results, *m_calendarCommands, *m_exceptions);
 
     if (m_services.startDelayMs >= 0)
         QTimer::singleShot(m_services.startDelayMs, this, &MainWindow::initialise);
@@ -253,6 +269,21 @@ QString MainWindow::baseCaption()
 QString MainWindow::importFilter()
 {
     return QStringLiteral("Excel文件 (*.xls *.xlsx *.et *.ett *.xlt *.xlsm *.xltx *.xltm *.vrdq)");
+}
+
+QString MainWindow::runState() const
+{
+    return m_shown ? m_shown->runState() : QString();
+}
+
+bool MainWindow::runActive() const
+{
+    return m_shown && m_shown->runActive();
+}
+
+bool MainWindow::exporting() const
+{
+    return m_shown && m_shown->exporting();
 }
 
 UserFeedback &MainWindow::runFeedback()
@@ -369,12 +400,12 @@ void MainWindow::buildMenus()
     m_importEntries.append(
         file->addAction(QStringLiteral("打开签到表"), this, &MainWindow::importCheckInSheet));
     file->addSeparator();
-    m_searchEntries.append(file->addAction(QStringLiteral("查找搜索"), this, &MainWindow::searchRequested));
+    m_searchEntries.append(file->addAction(QStringLiteral("查找搜索"), m_shown, &ShownResults::searchRequested));
     file->addSeparator();
     file->addAction(QStringLiteral("打印"), this, &MainWindow::print);
     file->addAction(QStringLiteral("打印预览"), this, &MainWindow::printPreview);
     file->addSeparator();
-    m_exitEntry = file->addAction(QStringLiteral("退出"), this, &MainWindow::requestClose);
+    m_exitEntry = file->addAction(QStringLiteral("退出"), this, &MainWindow::exitProgram);
 
     QMenu *setup = menuBar()->addMenu(QStringLiteral("软件设置"));
     setup->addAction(QStringLiteral("创建桌面快捷方式"), this, &MainWindow::createDesktopShortcut);
@@ -393,7 +424,7 @@ void MainWindow::buildMenus()
     m_settingsEntries.append(
         m_popup->addAction(QStringLiteral("考勤内容设置"), this, &MainWindow::toggleSettingsPage));
     m_popup->addSeparator();
-    m_searchEntries.append(m_popup->addAction(QStringLiteral("搜索"), this, &MainWindow::searchRequested));
+    m_searchEntries.append(m_popup->addAction(QStringLiteral("搜索"), m_shown, &ShownResults::searchRequested));
     m_popup->addSeparator();
     m_popup->addAction(QStringLiteral("预览"), this, &MainWindow::printPreview);
     m_popup->addAction(QStringLiteral("页面打印"), this, &MainWindow::print);
@@ -410,9 +441,9 @@ QString MainWindow::busyReason() const
 {
     if (!m_settingsLoaded)
         return QStringLiteral("正在载入设置，请稍候");
-    if (m_runActive)
+    if (runActive())
         return QStringLiteral("正在导入数据，请导入完成后再试");
-    if (m_exporting)
+    if (exporting())
         return QStringLiteral("正在导出或保存，请完成后再试");
     return QString();
 }
@@ -433,7 +464,7 @@ QString MainWindow::disabledReason(const QPushButton *button) const
     const SummaryTable *shown = m_grid ? m_grid->model()->table() : nullptr;
     if (!m_run || shown != &m_run->summary())
         return QStringLiteral("请先导入签到表，统计完成后才能导出");
-    if (m_runState != StatisticsRun::finishedState())
+    if (runState() != StatisticsRun::finishedState())
         return QStringLiteral("签到表未能完整导入，不能导出：请检查签到表后重新导入");
     return QStringLiteral("考勤表已导出；在表格中修改数据后可再次导出");
 }
@@ -496,7 +527,7 @@ void MainWindow::initialise()
     showSettingsPage();
     const QDate today = m_services.today.isValid() ? m_services.today : QDate::currentDate();
     applyLoad(m_schemes.load(m_settings, today, m_grid->zoom()));
-    Q_EMIT initialised();
+    Q_EMIT m_shown->initialised();
 }
 
 void MainWindow::applyLoad(const SchemeLoad &load)
@@ -584,7 +615,7 @@ void MainWindow::toggleSettingsPage()
 
 void MainWindow::restoreCommandButtons()
 {
-    const bool idle = m_settingsLoaded && !m_runActive && !m_exporting;
+    const bool idle = m_settingsLoaded && !runActive() && !exporting();
     m_settingsButton->setEnabled(idle);
     m_importButton->setEnabled(idle && !m_settingsShown);
     refreshButtonTips();
@@ -597,7 +628,7 @@ void MainWindow::importFile(const QString &path)
 
 void MainWindow::importFiles(const QStringList &paths)
 {
-    if (!m_settingsLoaded || m_runActive || m_exporting || paths.isEmpty() || paths.contains(QString()))
+    if (!m_settingsLoaded || runActive() || exporting() || paths.isEmpty() || paths.contains(QString()))
         return;
     if (m_settingsShown) {
         // The dropped files are the ones wanted; they take the place of any
@@ -620,21 +651,21 @@ void MainWindow::rerunCurrentSheet()
 
 void MainWindow::importCheckInSheet()
 {
-    if (!m_importButton->isEnabled() || m_runActive)
+    if (!m_importButton->isEnabled() || runActive())
         return;
 
-    m_runActive = true;
-    const QString previousState = m_runState;
+    m_shown->setRunActive(true);
+    const QString previousState = runState();
     bool exportWasEnabled = m_exportButton->isEnabled();
-    m_runState = StatisticsRun::importingState();
+    m_shown->setRunState(StatisticsRun::importingState());
     m_importButton->setEnabled(false);
     m_settingsButton->setEnabled(false);
     m_exportButton->setEnabled(false);
     updateGridEditing();
 
     const auto endWithoutRun = [&] {
-        m_runActive = false;
-        m_runState = previousState;
+        m_shown->setRunActive(false);
+        m_shown->setRunState(previousState);
         m_exportButton->setEnabled(exportWasEnabled);
         restoreCommandButtons();
         updateGridEditing();
@@ -654,7 +685,22 @@ void MainWindow::importCheckInSheet()
         endWithoutRun();
         return;
     }
-    if (hasUnsavedCorrections()) {
+    if (hasUnexportedRunCorrections()) {
+        // The corrections of a run are saved by its export; the import
+        // follows once that has completed.
+        switch (askAboutUnsavedCorrections()) {
+        case CorrectionsChoice::Save:
+            endWithoutRun();
+            m_importAfterExport = paths;
+            Q_EMIT exportRequested();
+            return;
+        case CorrectionsChoice::Discard:
+            break;
+        case CorrectionsChoice::Stay:
+            endWithoutRun();
+            return;
+        }
+    } else if (hasUnsavedCorrections()) {
         switch (askAboutUnsavedCorrections()) {
         case CorrectionsChoice::Save:
             if (!m_results->saveChangesNow()) {
@@ -704,7 +750,7 @@ void MainWindow::importCheckInSheet()
     }
 
     const QString previousStatus = m_status->text();
-    m_status->setText(QStringLiteral("%1：%2").arg(m_runState, fileNamesOf(paths)));
+    m_status->setText(QStringLiteral("%1：%2").arg(runState(), fileNamesOf(paths)));
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
     // The approvals kept for the sheet's month (the "异常" view registers them).
     run->setStoredApprovalsUsed(true);
@@ -712,7 +758,7 @@ void MainWindow::importCheckInSheet()
     m_progress->setValue(0);
     const quint64 settingsBefore = m_settings.revision();
     const bool succeeded = run->run(paths);
-    m_runActive = false;
+    m_shown->setRunActive(false);
     setWindowTitle(baseCaption());
     // The run may have taken the period and weekend days from the sheet.
     if (m_settings.revision() != settingsBefore)
@@ -726,17 +772,17 @@ void MainWindow::importCheckInSheet()
         replaceRun(std::move(run));
         m_currentFile = path;
         m_currentFiles = paths;
-        m_runState = succeeded ? StatisticsRun::finishedState() : StatisticsRun::importingState();
+        m_shown->setRunState(succeeded ? StatisticsRun::finishedState() : StatisticsRun::importingState());
         // Only now: a sheet that could not be read leaves the results shown,
         // and the button keeps acting on them.
         m_exportButton->setText(kExportCaption);
         m_exportButton->setEnabled(succeeded);
     } else {
-        m_runState = previousState;
+        m_shown->setRunState(previousState);
         m_exportButton->setEnabled(exportWasEnabled);
     }
     if (succeeded) {
-        m_status->setText(QStringLiteral("%1：%2").arg(m_runState, fileNamesOf(paths)));
+        m_status->setText(QStringLiteral("%1：%2").arg(runState(), fileNamesOf(paths)));
     } else {
         // Back to the idle look: an empty bar, and the status line of the
         // results still shown (none when the failed sheet replaced them).
@@ -746,13 +792,15 @@ void MainWindow::importCheckInSheet()
     restoreCommandButtons();
     updateGridEditing();
     refreshButtonTips();
-    Q_EMIT runFinished(succeeded);
+    Q_EMIT m_shown->runFinished(succeeded);
 }
 
 void MainWindow::replaceRun(std::unique_ptr<StatisticsRun> run)
 {
     std::unique_ptr<StatisticsRun> previous = std::move(m_run);
     m_run = std::move(run);
+    m_shown->setLastRun(m_run.get());
+    m_shown->setRunCorrected(false);
     m_statisticsTable = nullptr;
     m_grid->model()->setTable(&m_run->summary());
     showFirstRows();
@@ -781,7 +829,7 @@ void MainWindow::updateGridEditing()
         bound = m_statisticsEditBound;
     // Nothing is edited while an export or a write back reads the table and
     // its files on the worker thread.
-    m_grid->model()->setEditable(bound, m_runState == StatisticsRun::finishedState() && !m_exporting, m_runActive);
+    m_grid->model()->setEditable(bound, runState() == StatisticsRun::finishedState() && !exporting(), runActive());
 }
 
 void MainWindow::editCell(int row, int column, const QString &newText)
@@ -794,13 +842,13 @@ void MainWindow::editCell(int row, int column, const QString &newText)
     edit.column = column;
     edit.oldText = table->text(row, column);
     edit.newText = newText;
-    edit.runState = m_runActive ? StatisticsRun::importingState() : m_runState;
+    edit.runState = runActive() ? StatisticsRun::importingState() : runState();
 
     if (m_statisticsTable && table == m_statisticsTable) {
         // A reopened statistics file: its workbook takes the edit, not the record files.
         edit.editBound = m_statisticsEditBound;
         if (summaryEditAllowed(*table, edit, *m_feedback) && edit.newText != edit.oldText)
-            Q_EMIT statisticsCellEdited(row, column, edit.oldText, edit.newText);
+            Q_EMIT m_shown->statisticsCellEdited(row, column, edit.oldText, edit.newText);
         return;
     }
 
@@ -809,8 +857,10 @@ void MainWindow::editCell(int row, int column, const QString &newText)
     if (showingRun) {
         // The correction is in the record files now, which the next export
         // reads: after an export it must be possible to export again.
-        if (applySummaryEdit(*table, m_run->records(), edit, *m_feedback) && !m_exporting)
+        if (applySummaryEdit(*table, m_run->records(), edit, *m_feedback) && !exporting()) {
             m_exportButton->setEnabled(true);
+            m_shown->setRunCorrected(true);
+        }
     } else {
         const RecordFiles none(m_services.dataFolder);
         applySummaryEdit(*table, none, edit, *m_feedback);
@@ -822,6 +872,11 @@ bool MainWindow::hasUnsavedCorrections() const
     const StatisticsFileSession *session = m_results ? m_results->statisticsFile() : nullptr;
     return session && m_statisticsTable == &session->table() && m_grid->model()->table() == m_statisticsTable
            && session->hasUnsavedEdits();
+}
+
+bool MainWindow::hasUnexportedRunCorrections() const
+{
+    return m_shown->runCorrected() && m_run && m_grid->model()->table() == &m_run->summary();
 }
 
 MainWindow::CorrectionsChoice MainWindow::askAboutUnsavedCorrections()
@@ -849,14 +904,14 @@ void MainWindow::showStatisticsTable(SummaryTable *table, const QString &path, i
     m_statisticsEditBound = editBound;
     m_currentFile = path;
     m_currentFiles = {path};
-    m_runState = StatisticsRun::finishedState();
+    m_shown->setRunState(StatisticsRun::finishedState());
     m_grid->model()->setTable(table ? table : m_blankTable.get());
     showFirstRows();
     // Its edits are saved with "保存修改", offered once the first is taken.
     m_exportButton->setText(kSaveChangesCaption);
     m_exportButton->setEnabled(false);
     m_progress->setValue(0);
-    m_status->setText(QStringLiteral("%1：%2").arg(m_runState, QFileInfo(path).fileName()));
+    m_status->setText(QStringLiteral("%1：%2").arg(runState(), QFileInfo(path).fileName()));
     restoreCommandButtons();
     updateGridEditing();
     refreshButtonTips();
@@ -959,7 +1014,7 @@ void MainWindow::removeContextEntry()
 
 void MainWindow::beginExport()
 {
-    m_exporting = true;
+    m_shown->setExporting(true);
     m_settingsButton->setEnabled(false);
     m_importButton->setEnabled(false);
     m_exportButton->setEnabled(false);
@@ -968,10 +1023,17 @@ void MainWindow::beginExport()
 
 void MainWindow::finishExport(bool completed)
 {
-    m_exporting = false;
+    m_shown->setExporting(false);
+    if (completed && m_run && m_grid->model()->table() == &m_run->summary())
+        m_shown->setRunCorrected(false);
     restoreCommandButtons();
     m_exportButton->setEnabled(!completed);
     updateGridEditing();
+    // An import waited for this export; a stopped or failed one keeps the
+    // corrections on screen, and the import is not made.
+    const QStringList waiting = std::exchange(m_importAfterExport, {});
+    if (completed && !waiting.isEmpty())
+        QTimer::singleShot(0, this, [this, waiting] { importFiles(waiting); });
 }
 
 void MainWindow::setSaveChangesPending(bool pending)
@@ -989,8 +1051,20 @@ void MainWindow::requestClose()
         leaveSettingsPage();
         return;
     }
+    closeAfterQuestions();
+}
+
+void MainWindow::exitProgram()
+{
+    if (!m_settingsLoaded)
+        return;
+    closeAfterQuestions();
+}
+
+void MainWindow::closeAfterQuestions()
+{
     // A run or an export in progress is not broken off half-way.
-    if (m_runActive || m_exporting)
+    if (runActive() || exporting())
         return;
 
     if (!m_schemes.schemeNames().isEmpty())

@@ -4,11 +4,13 @@
 // around runs and exports, and the close procedure with its questions.
 //
 // The commands on the results (details pop-up, search, photo viewer, export,
-// statistics files) live in ResultCommands, which the window creates and
-// which attaches to exportRequested() and saveChangesRequested() for the
-// export button, searchRequested() for the search entries,
-// statisticsFileRequested() for ".vrdq" files and the grid's signals, and
-// drives beginExport()/finishExport()/setSaveChangesPending().
+// statistics files; the calendar; the exceptions) live in ResultCommands,
+// CalendarCommands and ExceptionCommands. The window creates them and hands
+// them ShownResults, the state of the results it shows, through which they
+// hear the export button, the search entries, statistics files, edits of
+// them and finished runs, and ask for beginExport(),
+// finishExport(), setSaveChangesPending(), showStatisticsTable() and
+// rerunCurrentSheet(); they never see the window itself.
 #pragma once
 
 #include "attendance_settings.h"
@@ -32,6 +34,7 @@ class QPushButton;
 class QStackedWidget;
 class ResultCommands;
 class SettingsPage;
+class ShownResults;
 class StatisticsRun;
 class SummaryGrid;
 class SummaryTable;
@@ -67,10 +70,10 @@ public:
     // all of them when the import read several.
     QString currentFile() const { return m_currentFile; }
     QStringList currentFiles() const { return m_currentFiles; }
-    QString runState() const { return m_runState; }
+    QString runState() const;
     bool settingsLoaded() const { return m_settingsLoaded; }
     bool settingsPageShown() const { return m_settingsShown; }
-    bool runActive() const { return m_runActive; }
+    bool runActive() const;
     // The close procedure has let the program end.
     bool closeAccepted() const { return m_closeAccepted; }
     // The feedback a statistics run or another long action reports through:
@@ -99,10 +102,14 @@ public Q_SLOTS:
     void showExceptions(bool shown);
     void createDesktopShortcut();
     void removeContextEntry();
-    // The close procedure (close box, "退出", leaving the settings page).
+    // The close procedure (close box, leaving the settings page).
     void requestClose();
+    // "退出": the close procedure's questions from either view; the
+    // program ends unless one is cancelled.
+    void exitProgram();
 
-    // Button rules of an export run or a write back (ResultCommands calls these).
+    // Button rules of an export run or a write back (ResultCommands asks for
+    // these through ShownResults).
     void beginExport();
     void finishExport(bool completed);
     // After an edit of a reopened statistics file the export button offers
@@ -110,22 +117,16 @@ public Q_SLOTS:
     void setSaveChangesPending(bool pending);
     // Shows a table that does not come from a run (a reopened statistics
     // file): its counts up to `editBound` may be edited, each edit is handed
-    // to statisticsCellEdited().
+    // to ShownResults::statisticsCellEdited().
     void showStatisticsTable(SummaryTable *table, const QString &path, int editBound);
 
 Q_SIGNALS:
-    // The first settings load has finished (the details pop-up and the photo
-    // viewer are created then).
-    void initialised();
+    // The export button, as its caption says; passed on to ShownResults.
     void exportRequested();
     void saveChangesRequested();
-    void searchRequested();
-    // A ".vrdq" file reached the import; its loader takes it from here.
+    // A ".vrdq" file reached the import; its loader takes it from here
+    // (passed on to ShownResults).
     void statisticsFileRequested(const QString &path);
-    // A count of a reopened statistics file was edited in the grid.
-    void statisticsCellEdited(int row, int column, const QString &oldText, const QString &newText);
-    // A statistics run replaced the results shown.
-    void runFinished(bool succeeded);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -161,7 +162,13 @@ private:
     void updateGridEditing();
     // A reopened statistics file with corrections not saved yet is on screen.
     bool hasUnsavedCorrections() const;
+    // The run shown has grid corrections its last export (if any) does not hold.
+    bool hasUnexportedRunCorrections() const;
+    // An export or a write back is running.
+    bool exporting() const;
     CorrectionsChoice askAboutUnsavedCorrections();
+    // The questions of the close procedure from the grid view, and the end.
+    void closeAfterQuestions();
     void showFirstRows();
 
     WindowServices m_services;
@@ -184,6 +191,7 @@ private:
     QList<QAction *> m_settingsEntries;
     QList<QAction *> m_searchEntries;
     QAction *m_exitEntry = nullptr;
+    ShownResults *m_shown = nullptr; // the run state and the last run live here
     ResultCommands *m_results = nullptr;
     QStackedWidget *m_resultViews = nullptr;
     CalendarView *m_calendar = nullptr;
@@ -198,16 +206,14 @@ private:
     QStringList m_pendingFiles;
     QString m_currentFile;
     QStringList m_currentFiles;
-    QString m_runState;
     bool m_settingsLoaded = false;
     bool m_settingsShown = false;
     bool m_argumentsPending = true; // the program arguments wait for the first leave of the settings page
-    bool m_runActive = false;
-    bool m_exporting = false;
     SummaryTable *m_statisticsTable = nullptr;
     int m_statisticsEditBound = 2;
     bool m_inCloseEvent = false;
     bool m_sheetOpened = false;
     bool m_closeAccepted = false;
     bool m_quietSuccess = false; // the run's success message is left out
+    QStringList m_importAfterExport; // imported once the export asked for before it has completed
 };

@@ -2,12 +2,12 @@
 
 #include "attendance_settings.h"
 #include "export_run.h"
-#include "main_window.h"
 #include "person_details_popup.h"
 #include "photo_viewer.h"
 #include "record_files.h"
 #include "search_window.h"
 #include "shell_integration.h"
+#include "shown_results.h"
 #include "statistics_file.h"
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
@@ -123,21 +123,21 @@ RemarkTexts remarksOf(const StatisticsDetails &details, int persons)
 
 } // namespace
 
-ResultCommands::ResultCommands(MainWindow &window, const WindowServices &services, UserFeedback &feedback)
-    : QObject(&window)
-    , m_window(window)
-    , m_services(services)
-    , m_feedback(feedback)
+ResultCommands::ResultCommands(ShownResults &shown)
+    : QObject(&shown.window())
+    , m_shown(shown)
+    , m_services(shown.services())
+    , m_feedback(shown.feedback())
 {
-    connect(&window, &MainWindow::initialised, this, &ResultCommands::createWindows);
-    connect(&window, &MainWindow::exportRequested, this, &ResultCommands::startExport);
-    connect(&window, &MainWindow::saveChangesRequested, this, &ResultCommands::saveChanges);
-    connect(&window, &MainWindow::searchRequested, this, &ResultCommands::search);
-    connect(&window, &MainWindow::statisticsFileRequested, this, &ResultCommands::openStatisticsFile);
-    connect(&window, &MainWindow::statisticsCellEdited, this, &ResultCommands::editStatisticsCell);
-    connect(&window, &MainWindow::runFinished, this, &ResultCommands::hideDetails);
+    connect(&shown, &ShownResults::initialised, this, &ResultCommands::createWindows);
+    connect(&shown, &ShownResults::exportRequested, this, &ResultCommands::startExport);
+    connect(&shown, &ShownResults::saveChangesRequested, this, &ResultCommands::saveChanges);
+    connect(&shown, &ShownResults::searchRequested, this, &ResultCommands::search);
+    connect(&shown, &ShownResults::statisticsFileRequested, this, &ResultCommands::openStatisticsFile);
+    connect(&shown, &ShownResults::statisticsCellEdited, this, &ResultCommands::editStatisticsCell);
+    connect(&shown, &ShownResults::runFinished, this, &ResultCommands::hideDetails);
 
-    SummaryGrid *grid = window.grid();
+    SummaryGrid *grid = &shown.grid();
     connect(grid, &SummaryGrid::currentCellChanged, this, &ResultCommands::showDetails);
     connect(grid, &SummaryGrid::mouseMoved, this, [this](const QPoint &position) {
         m_mouse = position;
@@ -160,9 +160,9 @@ void ResultCommands::createWindows()
 {
     if (m_popup)
         return;
-    m_viewer = new PhotoViewer(m_feedback, &m_window);
+    m_viewer = new PhotoViewer(m_feedback, &m_shown.window());
     m_viewer->setObjectName(QStringLiteral("photoViewer"));
-    m_popup = new PersonDetailsPopup(m_feedback, &m_window);
+    m_popup = new PersonDetailsPopup(m_feedback, &m_shown.window());
     m_popup->hide();
     connect(m_popup, &PersonDetailsPopup::openPhotosRequested, m_viewer, &PhotoViewer::open);
 }
@@ -183,10 +183,10 @@ void ResultCommands::raiseViewer()
 
 const RemarkTexts *ResultCommands::remarksOfShownTable() const
 {
-    const SummaryTable *shown = m_window.grid()->model()->table();
+    const SummaryTable *shown = m_shown.shownTable();
     if (!shown)
         return nullptr;
-    if (StatisticsRun *run = m_window.lastRun(); run && shown == &run->summary())
+    if (StatisticsRun *run = m_shown.lastRun(); run && shown == &run->summary())
         return &run->remarks();
     if (m_session && shown == &m_session->table())
         return &m_sessionRemarks;
@@ -197,7 +197,7 @@ void ResultCommands::showDetails(int row, int column)
 {
     if (!m_popup)
         return;
-    const SummaryTable *table = m_window.grid()->model()->table();
+    const SummaryTable *table = m_shown.shownTable();
     const RemarkTexts *remarks = remarksOfShownTable();
     if (!table || !remarks) {
         m_popup->hide();
@@ -214,14 +214,14 @@ void ResultCommands::hideDetails()
 
 void ResultCommands::search()
 {
-    const SummaryTable *table = m_window.grid()->model()->table();
+    const SummaryTable *table = m_shown.shownTable();
     if (table)
-        m_search->start(*table, &m_window);
+        m_search->start(*table, &m_shown.window());
 }
 
 void ResultCommands::showFoundPerson(int row)
 {
-    QTableView *body = m_window.grid()->bodyView();
+    QTableView *body = m_shown.grid().bodyView();
     const QModelIndex index = body->model()->index(row - 1, 0);
     body->setCurrentIndex(index);
     body->scrollTo(index);
@@ -259,24 +259,24 @@ void ResultCommands::finishWorker()
 
 void ResultCommands::startExport()
 {
-    StatisticsRun *run = m_window.lastRun();
+    StatisticsRun *run = m_shown.lastRun();
     if (m_worker || !run)
         return;
-    m_window.beginExport();
-    const QString destination = m_services.dialogs.chooseFolder(&m_window, kFolderPrompt);
+    m_shown.beginExport();
+    const QString destination = m_services.dialogs.chooseFolder(&m_shown.window(), kFolderPrompt);
     if (destination.isEmpty()) {
-        m_window.finishExport(false);
+        m_shown.finishExport(false);
         return;
     }
 
     auto job = std::make_shared<ExportJob>(
-        ExportJob{m_window.settings(), run->records(), run->summary(), run->remarks(), QString(),
+        ExportJob{m_shown.settings(), run->records(), run->summary(), run->remarks(), QString(),
                   run->namedPersons(), run->approvalOutcome()});
     // The selection window is modal and belongs to the window's thread.
     const auto choose = [this](const QStringList &departments) {
         QStringList chosen;
         QMetaObject::invokeMethod(
-            this, [&] { chosen = m_services.dialogs.chooseDepartments(&m_window, departments); },
+            this, [&] { chosen = m_services.dialogs.chooseDepartments(&m_shown.window(), departments); },
             Qt::BlockingQueuedConnection);
         return chosen;
     };
@@ -290,9 +290,9 @@ void ResultCommands::startExport()
             return exported;
         },
         [this, job](bool exported) {
-            m_feedback.setCaption(MainWindow::baseCaption());
+            m_feedback.setCaption(StatisticsRun::baseCaption());
             m_feedback.setProgress(0, 1);
-            m_window.finishExport(exported);
+            m_shown.finishExport(exported);
             if (exported)
                 m_services.shell.openPath(job->exportFolder);
         });
@@ -308,28 +308,28 @@ void ResultCommands::openStatisticsFile(const QString &path)
     if (table.lastPersonRow() < session->editBound())
         table.setLastPersonRow(session->editBound());
     m_sessionRemarks = remarksOf(session->details(), session->editBound() - SummaryTable::FirstPersonRow + 1);
-    m_window.showStatisticsTable(&table, path, session->editBound());
+    m_shown.showStatisticsTable(&table, path, session->editBound());
     // The grid has left the previous file's table; it may go now.
     m_session = std::move(session);
 }
 
 void ResultCommands::editStatisticsCell(int row, int column, const QString &oldText, const QString &newText)
 {
-    if (!m_session || m_worker || m_window.grid()->model()->table() != &m_session->table())
+    if (!m_session || m_worker || m_shown.shownTable() != &m_session->table())
         return;
     SummaryEditRequest edit;
     edit.row = row;
     edit.column = column;
     edit.oldText = oldText;
     edit.newText = newText;
-    edit.runState = m_window.runState();
+    edit.runState = m_shown.runState();
     edit.editBound = m_session->editBound();
     m_session->table().setText(row, column, newText);
     const bool taken =
-        m_session->applyEdit(edit, m_window.settings(), m_feedback, [this] { return pickWorkbook(); });
-    m_window.grid()->model()->refreshCell(row, column);
+        m_session->applyEdit(edit, m_shown.settings(), m_feedback, [this] { return pickWorkbook(); });
+    m_shown.grid().model()->refreshCell(row, column);
     if (taken)
-        m_window.setSaveChangesPending(true);
+        m_shown.setSaveChangesPending(true);
 }
 
 QString ResultCommands::pickWorkbook()
@@ -338,7 +338,7 @@ QString ResultCommands::pickWorkbook()
     // .xlsx kinds are; a file of another kind typed into the dialog is
     // turned back with the kinds that work, and the dialog asked again.
     for (;;) {
-        const QString path = m_services.dialogs.chooseWorkbookFile(&m_window);
+        const QString path = m_services.dialogs.chooseWorkbookFile(&m_shown.window());
         if (path.isEmpty() || isEditableWorkbookName(path))
             return path;
         m_feedback.showMessage(QStringLiteral("错误"), kWorkbookKindMessage, MessageIcon::Error);
@@ -349,10 +349,10 @@ void ResultCommands::saveChanges()
 {
     if (m_worker || !m_session)
         return;
-    m_window.beginExport();
+    m_shown.beginExport();
     StatisticsFileSession *session = m_session.get();
     startWorker([session](UserFeedback &feedback) { return session->writeBack(feedback); },
-                [this](bool saved) { m_window.finishExport(saved); });
+                [this](bool saved) { m_shown.finishExport(saved); });
 }
 
 bool ResultCommands::saveChangesNow()

@@ -3,7 +3,7 @@
 // viewer, the export of a finished run and the reopened statistics file with
 // its corrections and "保存修改". The export and the write back run on a
 // worker thread; everything they report, and the department choice, is
-// handed to the window's thread.
+// handed to the window's thread. They know the window only as ShownResults.
 #pragma once
 
 #include "remark_texts.h"
@@ -16,11 +16,11 @@
 #include <functional>
 #include <memory>
 
-class MainWindow;
 class NameSearch;
 class PersonDetailsPopup;
 class PhotoViewer;
 class QThread;
+class ShownResults;
 class StatisticsFileSession;
 class SummaryTable;
 class UserFeedback;
@@ -30,9 +30,9 @@ class ResultCommands : public QObject
     Q_OBJECT
 
 public:
-    // `feedback` is the window's own (message boxes, progress bar, caption);
-    // both must outlive this object.
-    ResultCommands(MainWindow &window, const WindowServices &services, UserFeedback &feedback);
+    // Messages go through the window's feedback (message boxes, progress
+    // bar, caption); `shown` must outlive this object.
+    explicit ResultCommands(ShownResults &shown);
     ~ResultCommands() override;
 
     // Created once the first settings load is done; nullptr before.
@@ -71,7 +71,7 @@ private:
     const RemarkTexts *remarksOfShownTable() const;
     void startWorker(std::function<bool(UserFeedback &)> job, std::function<void(bool)> done);
 
-    MainWindow &m_window;
+    ShownResults &m_shown;
     WindowServices m_services;
     UserFeedback &m_feedback;
 

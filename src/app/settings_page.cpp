@@ -276,6 +276,11 @@ QGroupBox *SettingsPage::buildGroup(const QString &group)
         clear->setObjectName(holiday ? QStringLiteral("全部清空按钮") : QStringLiteral("清空按钮"));
         row->addWidget(enter);
         row->addWidget(clear);
+        layout->addLayout(row);
+        // The fill buttons on a line of their own: beside the others they
+        // would make the column wider than the page at the window's size.
+        row = new QHBoxLayout;
+        row->addStretch();
         if (!holiday) {
             auto *fill = new QPushButton(QStringLiteral("按月份填入周末"));
             fill->setObjectName(QStringLiteral("按月份填入周末按钮"));
@@ -299,6 +304,10 @@ QGroupBox *SettingsPage::buildGroup(const QString &group)
                 if (fillOfficialHolidaysOfPeriod(m_settings, m_feedback, QDate::currentDate(), holidays)) {
                     refreshField(QStringLiteral("节假日编辑框"));
                     refreshField(QStringLiteral("周末编辑框"));
+                    // An empty list is an answer too, not a button that did nothing.
+                    if (m_settings.text(QStringLiteral("节假日编辑框")).trimmed().isEmpty())
+                        m_feedback.showMessage(QStringLiteral("节假日"), QStringLiteral("统计时间段内没有法定节假日。"),
+                                               MessageIcon::Information);
                 }
             });
             auto *import = new QPushButton(QStringLiteral("导入节假日日历"));

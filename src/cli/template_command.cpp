@@ -5,6 +5,7 @@
 #include "user_feedback.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -34,6 +35,11 @@ protected:
         }
         ConsoleFeedback feedback;
         const QString folder = parser.positionalArguments().constFirst();
+        // A folder not there yet is made, as the export makes its own.
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+            printErr(QStringLiteral("template: cannot create the folder %1\n").arg(QDir::toNativeSeparators(folder)));
+            return ExitFailure;
+        }
         const QString path = parser.isSet(QStringLiteral("approvals")) ? writeApprovalsTemplate(folder, feedback)
                                                                        : writeCheckInTemplate(folder, feedback);
         if (path.isEmpty())

@@ -125,7 +125,7 @@ ApprovalCoverage::ApprovalCoverage(const ApprovalList &list, const QList<Approva
         const QString wanted = a.department.trimmed();
         QString department;
         if (departments.isEmpty() || (!wanted.isEmpty() && !departments.contains(wanted))) {
-            refuse(QStringLiteral("签到表中没有此人"));
+            refuse(ApprovalVerdict::notInSheetReason());
             continue;
         }
         if (!wanted.isEmpty()) {

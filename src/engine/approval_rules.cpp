@@ -1,7 +1,6 @@
 #include "approval_rules.h"
 
 #include "approval_check.h"
-#include "day_flush.h"
 #include "rule_support.h"
 #include "run_state.h"
 
@@ -41,7 +40,7 @@ bool settle(RunState &s, const QString &date, bool morning)
         break;
     case ApprovalCoverage::Cover::Trip:
         t.dayShiftDays += 0.5f;
-        t.dayShiftSeconds += namedHalfSeconds(s, morning);
+        t.dayShiftSeconds += RuleSupport::namedHalfSeconds(s, morning);
         writeEntry(s, RemarkCategory::DayShift,
                    ApprovalKinds::name(kind) + QStringLiteral("：") + halfText(date, morning));
         break;

@@ -179,25 +179,12 @@ bool fillToPeriodEnd(RunState &s, bool withDayShiftRemarks)
 
 // Seconds of a half day for listed persons: from the end of the start window
 // to the end of the end window (both less the late tolerance).
-qint64 morningDuration(const RunState &s)
-{
-    const qint64 t = RuleSupport::lateTolerance(s);
-    return (qint64(s.windows.morningEnd.end()) * 60 - (t - 1) * 60) - (qint64(s.windows.morningStart.end()) * 60 - t * 60);
-}
-
-qint64 afternoonDuration(const RunState &s)
-{
-    const qint64 t = RuleSupport::lateTolerance(s);
-    return (qint64(s.windows.afternoonEnd.end()) * 60 - t * 60)
-           - (qint64(s.windows.afternoonStart.end()) * 60 - t * 60);
-}
-
 void creditListedDay(RunState &s, const QString &date, const QString &links)
 {
     DayState &d = s.day;
     PersonTally &t = s.tally();
-    const qint64 morning = morningDuration(s);
-    const qint64 afternoon = afternoonDuration(s);
+    const qint64 morning = RuleSupport::namedHalfSeconds(s, true);
+    const qint64 afternoon = RuleSupport::namedHalfSeconds(s, false);
     switch (kindOf(s, date)) {
     case Calendar::DayKind::Workday:
         t.dayShiftDays += 1.0f;
@@ -328,11 +315,6 @@ void creditNamedPersonDay(RunState &s, const QString &rowDate, DayEnd end)
         s.day.morningEndCredited = false;
         s.day.afternoonEndCredited = false;
     }
-}
-
-qint64 namedHalfSeconds(const RunState &state, bool morning)
-{
-    return morning ? morningDuration(state) : afternoonDuration(state);
 }
 
 bool flushDay(RunState &s, const QString &rowDate, DayEnd end)

@@ -39,7 +39,3 @@ void creditNamedPersonDay(RunState &state, const QString &rowDate, DayEnd end);
 // that ended it (the last row's date at the run completion). false when the
 // fill to the period end met a span too long to walk (see above).
 bool flushDay(RunState &state, const QString &rowDate, DayEnd end);
-
-// The day-shift seconds a listed person is credited for a half day (also
-// what an approved trip credits for a half).
-qint64 namedHalfSeconds(const RunState &state, bool morning);

@@ -2,11 +2,11 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "check_in.h"
 #include "early_shift_rules.h"
 #include "middle_shift_rules.h"
 #include "rule_support.h"
 #include "run_state.h"
-#include "shift_rules.h"
 
 #include <algorithm>
 
@@ -69,34 +69,6 @@ bool inLateBand(const TimeWindow &w, int minute, int allowance, int tolerance)
 bool inEarlyLeaveBand(const TimeWindow &w, int minute, int allowance, int tolerance)
 {
     return w.start - allowance - tolerance <= minute && minute < w.start - allowance;
-}
-
-// Lateness and early leave of overnight departments 1 wait in the day's
-// staging store until the day flush decides whether the day counts.
-struct EventStore
-{
-    int &lateCount;
-    int &earlyLeaveCount;
-    QString &remarkList;
-    RemarkTexts &texts;
-};
-
-EventStore eventStore(RunState &s, const CheckIn &in)
-{
-    if (in.inOvernightList1)
-        return {s.day.stagedLateCount, s.day.stagedEarlyLeaveCount, s.day.stagedRemarkList, s.dayStaging};
-    PersonTally &t = s.tally();
-    return {t.lateCount, t.earlyLeaveCount, t.remarkList, s.remarks};
-}
-
-// Takes the last early leave out of the store: remark list, visible and
-// detail text; returns the links of the removed detail entry.
-QString takeLastEarlyLeave(RunState &s, EventStore &store)
-{
-    removeLastEntry(store.remarkList, kEarlyLeave, QStringLiteral(","));
-    RemarkEntry &entry = store.texts.entry(RemarkCategory::EarlyLeave, s.personNumber);
-    removeLastEntry(entry.visible, kEarlyLeave, QStringLiteral(",") + kVisibleEnd);
-    return takeDetailEntry(entry.detail, s.lastEarlyLeaveEntry);
 }
 
 // As above; the links of the removed detail entry go in front of the entry
@@ -299,17 +271,6 @@ void finishAfternoonStart(RunState &s, Half &half)
 }
 
 } // namespace
-
-void withdrawMorningEarlyLeaveForMiddleShift(RunState &s, const CheckIn &in)
-{
-    Half half = morningHalf(s);
-    if (!half.withdrawalOpen || half.earlyLeaveOnce != 0)
-        return;
-    EventStore store = eventStore(s, in);
-    store.earlyLeaveCount -= 1;
-    takeLastEarlyLeave(s, store);
-    half.withdrawalOpen = false;
-}
 
 void morningStart(RunState &s, const CheckIn &in)
 {

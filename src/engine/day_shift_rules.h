@@ -15,7 +15,3 @@ void afternoonStart(RunState &state, const CheckIn &checkIn);     // D5
 void lateAfternoonStart(RunState &state, const CheckIn &checkIn); // D6
 void earlyAfternoonEnd(RunState &state, const CheckIn &checkIn);  // D7
 void afternoonEnd(RunState &state, const CheckIn &checkIn);       // D8
-
-// A credited middle shift takes back the morning's recorded early leave (the
-// check-out was for the middle shift); the entry's photo links go with it.
-void withdrawMorningEarlyLeaveForMiddleShift(RunState &state, const CheckIn &checkIn);

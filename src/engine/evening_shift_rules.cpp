@@ -2,9 +2,9 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "check_in.h"
 #include "rule_support.h"
 #include "run_state.h"
-#include "shift_rules.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
-#include "day_shift_rules.h"
+#include "check_in.h"
 #include "rule_support.h"
 #include "run_state.h"
-#include "shift_rules.h"
 
 #include <algorithm>
 #include <optional>
@@ -129,7 +128,7 @@ void settleMiddleShift(RunState &s, const CheckIn &in, bool countMissingCheckIn)
         return;
     s.entryPhotoLinks = s.pendingPhotoLinks;
     // The morning check-out was for the middle shift, not an early leave.
-    withdrawMorningEarlyLeaveForMiddleShift(s, in);
+    RuleSupport::withdrawMorningEarlyLeaveForMiddleShift(s, in);
     const int once = d.middleShiftNotCounted ? 1 : 0;
     PersonTally &t = s.tally();
     t.middleShifts += once;

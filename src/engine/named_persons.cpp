@@ -6,13 +6,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-QString formatPersonName(const QString &name)
-{
-    if (Gbk::byteLength(name) > 4)
-        return name;
-    return Gbk::leftBytes(name, 2) + QStringLiteral("  ") + Gbk::rightBytes(name, 2);
-}
-
 NamedPersons::NamedPersons(int allowance, const QStringList &names)
     : m_allowance(allowance)
 {

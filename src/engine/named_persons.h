@@ -4,6 +4,8 @@
 // as UTF-8 when it is valid UTF-8 (byte-order mark or not), else as GB18030.
 #pragma once
 
+#include "person_name.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,7 +38,3 @@ private:
     QSet<QString> m_names; // formatted
     QStringList m_written; // as written, one per formatted name
 };
-
-// The run's name formatting: names of up to 4 GBK bytes become their first
-// character, two spaces and their last character ("张三" → "张  三").
-QString formatPersonName(const QString &name);

@@ -2,10 +2,10 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "check_in.h"
 #include "evening_shift_rules.h"
 #include "rule_support.h"
 #include "run_state.h"
-#include "shift_rules.h"
 
 #include <optional>
 

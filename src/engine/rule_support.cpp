@@ -2,9 +2,8 @@
 
 #include "attendance_settings.h"
 #include "calendar.h"
+#include "check_in.h"
 #include "run_state.h"
-#include "shift_rules.h"
-
 
 namespace RuleSupport {
 
@@ -68,6 +67,43 @@ QString takeDetailEntry(QString &detail, const QString &entry)
     const QString links = detail.mid(linksStart, next - linksStart);
     detail.remove(start, next - start);
     return links;
+}
+
+EventStore eventStore(RunState &s, const CheckIn &in)
+{
+    if (in.inOvernightList1)
+        return {s.day.stagedLateCount, s.day.stagedEarlyLeaveCount, s.day.stagedRemarkList, s.dayStaging};
+    PersonTally &t = s.tally();
+    return {t.lateCount, t.earlyLeaveCount, t.remarkList, s.remarks};
+}
+
+QString takeLastEarlyLeave(RunState &s, EventStore &store)
+{
+    static const QString earlyLeave = QStringLiteral("早退：");
+    removeLastEntry(store.remarkList, earlyLeave, QStringLiteral(","));
+    RemarkEntry &entry = store.texts.entry(RemarkCategory::EarlyLeave, s.personNumber);
+    removeLastEntry(entry.visible, earlyLeave, QStringLiteral(",\r\n\r\n"));
+    return takeDetailEntry(entry.detail, s.lastEarlyLeaveEntry);
+}
+
+qint64 namedHalfSeconds(const RunState &s, bool morning)
+{
+    const qint64 t = lateTolerance(s);
+    if (morning)
+        return (qint64(s.windows.morningEnd.end()) * 60 - (t - 1) * 60) - (qint64(s.windows.morningStart.end()) * 60 - t * 60);
+    return (qint64(s.windows.afternoonEnd.end()) * 60 - t * 60)
+           - (qint64(s.windows.afternoonStart.end()) * 60 - t * 60);
+}
+
+void withdrawMorningEarlyLeaveForMiddleShift(RunState &s, const CheckIn &in)
+{
+    DayState &d = s.day;
+    if (!d.morningWithdrawalOpen || d.morningEarlyLeaveOnce != 0)
+        return;
+    EventStore store = eventStore(s, in);
+    store.earlyLeaveCount -= 1;
+    takeLastEarlyLeave(s, store);
+    d.morningWithdrawalOpen = false;
 }
 
 } // namespace RuleSupport

@@ -1,5 +1,6 @@
 // Small helpers every shift rule uses: settings read by field name, the two
-// tolerances, the second of a row time, and the editing of remark texts.
+// tolerances, the second of a row time, the editing of remark texts, and the
+// store of lateness and early leave shared by the day and middle shifts.
 #pragma once
 
 #include "attendance_settings.h"
@@ -92,5 +93,29 @@ void removeLastEntry(QString &text, const QString &label, const QString &termina
 // Removes a detail entry (found at its first occurrence) with the photo links
 // that follow it, up to the next entry, and returns those links.
 QString takeDetailEntry(QString &detail, const QString &entry);
+
+// Where lateness and early leave of a check-in are kept: those of overnight
+// departments 1 wait in the day's staging store until the day flush decides
+// whether the day counts, the others go to the person's tally.
+struct EventStore
+{
+    int &lateCount;
+    int &earlyLeaveCount;
+    QString &remarkList;
+    RemarkTexts &texts;
+};
+EventStore eventStore(RunState &s, const CheckIn &in);
+
+// Takes the last early leave out of the store: remark list, visible and
+// detail text; returns the links of the removed detail entry.
+QString takeLastEarlyLeave(RunState &s, EventStore &store);
+
+// The day-shift seconds a listed person is credited for a half day (also
+// what an approved trip credits for a half).
+qint64 namedHalfSeconds(const RunState &s, bool morning);
+
+// A credited middle shift takes back the morning's recorded early leave (the
+// check-out was for the middle shift) while it may still be withdrawn.
+void withdrawMorningEarlyLeaveForMiddleShift(RunState &s, const CheckIn &in);
 
 } // namespace RuleSupport

@@ -679,11 +679,17 @@ std::function<const CheckInRow *()> StatisticsRun::withMakeUpRows(const std::fun
 void StatisticsRun::reportRefusedApprovals()
 {
     const QString refused = m_approvalOutcome.refusedText();
-    if (refused.isEmpty())
+    // The month's list serves every sheet of the month: entries of persons
+    // this sheet does not have are another sheet's, said once and kept.
+    const int elsewhere = m_approvalOutcome.notInSheetCount();
+    if (refused.isEmpty() && elsewhere == 0)
         return;
-    m_feedback.showMessage(QStringLiteral("审批记录提示"),
-                           QStringLiteral("以下审批记录未采用，其余的已计入：\n") + refused,
-                           MessageIcon::Warning);
+    QStringList parts;
+    if (!refused.isEmpty())
+        parts.append(QStringLiteral("以下审批记录未采用，其余的已计入：\n") + refused);
+    if (elsewhere > 0)
+        parts.append(QStringLiteral("%1 条审批的人员不在本表中\n这些审批记录已保留，导入其所属的签到表时计入。").arg(elsewhere));
+    m_feedback.showMessage(QStringLiteral("审批记录提示"), parts.join(QLatin1Char('\n')), MessageIcon::Warning);
 }
 
 // A listed name that no person of the sheet carries is most often a typing

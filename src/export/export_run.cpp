@@ -231,7 +231,8 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
         m_calendarPath.clear();
 
     m_statisticsPath = QDir(m_exportFolder).filePath(ExportRules::statisticsFileName(monthLabel));
-    StatisticsFile::write(m_statisticsPath, m_summary, ExportRules::detailsOf(m_remarks), m_feedback, m_approvals);
+    StatisticsFile::write(m_statisticsPath, m_summary, ExportRules::detailsOf(m_remarks), m_feedback, m_approvals,
+                          AttendanceCalendar::bareWorkDates(calendar.persons));
 
     m_feedback.setProgress(maximum, maximum);
     m_feedback.setCaption(StatisticsRun::baseCaption());

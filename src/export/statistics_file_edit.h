@@ -43,6 +43,8 @@ public:
     const StatisticsDetails &details() const { return m_contents.details; }
     // The approvals the file keeps; empty when it has none.
     const ApprovalOutcome &approvals() const { return m_contents.approvals; }
+    // The work dates the file keeps for its calendar; empty for an older file.
+    const QMap<int, QString> &workDates() const { return m_contents.workDates; }
     int editBound() const { return m_contents.lastPersonRow; }
 
     // A cell of the table changed to `edit.newText` (already in the table).

@@ -420,7 +420,8 @@ QString ApprovalOutcome::refusedText() const
 {
     QStringList lines;
     for (qsizetype i = 0; i < list.entries.size() && i < verdicts.size(); ++i) {
-        if (verdicts.at(i).status != ApprovalVerdict::Status::Refused)
+        if (verdicts.at(i).status != ApprovalVerdict::Status::Refused
+            || verdicts.at(i).reason == ApprovalVerdict::notInSheetReason())
             continue;
         const Approval &a = list.entries.at(i);
         const QString where = a.line > 0 ? QStringLiteral("第%1行").arg(a.line) : QStringLiteral("第%1条").arg(i + 1);
@@ -430,6 +431,16 @@ QString ApprovalOutcome::refusedText() const
                      + verdicts.at(i).reason);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+int ApprovalOutcome::notInSheetCount() const
+{
+    int count = 0;
+    for (const ApprovalVerdict &v : verdicts) {
+        if (v.status == ApprovalVerdict::Status::Refused && v.reason == ApprovalVerdict::notInSheetReason())
+            ++count;
+    }
+    return count;
 }
 
 // The stored form: a marker line, the entries with their line and verdict,
@@ -532,6 +543,11 @@ std::optional<ApprovalList> load(const QString &dataFolder, const QString &month
                                           : QList<QStringList>();
     QString missing;
     std::optional<ApprovalList> list = bytes ? ApprovalList::fromTable(rows, lines, &missing) : std::nullopt;
+    if (list) {
+        // The clerk sees the list in the approvals table, not as a file.
+        for (qsizetype i = 0; i < list->entries.size(); ++i)
+            list->entries[i].line = int(i) + 1;
+    }
     if (!list) {
         feedback.showMessage(QStringLiteral("错误"),
                              QStringLiteral("审批记录读取失败：%1").arg(QDir::toNativeSeparators(file)),

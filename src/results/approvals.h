@@ -135,6 +135,9 @@ struct ApprovalVerdict
 
     bool operator==(const ApprovalVerdict &other) const = default;
     static QString statusName(Status status); // "used", "unused", "refused"
+    // The reason of an entry whose person the sheet does not have: most
+    // often one of another sheet of the same month, kept for that sheet.
+    static QString notInSheetReason() { return QStringLiteral("签到表中没有此人"); }
 };
 
 // A person's half-days settled by approvals.
@@ -162,7 +165,10 @@ struct ApprovalOutcome
     const PersonApprovals *person(const QString &department, const QString &formattedName) const;
     // The refused entries as the one message shown after loading: one line
     // each, "第N行 张三 事假 2026-11-05：原因"; empty when none is refused.
+    // The entries of persons the sheet does not have are left out: they are
+    // counted (notInSheetCount()), not listed.
     QString refusedText() const;
+    int notInSheetCount() const;
 
     // The block the statistics file keeps after its detail cells, and its
     // reading (nothing for a block this program did not write).
@@ -179,7 +185,8 @@ QString path(const QString &dataFolder, const QString &monthLabel);
 // every month's list is known to be empty without looking for the month.
 bool anyKept(const QString &dataFolder);
 // A missing file is the empty list; a file that cannot be read is reported
-// ("审批记录读取失败：...") and gives nothing.
+// ("审批记录读取失败：...") and gives nothing. The entries are numbered by
+// their place in the list (1, 2, ...), as the approvals table shows them.
 std::optional<ApprovalList> load(const QString &dataFolder, const QString &monthLabel, UserFeedback &feedback);
 // Written atomically; an empty list removes the file. Failures are reported.
 bool save(const QString &dataFolder, const QString &monthLabel, const ApprovalList &list, UserFeedback &feedback);

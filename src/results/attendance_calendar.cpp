@@ -454,14 +454,34 @@ QList<PersonCalendar> ofTable(const SummaryTable &table,
     return persons;
 }
 
-QList<PersonCalendar> ofStatisticsFile(const SummaryTable &table, const StatisticsDetails &details)
+QList<PersonCalendar> ofStatisticsFile(const SummaryTable &table, const StatisticsDetails &details,
+                                       const QMap<int, QString> &workDates)
 {
-    return ofTable(table, [&details](int p) {
-        QStringList lists;
-        for (int c = 1; c <= DetailLists; ++c)
-            lists.append(details.cell(p, c).details);
-        return lists;
-    });
+    return ofTable(
+        table,
+        [&details](int p) {
+            QStringList lists;
+            for (int c = 1; c <= DetailLists; ++c)
+                lists.append(details.cell(p, c).details);
+            return lists;
+        },
+        [&workDates](int p) { return workDates.value(p); });
+}
+
+QMap<int, QString> bareWorkDates(const QList<PersonCalendar> &persons)
+{
+    QMap<int, QString> out;
+    for (qsizetype i = 0; i < persons.size(); ++i) {
+        QString list;
+        for (auto day = persons.at(i).days.cbegin(); day != persons.at(i).days.cend(); ++day) {
+            const QList<CalendarEntry> &entries = day->entries;
+            if (entries.size() == 1 && entries.constFirst().kind == CalendarKind::CheckedIn)
+                list += day.key() + QStringLiteral("，");
+        }
+        if (!list.isEmpty())
+            out.insert(int(i) + 1, list);
+    }
+    return out;
 }
 
 QString weekdayName(const QString &date)

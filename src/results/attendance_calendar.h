@@ -140,8 +140,15 @@ QStringList columnDates(const QList<PersonCalendar> &persons, const CalendarPeri
 QList<PersonCalendar> ofTable(const SummaryTable &table,
                               const std::function<QStringList(int person)> &detailLists,
                               const std::function<QString(int person)> &workDates = {});
-// The same for a reopened statistics file.
-QList<PersonCalendar> ofStatisticsFile(const SummaryTable &table, const StatisticsDetails &details);
+// The same for a reopened statistics file, with the work dates it keeps
+// (StatisticsFileContents::workDates).
+QList<PersonCalendar> ofStatisticsFile(const SummaryTable &table, const StatisticsDetails &details,
+                                       const QMap<int, QString> &workDates = {});
+// What a statistics file keeps of the work-date lists behind `persons`: per
+// person (1-based, in order) the dates that hold nothing but the work date
+// (a day with check-ins that counted nothing), as a work-date list. The
+// other dates the detail lists give again.
+QMap<int, QString> bareWorkDates(const QList<PersonCalendar> &persons);
 
 // "一" to "日" for a real date, empty otherwise.
 QString weekdayName(const QString &date);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -49,6 +50,9 @@ constexpr int kBlockColumnPersons = 500;
 const QByteArray kBlockHead = "&*";
 const QByteArray kCellSeparator = "&y";
 const QByteArray kTextSeparator = "&z";
+// The work dates' part: this line, then "<person>,<date>,<date>...\r\n" per
+// person with any, in ASCII.
+const QByteArray kWorkDatesMarker = "PELVANTI-WORKDATES 1\r\n";
 
 // A reader over the file's bytes that never steps past their end.
 class ByteCursor
@@ -272,7 +276,59 @@ int blockPersons(int lastPersonRow)
     return qMax(kBlockColumnPersons, lastPersonRow - SummaryTable::FirstPersonRow + 1);
 }
 
-QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details, const ApprovalOutcome &approvals)
+namespace {
+
+QByteArray workDatesForm(const QMap<int, QString> &workDates)
+{
+    static const QRegularExpression separator(QStringLiteral("[，,]"));
+    QByteArray out;
+    for (auto it = workDates.cbegin(); it != workDates.cend(); ++it) {
+        const QStringList dates = it.value().split(separator, Qt::SkipEmptyParts);
+        if (it.key() < 1 || dates.isEmpty())
+            continue;
+        out += QByteArray::number(it.key());
+        for (const QString &date : dates)
+            out += ',' + date.trimmed().toLatin1();
+        out += "\r\n";
+    }
+    return out.isEmpty() ? out : kWorkDatesMarker + out;
+}
+
+// The work dates of a block's part (after the marker); a line that does not
+// read is left out.
+QMap<int, QString> workDatesOf(QByteArrayView part)
+{
+    QMap<int, QString> workDates;
+    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    for (const QByteArray &line : part.toByteArray().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        const auto person = decimal(fields.constFirst());
+        if (fields.size() < 2 || !person || *person < 1 || *person > SummaryTable::MaxPersons)
+            continue;
+        QString list;
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            const QString text = QString::fromLatin1(fields.at(i));
+            if (date.match(text).hasMatch())
+                list += text + QStringLiteral("，");
+        }
+        if (!list.isEmpty())
+            workDates.insert(int(*person), list);
+    }
+    return workDates;
+}
+
+// Where the work dates' part of a block starts (its separator), or -1.
+qsizetype workDatesStart(QByteArrayView block, qsizetype cellsEnd)
+{
+    const QByteArray lead = kCellSeparator + kWorkDatesMarker;
+    const qsizetype at = block.lastIndexOf(lead);
+    return at >= cellsEnd ? at : -1;
+}
+
+} // namespace
+
+QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details, const ApprovalOutcome &approvals,
+                       const QMap<int, QString> &workDates)
 {
     // Encoded cell by cell: the block of a large table is never held as one
     // text besides its bytes.
@@ -295,6 +351,8 @@ QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details, cons
     }
     if (!approvals.isEmpty())
         out += kCellSeparator + approvals.storedForm();
+    if (const QByteArray dates = workDatesForm(workDates); !dates.isEmpty())
+        out += kCellSeparator + dates;
     return out;
 }
 
@@ -335,6 +393,8 @@ QByteArray withApprovals(const QByteArray &detailBlock, const ApprovalOutcome &a
     QByteArray out = detailBlock.left(*end);
     if (!approvals.isEmpty())
         out += kCellSeparator + approvals.storedForm();
+    if (const qsizetype dates = workDatesStart(detailBlock, *end); dates >= 0)
+        out += detailBlock.mid(dates);
     return out;
 }
 
@@ -403,10 +463,19 @@ std::optional<StatisticsFileContents> parse(const QByteArray &bytes)
         contents.details.setCell(int(k % persons) + 1, int(k / persons) + 1, cell);
     }
     // The approvals follow the cells; a block of a release without them ends there.
+    // The work dates come last; a block of a release without them ends before.
     if (const std::optional<qsizetype> end = cellsEnd(block); end && *end < block.size()) {
-        const QByteArrayView rest = block.sliced(*end + kCellSeparator.size());
-        if (std::optional<ApprovalOutcome> approvals = ApprovalOutcome::fromStoredForm(rest.toByteArray()))
-            contents.approvals = std::move(*approvals);
+        qsizetype restEnd = block.size();
+        if (const qsizetype dates = workDatesStart(block, *end); dates >= 0) {
+            contents.workDates =
+                workDatesOf(block.sliced(dates + kCellSeparator.size() + kWorkDatesMarker.size()));
+            restEnd = dates;
+        }
+        if (restEnd > *end) {
+            const QByteArrayView rest = block.sliced(*end + kCellSeparator.size(), restEnd - *end - kCellSeparator.size());
+            if (std::optional<ApprovalOutcome> approvals = ApprovalOutcome::fromStoredForm(rest.toByteArray()))
+                contents.approvals = std::move(*approvals);
+        }
     }
     table->setLastPersonRow(contents.lastPersonRow);
     contents.table = std::move(*table);
@@ -430,11 +499,12 @@ std::optional<StatisticsFileContents> read(const QString &path, UserFeedback &fe
 }
 
 bool write(const QString &path, const SummaryTable &table, const StatisticsDetails &details, UserFeedback &feedback,
-           const ApprovalOutcome &approvals)
+           const ApprovalOutcome &approvals, const QMap<int, QString> &workDates)
 {
     // Built whole in memory and written in one atomic step, so there is no
     // half-written file to report separately.
-    if (!FileIo::writeAtomically(path, compose(table, detailBlock(table.lastPersonRow(), details, approvals)))) {
+    if (!FileIo::writeAtomically(path,
+                                 compose(table, detailBlock(table.lastPersonRow(), details, approvals, workDates)))) {
         feedback.showMessage(QStringLiteral("失败"), QStringLiteral("保存考勤统计汇总表失败，请重试！"),
                              MessageIcon::Error);
         return false;

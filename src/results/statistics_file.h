@@ -11,7 +11,10 @@
 //                 The cells may be followed by "&y" and the month's
 //                 approvals (ApprovalOutcome::storedForm()): releases that
 //                 know no approvals ignore items past the cells, and keep
-//                 them when they write the block back.
+//                 them when they write the block back. Last, after "&y",
+//                 may come the days with check-ins that no detail entry
+//                 names (see workDatesForm() in statistics_file.cpp), so the
+//                 calendar of the reopened file is the run's.
 //   trailer       21 ASCII bytes: block offset, "*", block length, padded on
 //                 the left with "0"
 //
@@ -25,6 +28,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -73,6 +77,10 @@ struct StatisticsFileContents
     QByteArray detailBlock;
     // The approvals kept in the block; empty when it holds none.
     ApprovalOutcome approvals;
+    // Per person (1-based): the work dates with check-ins that no detail
+    // entry names, as a work-date list ("2026-11-07，2026-11-14，"); empty
+    // for a file written before they were kept.
+    QMap<int, QString> workDates;
 };
 
 namespace StatisticsFile {
@@ -92,9 +100,10 @@ std::optional<SummaryTable> readGridPart(const QByteArray &bytes, qsizetype &end
 // table, so that a table that fits in 500 rows has the block it always had.
 int blockPersons(int lastPersonRow);
 QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details,
-                       const ApprovalOutcome &approvals = ApprovalOutcome());
+                       const ApprovalOutcome &approvals = ApprovalOutcome(),
+                       const QMap<int, QString> &workDates = {});
 // A block as read with its approvals replaced by `approvals` (removed when
-// empty); the cells stay byte for byte.
+// empty); the cells and the work dates stay byte for byte.
 QByteArray withApprovals(const QByteArray &detailBlock, const ApprovalOutcome &approvals);
 // The trailer for a block at `offset` of `length` bytes.
 QByteArray trailer(qint64 offset, qint64 length);
@@ -112,7 +121,8 @@ std::optional<StatisticsFileContents> read(const QString &path, UserFeedback &fe
 // Write for the export (new file from a run's table and details). Failures
 // are reported and the caller goes on.
 bool write(const QString &path, const SummaryTable &table, const StatisticsDetails &details,
-           UserFeedback &feedback, const ApprovalOutcome &approvals = ApprovalOutcome());
+           UserFeedback &feedback, const ApprovalOutcome &approvals = ApprovalOutcome(),
+           const QMap<int, QString> &workDates = {});
 
 // Write back after edits: the edited table with the block kept from the
 // read. The old file is copied to path + ".tmp" first; the new content then

@@ -110,7 +110,10 @@ QString weekendListOfMonths(const QDate &first, const QDate &last, const Officia
     const QDate end(last.year(), last.month(), last.daysInMonth());
     int entries = 0;
     for (QDate day(first.year(), first.month(), 1); day <= end; day = day.addDays(1)) {
-        if (day.dayOfWeek() < Qt::Saturday)
+        // The days off in lieu of a holiday block are weekend days too; its
+        // make-up workdays are not.
+        const bool restDay = holidays && holidays->kind(day) == OfficialDayKind::RestDay;
+        if (day.dayOfWeek() < Qt::Saturday && !restDay)
             continue;
         if (holidays && holidays->kind(day) == OfficialDayKind::MakeUpWorkday)
             continue;

@@ -25,8 +25,9 @@ bool clearWeekendDays(AttendanceSettings &settings, UserFeedback &feedback);
 
 // Every Saturday and Sunday of the months from `first`'s to `last`'s (whole
 // months), in the weekend list's form: "MM-DD," per day, a line break after
-// every second entry, as the enter button writes it. The make-up workdays of
-// `holidays`, when given, are left out.
+// every second entry, as the enter button writes it. With `holidays`, their
+// other days off are in and their make-up workdays left out, as
+// "按年份填入节假日" leaves the list.
 QString weekendListOfMonths(const QDate &first, const QDate &last, const OfficialHolidays *holidays = nullptr);
 
 // Sets the weekend list to weekendListOfMonths() and the month length from
@@ -39,7 +40,8 @@ void setWeekendListOfMonths(AttendanceSettings &settings, const QDate &first, co
 // year that puts it at most a month after `today` (in January the December
 // just past, in December the coming January). Asks before replacing a list that is not empty; returns
 // whether the list was filled.
-// With `holidays`, their make-up workdays are left out.
+// With `holidays`, their days off in lieu are in and their make-up workdays
+// left out.
 bool fillWeekendsOfPeriodMonths(AttendanceSettings &settings, UserFeedback &feedback, const QDate &today,
                                 const OfficialHolidays *holidays = nullptr);
 

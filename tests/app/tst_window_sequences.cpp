@@ -1,7 +1,12 @@
 #include "app_test_doubles.h"
+#include "approvals_table.h"
+#include "attendance_calendar.h"
 #include "attendance_settings.h"
+#include "calendar_commands.h"
+#include "exceptions_view.h"
 #include "file_io.h"
 #include "holiday_lists.h"
+#include "official_holidays.h"
 #include "message_box_feedback.h"
 #include "result_commands.h"
 #include "sheet_builder.h"
@@ -11,8 +16,13 @@
 #include "summary_table.h"
 #include "summary_table_model.h"
 
+#include <QAction>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -23,7 +33,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
+#include <QUrl>
 
 namespace {
 
@@ -91,6 +104,18 @@ private Q_SLOTS:
     void templateThatCannotBeOpenedSaysWhereItIs();
     void messagesSayMoreOnASecondLine();
 
+    void importAsksBeforeDroppingARunCorrection_data();
+    void importAsksBeforeDroppingARunCorrection();
+    void weekendFillKeepsTheDaysOff_data();
+    void weekendFillKeepsTheDaysOff();
+    void holidayFillSaysWhenThereIsNone();
+    void exitQuitsFromTheSettingsPage();
+    void greyedButtonsOnTheSettingsPageSayWhy();
+    void settingsPageFitsTheFirstSize();
+    void approvalsOfAnotherSheetAreCountedOnceAndKept();
+    void approvalRowsAreNumberedAsTheTableShowsThem();
+    void reopenedFileShowsTheRunsCalendar();
+
 private:
     MainWindow &openWindow(const QStringList &arguments = {});
     QString cliExport(const QString &destination);
@@ -103,6 +128,8 @@ private:
     // Every message box is a real modal box, answered with 确定 once it is up.
     void answerBoxesModally();
     void waitForWorker();
+    // 文件 > 退出 as the clerk picks it.
+    void chooseExit();
     QPushButton *button(const QString &name) const { return m_fixture->find<QPushButton>(name); }
 
     std::unique_ptr<WindowFixture> m_fixture;
@@ -677,6 +704,373 @@ void TestWindowSequences::messagesSayMoreOnASecondLine()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), QStringLiteral("导出考勤表成功！"));
     QVERIFY2(lines.at(1).contains(QDir::toNativeSeparators(m_fixture->shell.opened.value(0))), qPrintable(lines.at(1)));
+}
+
+void TestWindowSequences::chooseExit()
+{
+    for (QAction *menu : m_fixture->window->menuBar()->actions()) {
+        if (menu->text() != QStringLiteral("文件"))
+            continue;
+        for (QAction *entry : menu->menu()->actions()) {
+            if (entry->text() == QStringLiteral("退出")) {
+                entry->trigger();
+                return;
+            }
+        }
+    }
+    QFAIL("no 退出 entry");
+}
+
+void TestWindowSequences::importAsksBeforeDroppingARunCorrection_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<int>("choice"); // 0 保存修改, 1 不保存, 2 取消
+    for (bool dropped : {false, true}) {
+        const char *how = dropped ? "dropped" : "导入签到表";
+        QTest::addRow("%s, 保存修改", how) << dropped << 0;
+        QTest::addRow("%s, 不保存", how) << dropped << 1;
+        QTest::addRow("%s, 取消", how) << dropped << 2;
+    }
+}
+
+// A count of the run corrected in the grid, then another sheet: the window
+// asks as for a reopened statistics file. 保存修改 exports the correction
+// first and imports after; 取消 keeps the run and its correction.
+void TestWindowSequences::importAsksBeforeDroppingARunCorrection()
+{
+    QFETCH(bool, dropped);
+    QFETCH(int, choice);
+    const QString next = m_files->filePath(QStringLiteral("next.xlsx"));
+    QVERIFY(writeCheckInSheet(next, twoDepartments().mid(3), checkInTitles()));
+
+    MainWindow &w = openWindow({m_sheet});
+    leaveSettingsPage();
+    QVERIFY(w.lastRun());
+    const SummaryTable *run = &w.lastRun()->summary();
+    const int row = rowOf(*run, QStringLiteral("张  三"));
+    QVERIFY(row > 0);
+    const QString corrected = run->text(row, 10) == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1");
+    typeIntoCell(row, 10, corrected);
+    QCOMPARE(run->text(row, 10), corrected);
+
+    const QString destination = m_files->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    m_fixture->dialogs.folders = {destination};
+    m_fixture->dialogs.departmentAnswers = {{QStringLiteral("生产部"), QStringLiteral("销售部")}};
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextChoice(choice);
+    if (dropped) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(next)});
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QVERIFY(enter.isAccepted());
+        QApplication::sendEvent(&w, &drop);
+    } else {
+        clickImport(next);
+    }
+    QTRY_VERIFY(!m_fixture->messages.entries().isEmpty());
+    const RecordingFeedback::Entry asked = m_fixture->messages.entries().constFirst();
+    QCOMPARE(asked.text, kUnsavedQuestion);
+    QCOMPARE(asked.buttons, (QStringList{QStringLiteral("保存修改"), QStringLiteral("不保存"), QStringLiteral("取消")}));
+
+    if (choice == 2) {
+        QTest::qWait(50);
+        QCOMPARE(w.currentFile(), m_sheet);
+        QCOMPARE(&w.lastRun()->summary(), run);
+        QCOMPARE(run->text(row, 10), corrected);
+        QVERIFY(button(QStringLiteral("按钮_导出"))->isEnabled());
+        return;
+    }
+    if (choice == 0) {
+        waitForWorker();
+        const QString statistics = QDir(m_fixture->shell.opened.value(0))
+                                       .filePath(QStringLiteral("2027年01月考勤统计汇总表.vrdq"));
+        const std::optional<StatisticsFileContents> exported = readStatisticsFile(statistics);
+        QVERIFY2(exported, qPrintable(statistics));
+        QCOMPARE(exported->table.text(row, 10), corrected);
+    }
+    QTRY_COMPARE(w.currentFile(), next);
+    QCOMPARE(rowOf(w.lastRun()->summary(), QStringLiteral("张  三")), 0);
+    // One question, not a second one once the export has saved the correction.
+    QCOMPARE(firstLines(m_fixture->messages.texts()).count(kUnsavedQuestion), 1);
+}
+
+void TestWindowSequences::weekendFillKeepsTheDaysOff_data()
+{
+    QTest::addColumn<bool>("holidaysFirst");
+    QTest::newRow("按年份填入节假日 first") << true;
+    QTest::newRow("按月份填入周末 first") << false;
+}
+
+// October of a year the built-in table knows: whichever fill comes first,
+// the weekend list ends with the days off in lieu and without the make-up
+// workdays.
+void TestWindowSequences::weekendFillKeepsTheDaysOff()
+{
+    QFETCH(bool, holidaysFirst);
+    MainWindow &w = openWindow();
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签月1")), QStringLiteral("10"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签日1")), QStringLiteral("01"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签月2")), QStringLiteral("10"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签日2")), QStringLiteral("31"));
+    const std::optional<PeriodMonths> months = periodMonthsNear(w.settings(), QDate::currentDate());
+    QVERIFY(months);
+    const OfficialHolidays &table = OfficialHolidays::builtIn();
+    if (!table.knowsYear(months->first.year()))
+        QSKIP("the built-in table does not know this October");
+
+    m_fixture->messages.clear();
+    const QStringList order = holidaysFirst ? QStringList{QStringLiteral("按年份填入节假日按钮"), QStringLiteral("按月份填入周末按钮")}
+                                            : QStringList{QStringLiteral("按月份填入周末按钮"), QStringLiteral("按年份填入节假日按钮")};
+    for (const QString &fill : order) {
+        m_fixture->messages.setNextAnswer(true); // 确定 on "是否替换"
+        QTest::mouseClick(button(fill), Qt::LeftButton);
+    }
+    const QString list = w.settings().text(QStringLiteral("周末编辑框"));
+    int restDays = 0;
+    for (QDate day = months->first; day.month() == 10; day = day.addDays(1)) {
+        const std::optional<OfficialDayKind> kind = table.kind(day);
+        const bool off = kind == OfficialDayKind::RestDay
+                         || (day.dayOfWeek() >= Qt::Saturday && kind != OfficialDayKind::MakeUpWorkday);
+        restDays += kind == OfficialDayKind::RestDay && day.dayOfWeek() < Qt::Saturday;
+        QVERIFY2(list.contains(day.toString(QStringLiteral("MM-dd,"))) == off,
+                 qPrintable(day.toString(Qt::ISODate) + QStringLiteral(" in ") + list));
+    }
+    QVERIFY(restDays > 0);
+    QCOMPARE(m_fixture->find<QPlainTextEdit>(QStringLiteral("周末编辑框"))->toPlainText(),
+             QString(list).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// A period without a public holiday: the fill says so rather than nothing.
+void TestWindowSequences::holidayFillSaysWhenThereIsNone()
+{
+    MainWindow &w = openWindow();
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签月1")), QStringLiteral("08"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签日1")), QStringLiteral("01"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签月2")), QStringLiteral("08"));
+    typeIntoField(m_fixture->find<QLineEdit>(QStringLiteral("签日2")), QStringLiteral("31"));
+    const std::optional<PeriodMonths> months = periodMonthsNear(w.settings(), QDate::currentDate());
+    QVERIFY(months);
+    if (!OfficialHolidays::builtIn().knowsYear(months->first.year()))
+        QSKIP("the built-in table does not know this August");
+    m_fixture->messages.clear();
+    QTest::mouseClick(button(QStringLiteral("按年份填入节假日按钮")), Qt::LeftButton);
+    QVERIFY(w.settings().text(QStringLiteral("节假日编辑框")).isEmpty());
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("统计时间段内没有法定节假日。")});
+}
+
+// 文件 > 退出 on the settings page is the close procedure's question, and
+// the end when it is answered 确定; 取消 leaves everything as it was.
+void TestWindowSequences::exitQuitsFromTheSettingsPage()
+{
+    MainWindow &w = openWindow();
+    QVERIFY(w.settingsPageShown());
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextAnswer(false);
+    chooseExit();
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("您确定要关闭吗？")});
+    QVERIFY(!w.closeAccepted());
+    QVERIFY(w.settingsPageShown());
+
+    m_fixture->messages.clear();
+    m_fixture->messages.setNextAnswer(true);
+    chooseExit();
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("您确定要关闭吗？")});
+    QVERIFY(w.closeAccepted());
+    QVERIFY(!w.isVisible());
+}
+
+// On the settings page the greyed import and export buttons say why when
+// the mouse rests on them, as the menu entry does, also while the window is
+// not the active one (a message box of another program, a desktop without a
+// window manager).
+void TestWindowSequences::greyedButtonsOnTheSettingsPageSayWhy()
+{
+    MainWindow &w = openWindow();
+    QVERIFY(w.settingsPageShown());
+    QWidget other;
+    other.resize(100, 100);
+    other.move(w.geometry().bottomRight() + QPoint(20, 20));
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTRY_VERIFY(!w.isActiveWindow());
+    for (const QString &name : {QStringLiteral("按钮_导入"), QStringLiteral("按钮_导出")}) {
+        QPushButton *b = button(name);
+        QVERIFY(!b->isEnabled());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        // The mouse comes to rest on the button.
+        QTest::mouseMove(&w, b->mapTo(&w, b->rect().center() - QPoint(5, 0)));
+        QTest::mouseMove(&w, b->mapTo(&w, b->rect().center()));
+        QTRY_VERIFY2(QToolTip::isVisible(), qPrintable(name));
+        QVERIFY2(!QToolTip::text().isEmpty(), qPrintable(name));
+        QCOMPARE(QToolTip::text(), b->toolTip());
+    }
+}
+
+// At the window's first size every button of the settings page can be
+// reached: inside the window, and not hidden under the page's edge.
+void TestWindowSequences::settingsPageFitsTheFirstSize()
+{
+    MainWindow &w = openWindow();
+    QVERIFY(w.settingsPageShown());
+    auto *tabs = m_fixture->find<QTabWidget>(QStringLiteral("设置页"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(20);
+        for (QPushButton *b : tabs->widget(i)->findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(tabs->widget(i)))
+                continue;
+            const QRect shown = b->visibleRegion().boundingRect();
+            QVERIFY2(shown == b->rect(), qPrintable(QStringLiteral("%1: %2 of %3 shown")
+                                                        .arg(b->text())
+                                                        .arg(shown.width() * shown.height())
+                                                        .arg(b->width() * b->height())));
+        }
+    }
+}
+
+namespace {
+
+Approval approval(const QString &name, const QString &department, const QString &kind, const QString &from)
+{
+    Approval a;
+    a.name = name;
+    a.department = department;
+    a.kind = kind;
+    a.from = from;
+    return a;
+}
+
+} // namespace
+
+// The month's approvals list holds entries of another sheet's persons: the
+// import says so once and leaves them in the list, where the other sheet's
+// import uses them.
+void TestWindowSequences::approvalsOfAnotherSheetAreCountedOnceAndKept()
+{
+    const QString other = m_files->filePath(QStringLiteral("other.xlsx"));
+    QVERIFY(writeCheckInSheet(other,
+                              {{QStringLiteral("赵六"), QStringLiteral("仓储部"), QStringLiteral("2027-01-04"),
+                                QStringLiteral("08:30:00")},
+                               {QStringLiteral("钱七"), QStringLiteral("仓储部"), QStringLiteral("2027-01-04"),
+                                QStringLiteral("08:40:00")}},
+                              checkInTitles()));
+    ApprovalList list;
+    list.entries = {approval(QStringLiteral("赵六"), QString(), QStringLiteral("事假"), QStringLiteral("2027-01-05")),
+                    approval(QStringLiteral("张三"), QString(), QStringLiteral("事假"), QStringLiteral("2027-01-05")),
+                    approval(QStringLiteral("钱七"), QString(), QStringLiteral("病假"), QStringLiteral("2027-01-06")),
+                    approval(QStringLiteral("赵六"), QString(), QStringLiteral("事假"), QStringLiteral("2027-01-07"))};
+    RecordingFeedback quiet;
+    const QString month = QStringLiteral("2027年01月");
+    QVERIFY(ApprovalStore::save(m_fixture->dataFolder(), month, list, quiet));
+    const QByteArray stored = FileIo::readAll(ApprovalStore::path(m_fixture->dataFolder(), month)).value_or(QByteArray());
+
+    MainWindow &w = openWindow({m_sheet});
+    m_fixture->messages.clear();
+    leaveSettingsPage();
+    QVERIFY(w.lastRun());
+    QStringList notes;
+    for (const RecordingFeedback::Entry &e : m_fixture->messages.entries()) {
+        if (e.title == QStringLiteral("审批记录提示"))
+            notes.append(e.text);
+    }
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.constFirst().section(QLatin1Char('\n'), 0, 0), QStringLiteral("3 条审批的人员不在本表中"));
+    QVERIFY2(!notes.constFirst().contains(QStringLiteral("签到表中没有此人")), qPrintable(notes.constFirst()));
+    QCOMPARE(FileIo::readAll(ApprovalStore::path(m_fixture->dataFolder(), month)).value_or(QByteArray()), stored);
+
+    // The other sheet of the month finds its entries and uses them.
+    m_fixture->messages.clear();
+    clickImport(other);
+    QCOMPARE(w.currentFile(), other);
+    const QList<ApprovalVerdict> verdicts = w.lastRun()->approvalOutcome().verdicts;
+    QCOMPARE(verdicts.size(), 4);
+    for (int i : {0, 2, 3})
+        QVERIFY(verdicts.at(i).status != ApprovalVerdict::Status::Refused);
+    QCOMPARE(firstLines(m_fixture->messages.texts()),
+             (QStringList{QStringLiteral("签到数据导入成功！"), QStringLiteral("1 条审批的人员不在本表中")}));
+}
+
+// The approvals table under "异常" is what the clerk numbers by: a refused
+// entry is named by its row there, and the count above it follows rows
+// added before they are saved.
+void TestWindowSequences::approvalRowsAreNumberedAsTheTableShowsThem()
+{
+    ApprovalList list;
+    list.entries = {approval(QStringLiteral("张三"), QString(), QStringLiteral("事假"), QStringLiteral("2027-01-05")),
+                    approval(QStringLiteral("王五"), QString(), QStringLiteral("病假"), QStringLiteral("2027-01-06")),
+                    approval(QStringLiteral("李四"), QString(), QStringLiteral("探亲假"), QStringLiteral("2027-01-06"))};
+    RecordingFeedback quiet;
+    QVERIFY(ApprovalStore::save(m_fixture->dataFolder(), QStringLiteral("2027年01月"), list, quiet));
+
+    MainWindow &w = openWindow({m_sheet});
+    m_fixture->messages.clear();
+    leaveSettingsPage();
+    QString note;
+    for (const RecordingFeedback::Entry &e : m_fixture->messages.entries()) {
+        if (e.title == QStringLiteral("审批记录提示"))
+            note = e.text;
+    }
+    QCOMPARE(note.section(QLatin1Char('\n'), 1, 1).section(QLatin1Char(' '), 0, 1),
+             QStringLiteral("第3行 李四"));
+
+    QTest::mouseClick(button(QStringLiteral("异常按钮")), Qt::LeftButton);
+    QVERIFY(w.exceptionsShown());
+    QTest::qWait(50); // the clerk reads the list before typing
+    ApprovalsTable *approvals = w.exceptionsView()->approvalsTable();
+    QCOMPARE(approvals->table()->item(2, ApprovalsTable::Name)->text(), QStringLiteral("李四"));
+    auto *title = approvals->findChild<QLabel *>();
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("本月审批记录（3 条）"));
+    QTest::mouseClick(button(QStringLiteral("审批添加")), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zhao"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(approvals->table()->rowCount(), 4);
+    QCOMPARE(title->text(), QStringLiteral("本月审批记录（4 条）"));
+    approvals->table()->selectRow(0);
+    QTest::mouseClick(button(QStringLiteral("审批删除")), Qt::LeftButton);
+    QCOMPARE(title->text(), QStringLiteral("本月审批记录（3 条）"));
+}
+
+// A Saturday on the weekend list with a check-in that fits no window counts
+// nothing but shows the day as worked; the exported statistics file, opened
+// again, shows the same calendar as the run.
+void TestWindowSequences::reopenedFileShowsTheRunsCalendar()
+{
+    QList<SheetRow> rows = twoDepartments();
+    rows.append({QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2027-01-09"), QStringLiteral("03:10:00")});
+    QVERIFY(writeCheckInSheet(m_sheet, rows, checkInTitles()));
+
+    MainWindow &w = openWindow({m_sheet});
+    leaveSettingsPage();
+    QVERIFY(w.lastRun());
+    const auto marksOf = [&w] {
+        QStringList marks;
+        const CalendarContent content = w.calendarCommands()->currentContent();
+        for (const PersonCalendar &person : content.persons) {
+            for (const QString &date : content.dates)
+                marks.append(person.name + date + AttendanceCalendar::marks(person.days.value(date)));
+        }
+        return marks;
+    };
+    const QStringList ofRun = marksOf();
+    QVERIFY(ofRun.contains(QStringLiteral("张  三2027-01-09签")));
+
+    const QString destination = m_files->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    m_fixture->dialogs.folders = {destination};
+    m_fixture->dialogs.departmentAnswers = {{QStringLiteral("生产部"), QStringLiteral("销售部")}};
+    QTest::mouseClick(button(QStringLiteral("按钮_导出")), Qt::LeftButton);
+    waitForWorker();
+    const QString statistics =
+        QDir(m_fixture->shell.opened.value(0)).filePath(QStringLiteral("2027年01月考勤统计汇总表.vrdq"));
+    QVERIFY(QFileInfo::exists(statistics));
+    clickImport(statistics);
+    QTRY_COMPARE(w.currentFile(), statistics);
+    QCOMPARE(marksOf(), ofRun);
 }
 
 QTEST_MAIN(TestWindowSequences)

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void runRejectsBadOptions_data();
     void runRejectsBadOptions();
     void templateRunsEndToEnd();
+    void templateMakesAMissingFolder();
     void sheetOutsideThePeriodIsRefused_data();
     void sheetOutsideThePeriodIsRefused();
     void calendarOfTheExampleSheet();
@@ -202,6 +203,29 @@ void TestCli::templateRunsEndToEnd()
     QCOMPARE(byHand.exitCode, 0);
     QCOMPARE(run.out, byHand.out);
     QCOMPARE(run.err, byHand.err);
+}
+
+// A folder that is not there yet is made, two levels deep as well; a path
+// taken by a file is named in the error.
+void TestCli::templateMakesAMissingFolder()
+{
+    for (const bool approvals : {false, true}) {
+        const QString folder = m_dir.filePath(approvals ? QStringLiteral("new/approvals") : QStringLiteral("new/sheet"));
+        QStringList arguments{QStringLiteral("template"), folder};
+        if (approvals)
+            arguments.append(QStringLiteral("--approvals"));
+        const CliResult written = runCli(arguments);
+        QCOMPARE(written.exitCode, 0);
+        QVERIFY2(QFileInfo::exists(written.out.trimmed()), qPrintable(written.out + written.err));
+        QCOMPARE(QFileInfo(written.out.trimmed()).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    }
+    const QString file = m_dir.filePath(QStringLiteral("a-file"));
+    QFile taken(file);
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const CliResult refused = runCli({QStringLiteral("template"), file + QStringLiteral("/inside")});
+    QVERIFY(refused.exitCode != 0);
+    QVERIFY2(refused.err.contains(QStringLiteral("a-file")), qPrintable(refused.err));
 }
 
 void TestCli::sheetOutsideThePeriodIsRefused_data()

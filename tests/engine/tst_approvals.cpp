@@ -246,13 +246,15 @@ void TestApprovals::badEntriesReportedWithLineAndReason()
     const QStringList lines = feedback.entries().at(1).text.split(QLatin1Char('\n'));
     const QStringList expected = {
         QStringLiteral("以下审批记录未采用，其余的已计入："),
-        QStringLiteral("第2行 无此人 事假 2026-11-05：签到表中没有此人"),
         QStringLiteral("第3行 张三 事假 2026-11-05：此姓名在2个部门中都有，请填写部门"),
         QStringLiteral("第4行 赵六 事假 2026-11-06 下午：结束时间早于开始时间"),
         QStringLiteral("第5行 赵六 事假 2026-12-15：不在统计时间段内"),
         QStringLiteral("第7行 赵六 年假 2026-11-05 下午：与第6行的审批时间重叠"),
         QStringLiteral("第8行 赵六 探亲假 2026-11-04：无法识别的类型“探亲假”"),
         QStringLiteral("第9行 赵六 事假 十一月五日：无法识别的时间“十一月五日”"),
+        // A person of another sheet of the month: counted, not listed.
+        QStringLiteral("1 条审批的人员不在本表中"),
+        QStringLiteral("这些审批记录已保留，导入其所属的签到表时计入。"),
     };
     QCOMPARE(lines, expected);
     // The good entry is used: 赵六's 11-05 is sick leave, not absence.

@@ -139,8 +139,9 @@ void TestOfficialHolidays::weekendFillLeavesMakeUpWorkdaysOut()
     setPeriod(s, QStringLiteral("02-01"), QStringLiteral("02-28"));
     RecordingFeedback feedback;
     QVERIFY(fillWeekendsOfPeriodMonths(s, feedback, QDate(2026, 2, 10), &OfficialHolidays::builtIn()));
+    // The days off in lieu (02-20, 02-23) are in, as "按年份填入节假日" puts them.
     QCOMPARE(s.text(QStringLiteral("周末编辑框")),
-             QStringLiteral("02-01,02-07,\r\n02-08,02-15,\r\n02-21,02-22,\r\n"));
+             QStringLiteral("02-01,02-07,\r\n02-08,02-15,\r\n02-20,02-21,\r\n02-22,02-23,\r\n"));
 }
 
 void TestOfficialHolidays::unknownYearIsNamedAndChangesNothing()

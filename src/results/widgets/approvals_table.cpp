@@ -123,8 +123,6 @@ void ApprovalsTable::setList(const ApprovalList &list, const QList<ApprovalVerdi
     }
     m_filling = false;
     m_edited = false;
-    m_title->setText(list.isEmpty() ? QStringLiteral("本月审批记录（无）")
-                                    : QStringLiteral("本月审批记录（%1 条）").arg(list.entries.size()));
     updateButtons();
 }
 
@@ -206,6 +204,9 @@ void ApprovalsTable::markEdited()
 
 void ApprovalsTable::updateButtons()
 {
+    // The rows as they stand now, saved or not.
+    const int rows = m_table->rowCount();
+    m_title->setText(rows == 0 ? QStringLiteral("本月审批记录（无）") : QStringLiteral("本月审批记录（%1 条）").arg(rows));
     m_add->setEnabled(m_enabled);
     m_delete->setEnabled(m_enabled && !m_table->selectionModel()->selectedRows().isEmpty());
     m_apply->setEnabled(m_enabled && m_edited);

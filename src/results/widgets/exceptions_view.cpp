@@ -1,6 +1,7 @@
 #include "exceptions_view.h"
 
 #include "approvals_table.h"
+#include "attendance_calendar.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>

@@ -7,7 +7,7 @@
 // editable table (approvals_table.h).
 #pragma once
 
-#include "month_exceptions.h"
+#include "month_exception.h"
 
 #include <QAbstractTableModel>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #include "search_window.h"
 
-#include "named_persons.h"
+#include "person_name.h"
 #include "summary_table.h"
 #include "user_feedback.h"
 
