@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStringList>
 #include <QTranslator>
 
 bool useChineseInterface(QCoreApplication &app)
@@ -10,8 +11,14 @@ bool useChineseInterface(QCoreApplication &app)
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(chinese);
     auto *translator = new QTranslator(&app);
-    if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    // Qt's own folder, else the program's (where the Windows build brings
+    // the file along).
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    bool loaded = false;
+    for (const QString &folder : folders)
+        loaded = loaded || translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    if (!loaded) {
         delete translator;
         return false;
     }

@@ -1,14 +1,11 @@
 #include "xls_source.h"
 
+#include "compound_file.h"
+
 #include <QHash>
 
 #include <algorithm>
 #include <cstring>
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input.h>
-#include <new>
 
 namespace {
 
@@ -355,57 +352,14 @@ bool XlsSource::open(QByteArray fileData)
 
 bool XlsSource::readWorkbookStream(const QByteArray &fileData)
 {
-    // A damaged file is reported by the failed open; libgsf's own complaints
-    // about it would only clutter the console.
-    const guint logHandler = g_log_set_handler(
-        "libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-        [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
-    const bool ok = readCompoundFile(fileData);
-    g_log_remove_handler("libgsf:msole", logHandler);
-    return ok;
-}
-
-bool XlsSource::readCompoundFile(const QByteArray &fileData)
-{
-    GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(fileData.constData()),
-                                           gsf_off_t(fileData.size()), FALSE);
-    if (!input)
+    // Names in a compound file compare without case; BIFF5 writers called the
+    // stream "Book" (its content is then rejected by version).
+    CompoundFile::Stream stream;
+    if (!CompoundFile::readStream(fileData, {"Workbook", "Book"}, stream))
         return false;
-    GError *error = nullptr;
-    GsfInfile *compound = gsf_infile_msole_new(input, &error);
-    if (error)
-        g_error_free(error);
-    bool ok = false;
-    if (compound) {
-        // Names in a compound file compare without case; BIFF5 writers
-        // called the stream "Book" (its content is then rejected by version).
-        GsfInput *stream = nullptr;
-        for (const char *wanted : {"Workbook", "Book"}) {
-            for (int i = 0; !stream && i < gsf_infile_num_children(compound); ++i) {
-                const char *name = gsf_infile_name_by_index(compound, i);
-                if (name && g_ascii_strcasecmp(name, wanted) == 0)
-                    stream = gsf_infile_child_by_index(compound, i);
-            }
-        }
-        if (stream) {
-            const gsf_off_t size = gsf_input_size(stream);
-            if (size > 0) {
-                // Not cleared first: it is overwritten whole right away.
-                m_stream.reset(new (std::nothrow) uchar[size_t(size)]);
-                m_streamSize = m_stream ? size_t(size) : 0;
-                ok = m_stream != nullptr;
-                for (gsf_off_t done = 0; ok && done < size;) {
-                    const size_t step = size_t(std::min<gsf_off_t>(size - done, 64 * 1024));
-                    ok = gsf_input_read(stream, step, m_stream.get() + done) != nullptr;
-                    done += gsf_off_t(step);
-                }
-            }
-            g_object_unref(stream);
-        }
-        g_object_unref(compound);
-    }
-    g_object_unref(input);
-    return ok;
+    m_stream = std::move(stream.bytes);
+    m_streamSize = stream.size;
+    return true;
 }
 
 bool XlsSource::readGlobals(size_t &activeSheetOffset)

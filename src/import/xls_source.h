@@ -1,5 +1,5 @@
 // Reads the active worksheet of a legacy BIFF8 workbook (.xls, .xlt and the
-// WPS .et/.ett saved in that format): the compound file through libgsf, then
+// WPS .et/.ett saved in that format): the compound file's Workbook stream, then
 // the record stream directly, one row of cell records at a time.
 #pragma once
 
@@ -23,7 +23,6 @@ public:
 
 private:
     bool readWorkbookStream(const QByteArray &fileData);
-    bool readCompoundFile(const QByteArray &fileData);
     bool readGlobals(size_t &activeSheetOffset);
     void readSharedStrings(size_t offset);
     bool scanSheet(size_t offset);

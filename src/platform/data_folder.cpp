@@ -17,7 +17,7 @@ QString resolve(const QString &explicitFolder)
         if (QFileInfo(own).isWritable() && !isSharedProgramFolder(own))
             folder = own;
         else
-            folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+            folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
     QDir().mkpath(folder);
     return QDir(folder).absolutePath();
@@ -26,7 +26,15 @@ QString resolve(const QString &explicitFolder)
 bool isSharedProgramFolder(const QString &folder)
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(folder)
+    // The program folders of an installation (an administrator can write
+    // there, a clerk cannot; neither keeps data there).
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    for (const char *variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const QString shared = QDir::cleanPath(QDir::fromNativeSeparators(qEnvironmentVariable(variable)));
+        if (!shared.isEmpty() && (path.compare(shared, Qt::CaseInsensitive) == 0 ||
+                                  path.startsWith(shared + QLatin1Char('/'), Qt::CaseInsensitive)))
+            return true;
+    }
     return false;
 #else
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());

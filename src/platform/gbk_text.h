@@ -4,12 +4,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace Gbk {
 
-QByteArray encode(const QString &text);
-QString decode(const QByteArray &bytes);
+// Our own GB18030 converter, the same on every system (Qt's named encodings
+// need ICU, which not every Qt has). Each call converts a whole text. Where
+// the text cannot be converted it does as ICU does: an unpaired surrogate
+// becomes 0x1A; a malformed sequence becomes U+FFFD (a lead byte alone, or a
+// lead byte with the byte 0xFF, or a well-formed four-byte code that maps to
+// nothing), the bytes after it read anew; a sequence cut off at the end of
+// the text is dropped, as is a high surrogate at its end.
+QByteArray encode(QStringView text);
+QString decode(QByteArrayView bytes);
 
 // Length in GBK bytes.
 int byteLength(const QString &text);

@@ -45,6 +45,12 @@ struct ShellRegistration
         QStringLiteral("application/vnd.ms-excel.sheet.macroEnabled.12"),
         QStringLiteral("application/vnd.ms-excel.template.macroEnabled.12"),
     };
+    // The same types by extension, where the shell registers by extension:
+    // they get the program in their "open with" list.
+    QStringList sheetExtensions = {
+        QStringLiteral(".xls"), QStringLiteral(".xlsx"), QStringLiteral(".xlsm"), QStringLiteral(".xlt"),
+        QStringLiteral(".xltx"), QStringLiteral(".xltm"), QStringLiteral(".et"), QStringLiteral(".ett"),
+    };
 };
 
 struct DesktopShortcut

@@ -1,13 +1,12 @@
 #include "statistics_file.h"
 
 #include "file_io.h"
+#include "gbk_text.h"
 #include "user_feedback.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 // Grid part. Line-oriented ASCII with length-prefixed cell texts, so any
 // text (line breaks included) survives and a reader can tell a damaged or
@@ -110,23 +109,12 @@ std::optional<QList<qint64>> numbers(const QByteArray &text, int count)
 }
 
 // "key n1 n2 ...".
-std::optional<QList<qint64>> keyedNumbers(const std::optional<QByteArray> &line, const QByteArray &key, int count)
+std::optional<QList<qint64>> keyedNumbers(const std::optional<QByteArray> &line, const QByteArray &key,
+                                          int count)
 {
     if (!line || !line->startsWith(key + ' '))
         return std::nullopt;
     return numbers(line->mid(key.size() + 1), count);
-}
-
-// The encoding of Gbk::encode() and Gbk::decode(), as one converter for the
-// many cells of a file; each cell is converted whole, on its own.
-QStringEncoder gbkEncoder()
-{
-    return QStringEncoder("GB18030", QStringConverter::Flag::Stateless);
-}
-
-QStringDecoder gbkDecoder()
-{
-    return QStringDecoder("GB18030", QStringConverter::Flag::Stateless);
 }
 
 std::optional<qint64> decimal(const QByteArray &text)
@@ -185,7 +173,6 @@ QByteArray gridPart(const SummaryTable &table)
 {
     const int version = gridVersion(table);
     const int rows = version == 1 ? kVersion1Rows : table.rowCount();
-    QStringEncoder encoder = gbkEncoder();
     QByteArray cells;
     int count = 0;
     for (int r = 1; r <= rows; ++r) {
@@ -193,9 +180,9 @@ QByteArray gridPart(const SummaryTable &table)
             const QString text = table.text(r, c);
             if (text.isEmpty())
                 continue;
-            const QByteArray bytes = encoder.encode(text);
-            cells += QByteArray::number(r) + ' ' + QByteArray::number(c) + ' ' + QByteArray::number(bytes.size())
-                     + '\n' + bytes + '\n';
+            const QByteArray bytes = Gbk::encode(text);
+            cells += QByteArray::number(r) + ' ' + QByteArray::number(c) + ' ' +
+                     QByteArray::number(bytes.size()) + '\n' + bytes + '\n';
             ++count;
         }
     }
@@ -237,7 +224,6 @@ std::optional<SummaryTable> readGrid(const QByteArray &bytes, qsizetype &end, qi
     if (!count || count->at(0) > rows * SummaryTable::ColumnCount)
         return std::nullopt;
 
-    QStringDecoder decoder = gbkDecoder();
     SummaryTable table;
     // Only what the file says: the reset title and headers are not kept.
     for (int r = 1; r <= 2; ++r) {
@@ -253,7 +239,7 @@ std::optional<SummaryTable> readGrid(const QByteArray &bytes, qsizetype &end, qi
         const auto text = in.take(head->at(2));
         if (!text || in.take(1) != QByteArray("\n"))
             return std::nullopt;
-        table.setText(int(head->at(0)), int(head->at(1)), decoder.decode(*text));
+        table.setText(int(head->at(0)), int(head->at(1)), Gbk::decode(*text));
     }
     if (in.line() != QByteArray("end"))
         return std::nullopt;
@@ -332,7 +318,6 @@ QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details, cons
 {
     // Encoded cell by cell: the block of a large table is never held as one
     // text besides its bytes.
-    QStringEncoder encoder = gbkEncoder();
     QByteArray out = QByteArray::number(lastPersonRow) + kBlockHead;
     const int persons = blockPersons(lastPersonRow);
     for (int c = 1; c <= StatisticsDetails::Columns; ++c) {
@@ -344,9 +329,9 @@ QByteArray detailBlock(int lastPersonRow, const StatisticsDetails &details, cons
                 out += kTextSeparator;
                 continue;
             }
-            out += encoder.encode(cell.summary);
+            out += Gbk::encode(cell.summary);
             out += kTextSeparator;
-            out += encoder.encode(cell.details);
+            out += Gbk::encode(cell.details);
         }
     }
     if (!approvals.isEmpty())
@@ -445,7 +430,6 @@ std::optional<StatisticsFileContents> parse(const QByteArray &bytes)
     // A block with fewer cells leaves the rest empty; extra items are ignored.
     const int persons = blockPersons(contents.lastPersonRow);
     const qint64 cellCount = qint64(StatisticsDetails::Columns) * persons;
-    QStringDecoder decoder = gbkDecoder();
     qsizetype at = head + kBlockHead.size();
     for (qint64 k = 0; k < cellCount && at <= block.size(); ++k) {
         qsizetype next = block.indexOf(kCellSeparator, at);
@@ -457,9 +441,9 @@ std::optional<StatisticsFileContents> parse(const QByteArray &bytes)
             continue;
         const qsizetype split = item.indexOf(kTextSeparator);
         const DetailCell cell = split < 0
-                                    ? DetailCell{decoder.decode(item), QString()}
-                                    : DetailCell{decoder.decode(item.first(split)),
-                                                 decoder.decode(item.sliced(split + kTextSeparator.size()))};
+                                    ? DetailCell{Gbk::decode(item), QString()}
+                                    : DetailCell{Gbk::decode(item.first(split)),
+                                                 Gbk::decode(item.sliced(split + kTextSeparator.size()))};
         contents.details.setCell(int(k % persons) + 1, int(k / persons) + 1, cell);
     }
     // The approvals follow the cells; a block of a release without them ends there.
@@ -491,10 +475,12 @@ std::optional<StatisticsFileContents> read(const QString &path, UserFeedback &fe
         QFileInfo(path).size() <= kMaxFileSize ? FileIo::readAll(path) : std::nullopt;
     std::optional<StatisticsFileContents> contents = bytes ? parse(*bytes) : std::nullopt;
     if (!contents) {
-        feedback.showMessage(QStringLiteral("错误"), QStringLiteral("考勤统计数据导入失败！"), MessageIcon::Error);
+        feedback.showMessage(QStringLiteral("错误"), QStringLiteral("考勤统计数据导入失败！"),
+                             MessageIcon::Error);
         return std::nullopt;
     }
-    feedback.showMessage(QStringLiteral("成功"), QStringLiteral("导入考勤统计数据成功！"), MessageIcon::Information);
+    feedback.showMessage(QStringLiteral("成功"), QStringLiteral("导入考勤统计数据成功！"),
+                         MessageIcon::Information);
     return contents;
 }
 
@@ -512,7 +498,8 @@ bool write(const QString &path, const SummaryTable &table, const StatisticsDetai
     return true;
 }
 
-bool writeBack(const QString &path, const SummaryTable &table, const QByteArray &detailBlock, UserFeedback &feedback)
+bool writeBack(const QString &path, const SummaryTable &table, const QByteArray &detailBlock,
+               UserFeedback &feedback)
 {
     const QString safetyCopy = path + QStringLiteral(".tmp");
     const bool existed = QFileInfo::exists(path);

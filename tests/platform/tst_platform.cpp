@@ -74,21 +74,28 @@ void TestPlatform::sharedProgramFoldersHoldNoData_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("shared");
+#ifdef Q_OS_WIN
+    const QString programFiles = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles"));
+    QTest::newRow("installed by the setup program") << programFiles + QStringLiteral("/Pelvanti") << true;
+    QTest::newRow("spelled another way")
+        << QDir::toNativeSeparators(programFiles.toUpper()) + QStringLiteral("\\pelvanti\\") << true;
+    QTest::newRow("a portable copy") << QStringLiteral("D:/考勤/Pelvanti") << false;
+    QTest::newRow("a name that only starts alike")
+        << programFiles + QStringLiteral(" Extra/Pelvanti") << false;
+#else
     QTest::newRow("installed by the package") << QStringLiteral("/usr/bin") << true;
     QTest::newRow("installed by hand") << QStringLiteral("/usr/local/bin") << true;
     QTest::newRow("spelled with a trailing slash") << QStringLiteral("/usr/bin/") << true;
     QTest::newRow("a build folder") << QStringLiteral("/home/clerk/pelvanti/build/src/app") << false;
     QTest::newRow("a portable copy") << QStringLiteral("/opt/pelvanti") << false;
     QTest::newRow("below a shared folder") << QStringLiteral("/usr/bin/pelvanti") << false;
+#endif
 }
 
 void TestPlatform::sharedProgramFoldersHoldNoData()
 {
     QFETCH(QString, folder);
     QFETCH(bool, shared);
-#ifdef Q_OS_WIN
-    QSKIP("no shared program folders on Windows");
-#endif
     QCOMPARE(DataFolder::isSharedProgramFolder(folder), shared);
 }
 
