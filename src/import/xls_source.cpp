@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#ifndef Q_OS_WIN
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input.h>
-#include <new>
+#endif
 
 namespace {
 
@@ -353,6 +355,13 @@ bool XlsSource::open(QByteArray fileData)
     return scanSheet(sheetOffset);
 }
 
+#ifdef Q_OS_WIN
+// The Windows build has no libgsf; its compound-file reader is still to come.
+bool XlsSource::readWorkbookStream(const QByteArray &)
+{
+    return false;
+}
+#else
 bool XlsSource::readWorkbookStream(const QByteArray &fileData)
 {
     // A damaged file is reported by the failed open; libgsf's own complaints
@@ -407,6 +416,8 @@ bool XlsSource::readCompoundFile(const QByteArray &fileData)
     g_object_unref(input);
     return ok;
 }
+
+#endif
 
 bool XlsSource::readGlobals(size_t &activeSheetOffset)
 {
