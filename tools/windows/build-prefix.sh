@@ -213,8 +213,8 @@ libolecf() {
     rm -rf build-libolecf && cp -a "$src" build-libolecf
     (cd build-libolecf &&
         CC=$host-gcc-posix CFLAGS="-O2 -I$fix" ./configure --host=$host --prefix="$prefix" \
-            --enable-shared --disable-static --disable-python --without-libfuse --without-libintl-prefix \
-            --with-libintl-prefix=no --disable-nls >../build-libolecf.log 2>&1 &&
+            --enable-winapi --enable-shared --disable-static --disable-python --without-libfuse \
+            --without-libintl-prefix --without-libiconv-prefix --disable-nls >../build-libolecf.log 2>&1 &&
         nice make -j"$jobs" >>../build-libolecf.log 2>&1 &&
         make install-strip >>../build-libolecf.log 2>&1) || { tail -n 40 build-libolecf.log >&2; return 1; }
     # Only the library is needed; its command-line tools are not shipped.
