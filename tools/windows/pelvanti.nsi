@@ -6,7 +6,9 @@
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=.. -DSTAGE=.. -DOUTFILE=.. -DICON=.. pelvanti.nsi
 ; Silent: setup.exe /S [/D=folder], uninstall.exe /S.
 
-Unicode true
+; A 64-bit installer: the program runs on 64-bit Windows only, and so the
+; installer runs where the program can (and under a 64-bit-only Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestSupportedOS Win10

@@ -42,6 +42,8 @@ reg_has() { run reg query "$1" ${2:+/v "$2"}; }
 reg_lacks() { ! run reg query "$1"; }
 
 run wineboot --init >/dev/null 2>&1
+# Wine says Windows 7 unless told otherwise; the installer wants 10 or 11.
+run winecfg -v win10 >/dev/null 2>&1
 wineserver --wait
 drive=$WINEPREFIX/drive_c
 program_dir="$drive/Program Files/Pelvanti"
