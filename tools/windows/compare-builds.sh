@@ -4,7 +4,9 @@
 # of its own, must give the same bytes: the run's JSON, every file of the data
 # folder (record files, statistics file, scheme) and the export folder's files,
 # the workbooks compared part by part (their creation stamp, docProps/core.xml's
-# dates, aside).
+# dates, aside). Two differences are no fault and are evened out first: the
+# Windows console's line ends (CRLF) in the printed JSON, and the scheme file's
+# name, drawn at random by every new data folder (the scheme list names it).
 #   tools/windows/compare-builds.sh LINUX_PELVANTI_CLI WINDOWS_BUILD_DIR
 # Prints "N passed, N failed" last; exits non-zero on any difference.
 set -uo pipefail
@@ -52,7 +54,22 @@ for side in linux windows; do
     fi
 done
 
+sed -i 's/\r$//' "$work/windows/run.json"
 same "run JSON" "$work/linux/run.json" "$work/windows/run.json"
+
+# The scheme file under one name on both sides, in the scheme list too.
+for side in linux windows; do
+    for tree in data export-data; do
+        dir=$work/$side/$tree
+        n=0
+        for f in $(cd "$dir" && find . -maxdepth 1 -regextype posix-extended -regex '\./[0-9a-f]{32}\.dll' | sort); do
+            id=$(basename "$f" .dll)
+            n=$((n + 1))
+            mv "$dir/$id.dll" "$dir/scheme$n.dll"
+            LC_ALL=C sed -i "s/$id\.dll/scheme$n.dll/g" "$dir/fasz.dll"
+        done
+    done
+done
 
 # Every file of the data folders and the export folder, by relative name.
 for tree in data export-data export; do
