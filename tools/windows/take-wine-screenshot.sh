@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The README's picture of the Windows build: pelvanti.exe under Wine with Qt's
 # real Windows platform plugin (not offscreen), on an Xvfb display with
-# openbox, taken with ImageMagick's import.
+# openbox, the window alone taken with ImageMagick's import.
 #   tools/windows/take-wine-screenshot.sh [BUILD_DIR] [OUT_FILE]
 #                                         (defaults: build-win, docs/windows_wine.png)
 set -euo pipefail
 
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build-win}")
-out=${2:-docs/windows_wine.png}
+out=$(realpath -m "${2:-docs/windows_wine.png}")
 app=$build/src/app/pelvanti.exe
 [[ -f $app ]] || {
     echo "build first: $app is missing" >&2
@@ -64,5 +64,5 @@ done
 # The settings are loaded a few seconds after start.
 sleep 15
 mkdir -p "$(dirname "$out")"
-import -window root "$out"
+import -window "$window" "$out"
 echo "wrote $out"
