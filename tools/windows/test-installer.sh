@@ -77,7 +77,7 @@ if [[ -n $sheet ]]; then
     run "$cli" run "$sheet" --data-dir "Z:${out//\//\\}\\data" --period sheet >"$work/run.out" 2>&1
     status=$?
     check "installed pelvanti-cli runs the example month" test $status -eq 0
-    check "the run writes its statistics file" test -n "$(find "$out/data" -name '*.vrdq' -print -quit)"
+    check "the run writes its record files" test -n "$(find "$out/data" -name '*出勤统计.dll' -print -quit)"
     tail -n 5 "$work/run.out"
 fi
 
