@@ -6,9 +6,8 @@
 #include <QHash>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
-
 #include <string>
+#include <windows.h>
 #endif
 
 namespace NarrowPath {
@@ -39,8 +38,8 @@ QByteArray toCodePage(const std::wstring &native)
     if (size <= 0 || lossy)
         return {};
     QByteArray bytes(size, Qt::Uninitialized);
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, native.c_str(), int(native.size()), bytes.data(), size,
-                        nullptr, &lossy);
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, native.c_str(), int(native.size()), bytes.data(),
+                        size, nullptr, &lossy);
     return lossy ? QByteArray() : bytes;
 }
 
