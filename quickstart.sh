@@ -2,15 +2,18 @@
 # Set-up, build and run in one step on a Debian 12 machine.
 #   ./quickstart.sh example   build, then run the statistics on the bundled example sheet
 #   ./quickstart.sh test      build, then run every test
+#   ./quickstart.sh windows   the Windows build: prefix, cross build, tests under
+#                             Wine, installer (tools/windows/build.sh), with the
+#                             Linux pelvanti-cli for the identity check
 # Missing Debian packages are installed when run as root.
 set -euo pipefail
 
 cd "$(dirname "$0")"
 mode=${1:-}
 case "$mode" in
-example | test) ;;
+example | test | windows) ;;
 *)
-    echo "usage: $0 example|test" >&2
+    echo "usage: $0 example|test|windows" >&2
     exit 2
     ;;
 esac
@@ -45,6 +48,11 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+if [[ $mode == windows ]]; then
+    # The Linux command-line tool is what the Windows one is compared with.
+    cmake --build "$build" --parallel "$(nproc)" --target pelvanti-cli
+    PELVANTI_BUILD_DIR=$build exec tools/windows/build.sh
+fi
 cmake --build "$build" --parallel "$(nproc)"
 
 if [[ $mode == test ]]; then

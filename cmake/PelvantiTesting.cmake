@@ -2,12 +2,18 @@
 #
 # Builds one QtTest executable and registers it with ctest. Every test runs
 # with its own empty data folder so no test sees another's schemes or output.
+# A Windows build's tests run under Wine (the cross-compiling emulator), where
+# the host's root is drive Z:.
 function(pelvanti_add_test name)
     cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test pelvanti_test_common ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set(env "PELVANTI_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    set(data_dir ${PROJECT_SOURCE_DIR}/tests/data)
+    if(WIN32 AND CMAKE_CROSSCOMPILING)
+        set(data_dir Z:${data_dir})
+    endif()
+    set(env "PELVANTI_TEST_DATA=${data_dir}")
     if(ARG_WIDGETS)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()

@@ -1,6 +1,7 @@
 #include "approvals_template.h"
 
 #include "approvals.h"
+#include "narrow_path.h"
 #include "user_feedback.h"
 
 #include <QDir>
@@ -11,8 +12,9 @@
 QString writeApprovalsTemplate(const QString &folder, UserFeedback &feedback)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("审批记录模板.xlsx"));
-    const auto fail = [&feedback, &path]() {
-        QFile::remove(path + QStringLiteral(".part"));
+    const QString partPath = NarrowPath::sideFile(path);
+    const auto fail = [&feedback, &path, &partPath]() {
+        QFile::remove(partPath);
         feedback.showMessage(QStringLiteral("错误"),
                              QStringLiteral("审批记录模板写出失败：%1").arg(QDir::toNativeSeparators(path)),
                              MessageIcon::Error);
@@ -20,12 +22,8 @@ QString writeApprovalsTemplate(const QString &folder, UserFeedback &feedback)
     };
     if (!QDir().mkpath(folder))
         return fail();
-#ifdef Q_OS_WIN
-    const QByteArray part = (path + QStringLiteral(".part")).toUtf8();
-#else
-    const QByteArray part = QFile::encodeName(path + QStringLiteral(".part"));
-#endif
-    lxw_workbook *workbook = workbook_new(part.constData());
+    const QByteArray part = NarrowPath::encode(partPath);
+    lxw_workbook *workbook = part.isEmpty() ? nullptr : workbook_new(part.constData());
     if (!workbook)
         return fail();
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "审批记录");
@@ -57,7 +55,7 @@ QString writeApprovalsTemplate(const QString &folder, UserFeedback &feedback)
     if (workbook_close(workbook) != LXW_NO_ERROR)
         return fail();
     QFile::remove(path);
-    if (!QFile::rename(path + QStringLiteral(".part"), path))
+    if (!QFile::rename(partPath, path))
         return fail();
     return path;
 }

@@ -3,6 +3,7 @@
 #include "attendance_settings.h"
 #include "department_records.h"
 #include "file_io.h"
+#include "narrow_path.h"
 #include "pay_workbook.h"
 #include "record_files.h"
 #include "remark_texts.h"
@@ -220,14 +221,10 @@ CalendarPeriod periodOf(const AttendanceSettings &settings, const RecordFiles &r
 bool write(const QString &path, const Content &content, const QStringList &departments,
            UserFeedback &feedback)
 {
-    const QString partPath = path + QStringLiteral(".part");
-#ifdef Q_OS_WIN
-    const QByteArray name = partPath.toUtf8(); // libxlsxwriter opens UTF-8 names there
-#else
-    const QByteArray name = QFile::encodeName(partPath);
-#endif
+    const QString partPath = NarrowPath::sideFile(path);
+    const QByteArray name = NarrowPath::encode(partPath);
     lxw_workbook_options options = {};
-    lxw_workbook *workbook = workbook_new_opt(name.constData(), &options);
+    lxw_workbook *workbook = name.isEmpty() ? nullptr : workbook_new_opt(name.constData(), &options);
     if (!workbook) {
         feedback.showMessage(QStringLiteral("错误"), kFailure, MessageIcon::Error);
         return false;

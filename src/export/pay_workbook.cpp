@@ -2,6 +2,7 @@
 
 #include "attendance_settings.h"
 #include "file_io.h"
+#include "narrow_path.h"
 #include "settings_fields.h"
 #include "sheet_formulas.h"
 #include "user_feedback.h"
@@ -256,15 +257,11 @@ bool PayWorkbookWriter::open(const QString &path, UserFeedback &feedback)
 {
     discard();
     m_path = path;
-    m_partPath = path + QStringLiteral(".part");
+    m_partPath = NarrowPath::sideFile(path);
     m_sheetNames.clear();
     lxw_workbook_options options = {};
-#ifdef Q_OS_WIN
-    const QByteArray name = m_partPath.toUtf8(); // libxlsxwriter opens UTF-8 names there
-#else
-    const QByteArray name = QFile::encodeName(m_partPath);
-#endif
-    m_workbook = workbook_new_opt(name.constData(), &options);
+    const QByteArray name = NarrowPath::encode(m_partPath);
+    m_workbook = name.isEmpty() ? nullptr : workbook_new_opt(name.constData(), &options);
     if (!m_workbook) {
         feedback.showMessage(QStringLiteral("错误"), QStringLiteral("程序准备工作化失败：请重试！"), MessageIcon::Error);
         return false;

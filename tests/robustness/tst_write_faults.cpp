@@ -25,8 +25,10 @@
 
 #include <csignal>
 #include <functional>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -35,7 +37,17 @@ const QString kNovemberWeekends =
     QStringLiteral("11-01,11-07,\r\n11-08,11-14,\r\n11-15,11-21,\r\n11-22,11-28,\r\n11-29,");
 const QString kDone = QStringLiteral("签到数据导入成功！");
 
-// While it lives, no file of this process may grow past `bytes`.
+// While it lives, no file of this process may grow past `bytes`. Windows has
+// no such limit for a process: there it is never active and the faults that
+// need it are skipped.
+#ifdef Q_OS_WIN
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64) {}
+    bool active() const { return false; }
+};
+#else
 class FileSizeLimit
 {
 public:
@@ -57,6 +69,7 @@ private:
     rlimit m_old{};
     bool m_active = false;
 };
+#endif
 
 // Every file below `folder` (relative path → content).
 QHash<QString, QByteArray> filesBelow(const QString &folder)
@@ -229,7 +242,7 @@ public:
     {
         if (m_limitBytes < 0)
             return action();
-        const FileSizeLimit limit{rlim_t(m_limitBytes)};
+        const FileSizeLimit limit(m_limitBytes);
         return action();
     }
 
@@ -328,8 +341,10 @@ void TestWriteFaults::writeFault()
     QFETCH(QStringList, messages);
     QFETCH(QStringList, messagesWithoutFault);
 
+#ifndef Q_OS_WIN
     if (fault == QLatin1String("read-only") && geteuid() == 0)
         QSKIP("read-only folders do not stop root");
+#endif
     {
         FileSizeLimit probe(1 << 30);
         if (!probe.active())
