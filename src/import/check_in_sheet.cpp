@@ -198,7 +198,8 @@ bool CheckInSheet::checkHeader()
     // missing title there is reported as always.
     const bool ownLayout =
         allTitles || std::any_of(m_columns.cbegin() + kTextColumnCount, m_columns.cend(), [](int c) { return c >= 0; });
-    if (m_punchOptions->layout)
+    // A mapping given for other systems' files leaves our own sheets alone.
+    if (m_punchOptions->layout && !allTitles)
         return readThroughLayout(*m_punchOptions->layout, seen);
     if (!ownLayout) {
         // Titles anywhere in the first rows: a punch log of another system.

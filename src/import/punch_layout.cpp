@@ -1,7 +1,7 @@
 #include "punch_layout.h"
 
 #include "file_io.h"
-#include "gbk_text.h"
+#include "text_table_source.h"
 
 #include <QDir>
 #include <QHash>
@@ -118,9 +118,13 @@ std::optional<PunchLayout> fromJson(const QJsonObject &o)
     return layout;
 }
 
+// Our own file is GB18030; a mapping file written by hand may well be UTF-8.
 QJsonObject readStore(const QString &path)
 {
-    return QJsonDocument::fromJson(FileIo::readText(path).toUtf8()).object();
+    const std::optional<QByteArray> bytes = FileIo::readAll(path);
+    if (!bytes)
+        return QJsonObject();
+    return QJsonDocument::fromJson(TextTableSource::decode(*bytes).toUtf8()).object();
 }
 
 bool writeStore(const QString &path, const QJsonObject &o)
