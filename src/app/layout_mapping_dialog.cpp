@@ -150,7 +150,8 @@ void LayoutMappingDialog::setTitleRow(int row)
         const QSignalBlocker blocker(box);
         for (int c = 0; c < m_columnCount; ++c) {
             const QString title = titles.value(c).trimmed();
-            box->setItemText(c + 1, title.isEmpty() ? columnLetter(c) : columnLetter(c) + QLatin1Char(' ') + title);
+            box->setItemText(c + 1,
+                             title.isEmpty() ? columnLetter(c) : columnLetter(c) + QLatin1Char(' ') + title);
         }
         box->setCurrentIndex(0);
     }
@@ -181,9 +182,8 @@ void LayoutMappingDialog::applySaved(int index)
     m_titleRow->setValue(saved.titleRow + 1); // fills in the titles' guesses first
     for (int role = 0; role < kPunchRoleCount; ++role) {
         const QSignalBlocker blocker(m_roles[role]);
-        m_roles[role]->setCurrentIndex(saved.columns[role] >= 0 && saved.columns[role] < m_columnCount
-                                           ? saved.columns[role] + 1
-                                           : 0);
+        m_roles[role]->setCurrentIndex(
+            saved.columns[role] >= 0 && saved.columns[role] < m_columnCount ? saved.columns[role] + 1 : 0);
     }
     m_dateOrder->setCurrentIndex(m_dateOrder->findData(int(saved.dateOrder)));
     m_name->setText(saved.name);
@@ -208,8 +208,8 @@ void LayoutMappingDialog::refresh()
     QString problem;
     if (l.column(PunchRole::Name) < 0 && l.column(PunchRole::Number) < 0)
         problem = QStringLiteral("请选择姓名或工号所在的列。");
-    else if (l.column(PunchRole::DateTime) < 0
-             && (l.column(PunchRole::Date) < 0 || l.column(PunchRole::Time) < 0))
+    else if (l.column(PunchRole::DateTime) < 0 &&
+             (l.column(PunchRole::Date) < 0 || l.column(PunchRole::Time) < 0))
         problem = QStringLiteral("请选择日期时间所在的列（或日期、时间各一列）。");
     else if (l.name.isEmpty())
         problem = QStringLiteral("请为这个格式起一个名称。");

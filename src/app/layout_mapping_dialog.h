@@ -27,8 +27,8 @@ class LayoutMappingDialog : public QDialog
     Q_OBJECT
 
 public:
-    LayoutMappingDialog(const QString &dataFolder, const QString &fileName, const QList<QStringList> &firstRows,
-                        QWidget *parent = nullptr);
+    LayoutMappingDialog(const QString &dataFolder, const QString &fileName,
+                        const QList<QStringList> &firstRows, QWidget *parent = nullptr);
 
     // The mapping as the controls stand (usable() tells whether it can be read).
     PunchLayout layout() const;
@@ -59,8 +59,12 @@ class FunctionLayoutChooser : public PunchLayoutChooser
 {
 public:
     using Choose = std::function<std::optional<PunchLayout>(const QString &, const QList<QStringList> &)>;
-    explicit FunctionLayoutChooser(Choose choose) : m_choose(std::move(choose)) {}
-    std::optional<PunchLayout> chooseLayout(const QString &fileName, const QList<QStringList> &firstRows) override
+    explicit FunctionLayoutChooser(Choose choose)
+        : m_choose(std::move(choose))
+    {
+    }
+    std::optional<PunchLayout> chooseLayout(const QString &fileName,
+                                            const QList<QStringList> &firstRows) override
     {
         return m_choose(fileName, firstRows);
     }

@@ -55,7 +55,8 @@ QString StandardDialogs::chooseWorkbookFile(QWidget *parent)
 }
 
 std::optional<PunchLayout> StandardDialogs::chooseLayout(QWidget *parent, const QString &dataFolder,
-                                                        const QString &fileName, const QList<QStringList> &firstRows)
+                                                         const QString &fileName,
+                                                         const QList<QStringList> &firstRows)
 {
     LayoutMappingDialog dialog(dataFolder, fileName, firstRows, parent);
     if (dialog.exec() != QDialog::Accepted)

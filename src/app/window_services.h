@@ -3,14 +3,14 @@
 // the data folder. The program passes the real ones; tests pass their own.
 #pragma once
 
+#include "punch_layout.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
-
-#include "punch_layout.h"
 
 class QPrinter;
 class QWidget;
@@ -43,10 +43,14 @@ public:
     // The mapping of a punch log whose titles are not known (saved in the
     // data folder when chosen); nothing when cancelled. Stand-ins that do not
     // override it cancel.
-    virtual std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder, const QString &fileName,
+    virtual std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder,
+                                                    const QString &fileName,
                                                     const QList<QStringList> &firstRows)
     {
-        Q_UNUSED(parent) Q_UNUSED(dataFolder) Q_UNUSED(fileName) Q_UNUSED(firstRows)
+        Q_UNUSED(parent)
+        Q_UNUSED(dataFolder)
+        Q_UNUSED(fileName)
+        Q_UNUSED(firstRows)
         return std::nullopt;
     }
     // The print dialog; false when cancelled.
@@ -64,7 +68,8 @@ public:
     QString chooseFolder(QWidget *parent, const QString &prompt) override;
     QString chooseWorkbookFile(QWidget *parent) override;
     QStringList chooseDepartments(QWidget *parent, const QStringList &departments) override;
-    std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder, const QString &fileName,
+    std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder,
+                                            const QString &fileName,
                                             const QList<QStringList> &firstRows) override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
     void preview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter *)> &paint) override;

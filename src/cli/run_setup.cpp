@@ -198,8 +198,10 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
             QStringList names;
             for (const PunchLayout &saved : store.layouts())
                 names.append(saved.name);
-            printErr(QStringLiteral("%1: --layout %2 is neither a saved mapping nor a readable mapping file (saved: %3)\n")
-                         .arg(command, layout, names.join(QStringLiteral(", "))));
+            printErr(
+                QStringLiteral(
+                    "%1: --layout %2 is neither a saved mapping nor a readable mapping file (saved: %3)\n")
+                    .arg(command, layout, names.join(QStringLiteral(", "))));
             return std::nullopt;
         }
     }
@@ -229,8 +231,9 @@ int runNotCompleted(const StatisticsRun &run, const QString &command)
     if (run.periodRefused())
         return refusedForPeriod(command);
     if (run.layoutUnknown()) {
-        printErr(QStringLiteral("%1: the file is no check-in sheet and its titles (above) are not those of a known "
-                                "punch log; map its columns once with --layout NAME|FILE\n")
+        printErr(QStringLiteral(
+                     "%1: the file is no check-in sheet and its titles (above) are not those of a known "
+                     "punch log; map its columns once with --layout NAME|FILE\n")
                      .arg(command));
         return ExitUsage;
     }

@@ -8,8 +8,8 @@ namespace {
 
 const QRegularExpression &punchLine()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*([^\\t]+?)\\s*\\t\\s*(\\d{4}-\\d{1,2}-\\d{1,2}\\s+\\d{1,2}:\\d{2}(?::\\d{2})?)"));
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*([^\\t]+?)\\s*\\t\\s*(\\d{4}-\\d{1,2}-\\d{1,2}\\s+\\d{1,2}:\\d{2}(?::\\d{2})?)"));
     return re;
 }
 
@@ -56,7 +56,8 @@ bool AttlogSource::open(QByteArray fileData)
 {
     m_rows.clear();
     m_next = 0;
-    m_rows.append({QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("日期时间")});
+    m_rows.append(
+        {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("日期时间")});
     QHash<QString, RosterEntry> found;
     for (const QString &line : TextTableSource::decode(fileData).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = punchLine().match(line);

@@ -22,7 +22,10 @@ using Roster = QHash<QString, RosterEntry>; // by number as the roster writes it
 class AttlogSource : public SheetSource
 {
 public:
-    explicit AttlogSource(Roster roster = Roster()) : m_roster(std::move(roster)) {}
+    explicit AttlogSource(Roster roster = Roster())
+        : m_roster(std::move(roster))
+    {
+    }
 
     bool open(QByteArray fileData) override;
     int usedRowCount() const override { return int(m_rows.size()); }

@@ -196,8 +196,8 @@ bool CheckInSheet::checkHeader()
     const bool allTitles = std::none_of(m_columns.cbegin(), m_columns.cend(), [](int c) { return c < 0; });
     // A photo title 图1 to 图6 in row 3 marks a sheet of our own layout: a
     // missing title there is reported as always.
-    const bool ownLayout =
-        allTitles || std::any_of(m_columns.cbegin() + kTextColumnCount, m_columns.cend(), [](int c) { return c >= 0; });
+    const bool ownLayout = allTitles || std::any_of(m_columns.cbegin() + kTextColumnCount, m_columns.cend(),
+                                                    [](int c) { return c >= 0; });
     // A mapping given for other systems' files leaves our own sheets alone.
     if (m_punchOptions->layout && !allTitles)
         return readThroughLayout(*m_punchOptions->layout, seen);
@@ -225,7 +225,8 @@ bool CheckInSheet::checkHeader()
         if (!layout) {
             for (const PunchLayout &saved : PunchLayoutStore(m_punchOptions->dataFolder).layouts()) {
                 const int titleRow = saved.titleRow;
-                if (titleRow >= 0 && titleRow < firstRows.size() && saved.matchesTitles(firstRows.at(titleRow))) {
+                if (titleRow >= 0 && titleRow < firstRows.size() &&
+                    saved.matchesTitles(firstRows.at(titleRow))) {
                     layout = saved;
                     break;
                 }
@@ -242,7 +243,8 @@ bool CheckInSheet::checkHeader()
     if (!allTitles) {
         failOnMissingTitle();
         if (m_layoutUnknown && !m_foundTitles.isEmpty())
-            m_errorMessage += QStringLiteral("\n未能识别的打卡记录格式，表中的标题：") + m_foundTitles.join(QStringLiteral("、"));
+            m_errorMessage += QStringLiteral("\n未能识别的打卡记录格式，表中的标题：") +
+                              m_foundTitles.join(QStringLiteral("、"));
         return false;
     }
 
@@ -326,8 +328,9 @@ bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &
                 // A link, or the address written as text (as most exports do).
                 const QString link = photoLinks.value(place(r.index, c));
                 text = !link.isEmpty() ? link
-                       : text.trimmed().startsWith(QLatin1String("http"), Qt::CaseInsensitive) ? text.trimmed()
-                                                                                               : QString();
+                       : text.trimmed().startsWith(QLatin1String("http"), Qt::CaseInsensitive)
+                           ? text.trimmed()
+                           : QString();
             }
             any = any || !text.trimmed().isEmpty();
             p.cells[role] = text;
@@ -368,8 +371,9 @@ bool CheckInSheet::nextRow(CheckInRow &row)
         m_layoutRows.clear();
         if (m_layoutDamaged) {
             m_damaged = true;
-            fail(QStringLiteral("错误"), QStringLiteral("打卡记录数据损坏：文件中有无法读取的内容，这些记录未统计。"
-                                                      "请检查文件或重新导出后再导入！"));
+            fail(QStringLiteral("错误"),
+                 QStringLiteral("打卡记录数据损坏：文件中有无法读取的内容，这些记录未统计。"
+                                "请检查文件或重新导出后再导入！"));
         }
         return false;
     }

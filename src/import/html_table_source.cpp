@@ -30,8 +30,9 @@ QString entityText(const QString &name)
 {
     if (name.startsWith(QLatin1Char('#'))) {
         bool ok = false;
-        const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
-                                                                                       : name.mid(1).toUInt(&ok, 10);
+        const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
+                              ? name.mid(2).toUInt(&ok, 16)
+                              : name.mid(1).toUInt(&ok, 10);
         if (ok && code > 0 && code < 0x110000) {
             const char32_t c = code;
             return QString::fromUcs4(&c, 1);
@@ -127,7 +128,9 @@ bool HtmlTableSource::open(QByteArray fileData)
             const QString tag = html.mid(i + 1, end - i - 1);
             i = end + 1;
             const bool closing = tag.startsWith(QLatin1Char('/'));
-            const QString name = tag.mid(closing ? 1 : 0).section(QRegularExpression(QStringLiteral("[\\s/]")), 0, 0).toLower();
+            const QString name = tag.mid(closing ? 1 : 0)
+                                     .section(QRegularExpression(QStringLiteral("[\\s/]")), 0, 0)
+                                     .toLower();
             if (name == QLatin1String("script") || name == QLatin1String("style")) {
                 if (!closing) {
                     const qsizetype close = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);

@@ -13,8 +13,8 @@
 namespace {
 
 const std::array<const char *, kPunchRoleCount> kRoleKeys{
-    "name", "number", "department", "date", "time", "datetime", "remark", "address",
-    "photo1", "photo2", "photo3", "photo4", "photo5", "photo6",
+    "name",    "number", "department", "date",   "time",   "datetime", "remark",
+    "address", "photo1", "photo2",     "photo3", "photo4", "photo5",   "photo6",
 };
 
 QString bareTitle(const QString &title)
@@ -37,8 +37,9 @@ const QHash<QString, PunchRole> &titleRoles()
                 r.insert(bareTitle(QString::fromUtf8(title)), role);
         };
         add(PunchRole::Name, {"姓名", "Name", "人员姓名", "员工姓名", "用户名", "名字", "First Name"});
-        add(PunchRole::Number, {"工号", "考勤号码", "UserId", "User ID", "Person ID", "No.", "No", "人员编号",
-                                "员工编号", "员工工号", "编号", "人员ID", "登记号码", "AC-No.", "用户ID", "考勤号"});
+        add(PunchRole::Number,
+            {"工号", "考勤号码", "UserId", "User ID", "Person ID", "No.", "No", "人员编号", "员工编号",
+             "员工工号", "编号", "人员ID", "登记号码", "AC-No.", "用户ID", "考勤号"});
         add(PunchRole::Department, {"部门", "Department", "所属部门", "部门名称", "Dept", "Dept."});
         add(PunchRole::Date, {"日期", "考勤日期", "打卡日期", "刷卡日期", "Date"});
         add(PunchRole::Time, {"时间", "打卡时间", "刷卡时间", "签到时间"});
@@ -137,8 +138,8 @@ bool writeStore(const QString &path, const QJsonObject &o)
 bool PunchLayout::usable() const
 {
     const bool person = column(PunchRole::Name) >= 0 || column(PunchRole::Number) >= 0;
-    const bool when = column(PunchRole::DateTime) >= 0
-                      || (column(PunchRole::Date) >= 0 && column(PunchRole::Time) >= 0);
+    const bool when =
+        column(PunchRole::DateTime) >= 0 || (column(PunchRole::Date) >= 0 && column(PunchRole::Time) >= 0);
     return person && when;
 }
 
@@ -297,7 +298,8 @@ DateOrder PunchLayoutStore::dateOrder(const QString &layoutKey) const
 {
     if (m_path.isEmpty())
         return DateOrder::Unknown;
-    return orderFrom(readStore(m_path).value(QStringLiteral("date_orders")).toObject().value(layoutKey).toString());
+    return orderFrom(
+        readStore(m_path).value(QStringLiteral("date_orders")).toObject().value(layoutKey).toString());
 }
 
 bool PunchLayoutStore::rememberDateOrder(const QString &layoutKey, DateOrder order)

@@ -44,8 +44,8 @@ DateOrder settleDateOrder(const std::vector<PunchCells> &cells, const PunchLayou
         return kept;
     if (!options.feedback)
         return DateOrder::DayFirst;
-    const bool dayFirst =
-        options.feedback->askYesNo(QStringLiteral("日期格式"), PunchLog::dateOrderQuestion(dates.constFirst()));
+    const bool dayFirst = options.feedback->askYesNo(QStringLiteral("日期格式"),
+                                                     PunchLog::dateOrderQuestion(dates.constFirst()));
     const DateOrder order = dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
     store.rememberDateOrder(key, order);
     return order;
@@ -66,8 +66,9 @@ namespace PunchLog {
 
 QString dateOrderQuestion(const QString &example)
 {
-    return QStringLiteral("打卡记录中的日期（如“%1”）既可读作 日/月/年，也可读作 月/日/年，表中的数字无法区分。\n"
-                          "是否按 日/月/年 读取？（选“否”按 月/日/年 读取；同一格式的文件以后按此读取）")
+    return QStringLiteral(
+               "打卡记录中的日期（如“%1”）既可读作 日/月/年，也可读作 月/日/年，表中的数字无法区分。\n"
+               "是否按 日/月/年 读取？（选“否”按 月/日/年 读取；同一格式的文件以后按此读取）")
         .arg(example);
 }
 
@@ -123,7 +124,7 @@ Result makeRows(const std::vector<PunchCells> &cells, PunchLayout layout, const 
         // What cannot be read is handed on as it stands; the run names such dates.
         row.date = date.isValid() ? PunchTime::dateText(date)
                                   : cell(source, layout.column(PunchRole::Date) >= 0 ? PunchRole::Date
-                                                                                    : PunchRole::DateTime);
+                                                                                     : PunchRole::DateTime);
         row.time = !time.isEmpty() ? time : cell(source, PunchRole::Time);
 
         QString remark = cell(source, PunchRole::Remark);
@@ -135,8 +136,8 @@ Result makeRows(const std::vector<PunchCells> &cells, PunchLayout layout, const 
             row.photoLinks[photo] = source.cells[int(PunchRole::Photo1) + photo].trimmed();
         row.readDateAndTime();
 
-        p.personKey = row.department + QLatin1Char('\n')
-                      + (p.number.isEmpty() ? QStringLiteral("@") + name : QStringLiteral("#") + p.number);
+        p.personKey = row.department + QLatin1Char('\n') +
+                      (p.number.isEmpty() ? QStringLiteral("@") + name : QStringLiteral("#") + p.number);
         p.departmentRank = rankOf(departmentRanks, row.department);
         p.personRank = rankOf(personRanks, p.personKey);
         p.instant = date.isValid() ? date.toJulianDay() * 86400 + row.second : row.second;
@@ -163,8 +164,8 @@ Result makeRows(const std::vector<PunchCells> &cells, PunchLayout layout, const 
     result.rows.reserve(punches.size());
     const Punch *kept = nullptr;
     for (Punch &p : punches) {
-        if (kept && options.mergeSeconds > 0 && kept->personKey == p.personKey
-            && p.instant - kept->instant <= options.mergeSeconds) {
+        if (kept && options.mergeSeconds > 0 && kept->personKey == p.personKey &&
+            p.instant - kept->instant <= options.mergeSeconds) {
             // The terminal's second record of one punch: what it adds is kept.
             CheckInRow &first = result.rows.back();
             if (first.remark.isEmpty())

@@ -24,17 +24,18 @@ class PunchLayoutChooser
 public:
     virtual ~PunchLayoutChooser() = default;
     // `firstRows`: the texts of the file's first rows by column.
-    virtual std::optional<PunchLayout> chooseLayout(const QString &fileName, const QList<QStringList> &firstRows) = 0;
+    virtual std::optional<PunchLayout> chooseLayout(const QString &fileName,
+                                                    const QList<QStringList> &firstRows) = 0;
 };
 
 // How files other than our own check-in sheets are read.
 struct PunchOptions
 {
-    QString dataFolder;                   // saved layouts, date orders and the roster
-    UserFeedback *feedback = nullptr;     // asks the date order a file cannot tell
+    QString dataFolder;                    // saved layouts, date orders and the roster
+    UserFeedback *feedback = nullptr;      // asks the date order a file cannot tell
     PunchLayoutChooser *chooser = nullptr; // maps a layout not recognised
-    int mergeSeconds = 60;                // a person's punches this close count once (0: never)
-    std::optional<PunchLayout> layout;    // read every file by this one (--layout)
+    int mergeSeconds = 60;                 // a person's punches this close count once (0: never)
+    std::optional<PunchLayout> layout;     // read every file by this one (--layout)
 };
 
 // One data row of an export: the texts of the mapped columns by role, the

@@ -9,7 +9,8 @@ namespace {
 // 2026-11-03, 2026/11/3, 2026.11.3, 2026年11月3日
 const QRegularExpression &yearFirst()
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})(?!\\d)"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})(?!\\d)"));
     return re;
 }
 
@@ -31,7 +32,8 @@ const QRegularExpression &yearLast()
 const QRegularExpression &timePattern()
 {
     static const QRegularExpression re(
-        QStringLiteral("(上午|下午|晚上|凌晨|中午)?\\s*(\\d{1,2})[:：](\\d{2})(?:[:：](\\d{2}))?(?:\\.\\d+)?\\s*([AaPp]\\.?[Mm]\\.?)?"));
+        QStringLiteral("(上午|下午|晚上|凌晨|中午)?\\s*(\\d{1,2})[:：](\\d{2})(?:[:：](\\d{2}))?(?:\\.\\d+)?"
+                       "\\s*([AaPp]\\.?[Mm]\\.?)?"));
     return re;
 }
 
@@ -74,7 +76,8 @@ QString serialTime(double value)
     int seconds = int(std::lround(fraction * 86400.0));
     if (seconds >= 86400)
         seconds = 86399;
-    return pad2(seconds / 3600) + QLatin1Char(':') + pad2(seconds / 60 % 60) + QLatin1Char(':') + pad2(seconds % 60);
+    return pad2(seconds / 3600) + QLatin1Char(':') + pad2(seconds / 60 % 60) + QLatin1Char(':') +
+           pad2(seconds % 60);
 }
 
 } // namespace
@@ -177,9 +180,10 @@ QString normaliseTime(const QString &text)
     const int minute = m.captured(3).toInt();
     const QString before = m.captured(1);
     const QString after = m.captured(5).toUpper().remove(QLatin1Char('.'));
-    const bool pm = after == QLatin1String("PM") || before == QStringLiteral("下午") || before == QStringLiteral("晚上")
-                    || (before == QStringLiteral("中午") && hour < 11);
-    const bool am = after == QLatin1String("AM") || before == QStringLiteral("上午") || before == QStringLiteral("凌晨");
+    const bool pm = after == QLatin1String("PM") || before == QStringLiteral("下午") ||
+                    before == QStringLiteral("晚上") || (before == QStringLiteral("中午") && hour < 11);
+    const bool am =
+        after == QLatin1String("AM") || before == QStringLiteral("上午") || before == QStringLiteral("凌晨");
     if (pm && hour < 12)
         hour += 12;
     else if (am && hour == 12)

@@ -28,7 +28,8 @@ namespace SheetSources {
 bool isAttlog(const QByteArray &data, const QString &path)
 {
     Q_UNUSED(path)
-    return !data.startsWith(kZipMagic) && !data.startsWith(kCompoundFileMagic) && AttlogSource::looksLikeAttlog(data);
+    return !data.startsWith(kZipMagic) && !data.startsWith(kCompoundFileMagic) &&
+           AttlogSource::looksLikeAttlog(data);
 }
 
 std::unique_ptr<SheetSource> forFile(const QByteArray &data, const QString &path, const Roster &roster)
@@ -86,7 +87,8 @@ Roster readRosterFile(const QString &path)
             key.remove(0, 1);
         if (key.isEmpty())
             continue;
-        roster.insert(key, {row.texts[name].trimmed(), department < 0 ? QString() : row.texts[department].trimmed()});
+        roster.insert(
+            key, {row.texts[name].trimmed(), department < 0 ? QString() : row.texts[department].trimmed()});
     }
     return roster;
 }

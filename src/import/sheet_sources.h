@@ -15,7 +15,8 @@ namespace SheetSources {
 
 // Nothing when the file is none of these. `roster` names the numbers of a
 // terminal log.
-std::unique_ptr<SheetSource> forFile(const QByteArray &data, const QString &path, const Roster &roster = Roster());
+std::unique_ptr<SheetSource> forFile(const QByteArray &data, const QString &path,
+                                     const Roster &roster = Roster());
 
 // Whether the file would be read as a terminal log.
 bool isAttlog(const QByteArray &data, const QString &path);

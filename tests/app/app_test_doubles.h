@@ -26,7 +26,8 @@ public:
     QList<QStringList> departmentAnswers; // answers of the department choice; the real window when empty
     QList<QStringList> departmentLists;   // the lists the department choice was offered
     // Answers the mapping of an unknown punch log (cancels when not set).
-    std::function<std::optional<PunchLayout>(QWidget *, const QString &, const QString &, const QList<QStringList> &)>
+    std::function<std::optional<PunchLayout>(QWidget *, const QString &, const QString &,
+                                             const QList<QStringList> &)>
         layoutAnswer;
     int layoutQuestions = 0;
     QString printFile;   // where print and preview write their PDF
@@ -62,7 +63,8 @@ public:
             return departmentAnswers.takeFirst();
         return DepartmentSelectionWindow::choose(departments, parent);
     }
-    std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder, const QString &fileName,
+    std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder,
+                                            const QString &fileName,
                                             const QList<QStringList> &firstRows) override
     {
         ++layoutQuestions;

@@ -33,7 +33,10 @@ QList<SheetRow> goldenRows()
 }
 
 const QStringList kCaseSettings{
-    QStringLiteral("签月1=11"), QStringLiteral("签日1=26"), QStringLiteral("签月2=12"), QStringLiteral("签日2=25"),
+    QStringLiteral("签月1=11"),
+    QStringLiteral("签日1=26"),
+    QStringLiteral("签月2=12"),
+    QStringLiteral("签日2=25"),
 };
 
 } // namespace
@@ -94,7 +97,8 @@ void TestWindowPunchLogs::punchLogGivesTheGridOfOurSheet()
     QVERIFY(QFile::copy(testDataPath(QStringLiteral("punch_logs/花名册.csv")),
                         QDir(fixture.dataFolder()).filePath(QStringLiteral("花名册.csv"))));
     QCOMPARE(importRows(testDataPath(QStringLiteral("punch_logs/1_attlog.dat")), fixture), m_expected);
-    QVERIFY2(fixture.messages.texts().contains(QStringLiteral("签到数据导入成功！\n同一人60秒内的重复打卡已合并：1条。")),
+    QVERIFY2(fixture.messages.texts().contains(
+                 QStringLiteral("签到数据导入成功！\n同一人60秒内的重复打卡已合并：1条。")),
              qPrintable(fixture.messages.texts().join(QLatin1Char('\n'))));
     QCOMPARE(fixture.dialogs.layoutQuestions, 0);
 }
@@ -107,21 +111,24 @@ void TestWindowPunchLogs::unknownLayoutMappedOnce()
     QString text = QStringLiteral("门禁刷卡记录\r\n人员,班组,刷卡\r\n");
     for (const SheetRow &row : goldenRows()) {
         const QStringList ymd = row.date.split(QLatin1Char('-'));
-        text += QStringLiteral("%1,%2,%3/%4/%5 %6\r\n").arg(row.name, row.department, ymd[2], ymd[1], ymd[0], row.time);
+        text += QStringLiteral("%1,%2,%3/%4/%5 %6\r\n")
+                    .arg(row.name, row.department, ymd[2], ymd[1], ymd[0], row.time);
     }
     file.write(text.toUtf8());
     file.close();
 
     WindowFixture fixture;
     QString screenshot = qEnvironmentVariable("PELVANTI_SCREENSHOT_DIR");
-    fixture.dialogs.layoutAnswer = [&screenshot](QWidget *parent, const QString &dataFolder, const QString &fileName,
-                                                 const QList<QStringList> &firstRows) -> std::optional<PunchLayout> {
+    fixture.dialogs.layoutAnswer =
+        [&screenshot](QWidget *parent, const QString &dataFolder, const QString &fileName,
+                      const QList<QStringList> &firstRows) -> std::optional<PunchLayout> {
         LayoutMappingDialog dialog(dataFolder, fileName, firstRows, parent);
         // The titles are found in row 2; none is known.
         if (dialog.findChild<QSpinBox *>(QStringLiteral("打卡格式_标题行"))->value() != 2)
             return std::nullopt;
         const auto choose = [&dialog](const char *role, int column) {
-            dialog.findChild<QComboBox *>(QStringLiteral("打卡格式_") + QString::fromUtf8(role))->setCurrentIndex(column + 1);
+            dialog.findChild<QComboBox *>(QStringLiteral("打卡格式_") + QString::fromUtf8(role))
+                ->setCurrentIndex(column + 1);
         };
         auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("打卡格式_确定"));
         if (ok->isEnabled())
@@ -137,7 +144,8 @@ void TestWindowPunchLogs::unknownLayoutMappedOnce()
             dialog.grab().save(QDir(screenshot).filePath(QStringLiteral("layout_mapping_dialog.png")));
         }
         ok->click();
-        return dialog.result() == QDialog::Accepted ? std::optional<PunchLayout>(dialog.layout()) : std::nullopt;
+        return dialog.result() == QDialog::Accepted ? std::optional<PunchLayout>(dialog.layout())
+                                                    : std::nullopt;
     };
     QCOMPARE(importRows(odd, fixture), m_expected);
     QCOMPARE(fixture.dialogs.layoutQuestions, 1);
@@ -153,7 +161,8 @@ void TestWindowPunchLogs::unknownLayoutMappedOnce()
     WindowFixture other;
     const QStringList refused = importRows(odd, other);
     QCOMPARE(other.dialogs.layoutQuestions, 1);
-    QVERIFY2(refused.value(0).contains(QStringLiteral("人员、班组、刷卡")), qPrintable(refused.join(QLatin1Char('\n'))));
+    QVERIFY2(refused.value(0).contains(QStringLiteral("人员、班组、刷卡")),
+             qPrintable(refused.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestWindowPunchLogs)

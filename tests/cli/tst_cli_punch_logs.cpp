@@ -24,9 +24,9 @@ struct Results
 {
     int exitCode = -1;
     QString err;
-    QJsonObject run;            // run --format json, without its messages
-    QStringList messages;       // those messages
-    QJsonObject shown;          // show --format json of the exported statistics file
+    QJsonObject run;                        // run --format json, without its messages
+    QStringList messages;                   // those messages
+    QJsonObject shown;                      // show --format json of the exported statistics file
     QHash<QString, QByteArray> payWorkbook; // its entries
 };
 
@@ -41,6 +41,7 @@ private Q_SLOTS:
     void sameResultsAsOurSheet_data();
     void sameResultsAsOurSheet();
     void layoutOption();
+    void namesakesStayTwoPersons();
 
 private:
     Results results(const QString &sheet, const QString &name, const QStringList &extra = {});
@@ -57,10 +58,13 @@ Results TestCliPunchLogs::results(const QString &sheet, const QString &name, con
     const QString data = m_dir.filePath(QStringLiteral("data-") + name);
     QDir().mkpath(data);
     if (QFileInfo(sheet).fileName().endsWith(QLatin1String("attlog.dat")))
-        QFile::copy(testDataPath(QStringLiteral("punch_logs/花名册.csv")), QDir(data).filePath(QStringLiteral("花名册.csv")));
+        QFile::copy(testDataPath(QStringLiteral("punch_logs/花名册.csv")),
+                    QDir(data).filePath(QStringLiteral("花名册.csv")));
     const QStringList options = QStringList{QStringLiteral("--data-dir"), data} + m_settings + extra;
 
-    const CliResult run = runCli(QStringList{QStringLiteral("run"), sheet, QStringLiteral("--format"), QStringLiteral("json")} + options);
+    const CliResult run =
+        runCli(QStringList{QStringLiteral("run"), sheet, QStringLiteral("--format"), QStringLiteral("json")} +
+               options);
     r.exitCode = run.exitCode;
     r.err = run.err;
     if (run.exitCode != 0)
@@ -71,8 +75,8 @@ Results TestCliPunchLogs::results(const QString &sheet, const QString &name, con
 
     const QString to = m_dir.filePath(QStringLiteral("export-") + name);
     const CliResult exported = runCli(QStringList{QStringLiteral("export"), sheet, QStringLiteral("--to"), to,
-                                                  QStringLiteral("--departments"), QStringLiteral("all")}
-                                      + options);
+                                                  QStringLiteral("--departments"), QStringLiteral("all")} +
+                                      options);
     r.exitCode = exported.exitCode;
     r.err += exported.err;
     const QStringList paths = exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -81,7 +85,8 @@ Results TestCliPunchLogs::results(const QString &sheet, const QString &name, con
     r.payWorkbook = zipEntries(paths.at(0));
     // When it was written is the only thing allowed to differ.
     r.payWorkbook.remove(QStringLiteral("docProps/core.xml"));
-    const CliResult shown = runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"), QStringLiteral("json")});
+    const CliResult shown =
+        runCli({QStringLiteral("show"), paths.at(1), QStringLiteral("--format"), QStringLiteral("json")});
     r.shown = QJsonDocument::fromJson(shown.out.toUtf8()).object();
     return r;
 }
@@ -123,7 +128,8 @@ void TestCliPunchLogs::sameResultsAsOurSheet()
 {
     QFETCH(QString, fixture);
     QFETCH(int, merged);
-    const Results r = results(testDataPath(QStringLiteral("punch_logs/") + fixture), QString(fixture).replace(QLatin1Char('.'), QLatin1Char('_')));
+    const Results r = results(testDataPath(QStringLiteral("punch_logs/") + fixture),
+                              QString(fixture).replace(QLatin1Char('.'), QLatin1Char('_')));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.run, m_expected.run);
     QCOMPARE(r.shown, m_expected.shown);
@@ -145,16 +151,18 @@ void TestCliPunchLogs::layoutOption()
     const QString odd = m_dir.filePath(QStringLiteral("odd.csv"));
     QFile file(odd);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("人员,班组,刷卡\r\n张三,生产部,26/11/2026 08:20:00\r\n张三,生产部,26/11/2026 11:50:00\r\n"
-                              "张三,生产部,26/11/2026 14:50:00\r\n张三,生产部,26/11/2026 18:20:00\r\n"
-                              "李四,生产部,02/12/2026 08:20:00\r\n李四,生产部,02/12/2026 11:50:00\r\n"
-                              "李四,生产部,02/12/2026 14:50:00\r\n李四,生产部,02/12/2026 18:20:00\r\n"
-                              "李四,生产部,18/12/2026 08:20:00\r\n李四,生产部,18/12/2026 11:50:00\r\n"
-                              "李四,生产部,18/12/2026 14:50:00\r\n李四,生产部,18/12/2026 18:20:00\r\n")
+    file.write(QStringLiteral(
+                   "人员,班组,刷卡\r\n张三,生产部,26/11/2026 08:20:00\r\n张三,生产部,26/11/2026 11:50:00\r\n"
+                   "张三,生产部,26/11/2026 14:50:00\r\n张三,生产部,26/11/2026 18:20:00\r\n"
+                   "李四,生产部,02/12/2026 08:20:00\r\n李四,生产部,02/12/2026 11:50:00\r\n"
+                   "李四,生产部,02/12/2026 14:50:00\r\n李四,生产部,02/12/2026 18:20:00\r\n"
+                   "李四,生产部,18/12/2026 08:20:00\r\n李四,生产部,18/12/2026 11:50:00\r\n"
+                   "李四,生产部,18/12/2026 14:50:00\r\n李四,生产部,18/12/2026 18:20:00\r\n")
                    .toUtf8());
     file.close();
     const QString data = m_dir.filePath(QStringLiteral("data-odd"));
-    const CliResult unknown = runCli(QStringList{QStringLiteral("run"), odd, QStringLiteral("--data-dir"), data} + m_settings);
+    const CliResult unknown =
+        runCli(QStringList{QStringLiteral("run"), odd, QStringLiteral("--data-dir"), data} + m_settings);
     QCOMPARE(unknown.exitCode, 2);
     QVERIFY2(unknown.err.contains(QStringLiteral("人员、班组、刷卡")), qPrintable(unknown.err));
     QVERIFY2(unknown.err.contains(QStringLiteral("--layout")), qPrintable(unknown.err));
@@ -177,15 +185,43 @@ void TestCliPunchLogs::layoutOption()
     store.write(R"({"layouts": [{"name": "门禁", "title_row": 0, "date_order": "DMY",
                   "columns": {"name": 0, "department": 1, "datetime": 2}, "titles": ["人员", "班组", "刷卡"]}]})");
     store.close();
-    const Results byName = results(odd, QStringLiteral("odd-name"), {QStringLiteral("--layout"), QStringLiteral("门禁")});
+    const Results byName =
+        results(odd, QStringLiteral("odd-name"), {QStringLiteral("--layout"), QStringLiteral("门禁")});
     QVERIFY2(byName.exitCode == 0, qPrintable(byName.err));
     QCOMPARE(byName.run, m_expected.run);
 
-    const CliResult noSuch = runCli(QStringList{QStringLiteral("run"), odd, QStringLiteral("--data-dir"), named,
-                                                QStringLiteral("--layout"), QStringLiteral("夏季")} + m_settings);
+    const CliResult noSuch = runCli(QStringList{QStringLiteral("run"), odd, QStringLiteral("--data-dir"),
+                                                named, QStringLiteral("--layout"), QStringLiteral("夏季")} +
+                                    m_settings);
     QCOMPARE(noSuch.exitCode, 2);
     QVERIFY2(noSuch.err.contains(QStringLiteral("--layout 夏季")), qPrintable(noSuch.err));
     QVERIFY2(noSuch.err.contains(QStringLiteral("门禁")), qPrintable(noSuch.err));
+}
+
+// Two 张伟 of one department, told apart by their numbers in the summary,
+// the record files and the details.
+void TestCliPunchLogs::namesakesStayTwoPersons()
+{
+    const QString path = m_dir.filePath(QStringLiteral("namesakes.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("工号,姓名,部门,日期时间\r\n"
+                              "0042,张伟,生产部,2026-11-26 08:20:00\r\n0043,张伟,生产部,2026-11-26 08:25:00\r\n"
+                              "0042,张伟,生产部,2026-11-26 18:20:00\r\n0043,张伟,生产部,2026-11-26 17:00:00\r\n")
+                   .toUtf8());
+    file.close();
+    const Results r = results(path, QStringLiteral("namesakes"));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QJsonArray summary = r.run.value(QStringLiteral("summary")).toArray();
+    QCOMPARE(summary.size(), 2);
+    QCOMPARE(summary.at(0).toArray().at(0).toString(), QStringLiteral("张伟(0042)"));
+    QCOMPARE(summary.at(1).toArray().at(0).toString(), QStringLiteral("张伟(0043)"));
+    QVERIFY(r.run.value(QStringLiteral("statistics_files")).toObject().value(QStringLiteral("生产部")).toString().contains(
+        QStringLiteral("姓名：张伟(0043)")));
+    QCOMPARE(r.shown.value(QStringLiteral("summary")).toArray(), summary);
+    // The pay workbook names both.
+    const QByteArray strings = r.payWorkbook.value(QStringLiteral("xl/sharedStrings.xml"));
+    QVERIFY(strings.contains(QStringLiteral("张伟(0042)").toUtf8()) && strings.contains(QStringLiteral("张伟(0043)").toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(TestCliPunchLogs)
