@@ -5,6 +5,7 @@
 #include "calendar_view.h"
 #include "exception_commands.h"
 #include "exceptions_view.h"
+#include "layout_mapping_dialog.h"
 #include "named_persons.h"
 #include "person_details_popup.h"
 #include "record_files.h"
@@ -754,10 +755,16 @@ void MainWindow::importCheckInSheet()
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
     // The approvals kept for the sheet's month (the "异常" view registers them).
     run->setStoredApprovalsUsed(true);
+    // A punch log whose titles are not known: the clerk maps its columns once.
+    FunctionLayoutChooser layoutChooser([this](const QString &fileName, const QList<QStringList> &firstRows) {
+        return m_services.dialogs.chooseLayout(this, m_services.dataFolder, fileName, firstRows);
+    });
+    run->setLayoutChooser(&layoutChooser);
     m_sheetOpened = false;
     m_progress->setValue(0);
     const quint64 settingsBefore = m_settings.revision();
     const bool succeeded = run->run(paths);
+    run->setLayoutChooser(nullptr);
     m_shown->setRunActive(false);
     setWindowTitle(baseCaption());
     // The run may have taken the period and weekend days from the sheet.

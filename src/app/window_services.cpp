@@ -1,6 +1,7 @@
 #include "window_services.h"
 
 #include "department_selection_window.h"
+#include "layout_mapping_dialog.h"
 
 #include <QCollator>
 #include <QFileDialog>
@@ -51,6 +52,16 @@ QString StandardDialogs::chooseWorkbookFile(QWidget *parent)
     // Only these packages can be corrected in place.
     return QFileDialog::getOpenFileName(parent, QString(), QString(),
                                         QStringLiteral("Excel工作簿 (*.xlsx *.xlsm)"));
+}
+
+std::optional<PunchLayout> StandardDialogs::chooseLayout(QWidget *parent, const QString &dataFolder,
+                                                         const QString &fileName,
+                                                         const QList<QStringList> &firstRows)
+{
+    LayoutMappingDialog dialog(dataFolder, fileName, firstRows, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.layout();
 }
 
 QStringList StandardDialogs::chooseDepartments(QWidget *parent, const QStringList &departments)

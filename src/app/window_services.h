@@ -3,11 +3,14 @@
 // the data folder. The program passes the real ones; tests pass their own.
 #pragma once
 
+#include "punch_layout.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -37,6 +40,19 @@ public:
     // The department selection window of the export: the ticked departments
     // in list order, empty when none were chosen.
     virtual QStringList chooseDepartments(QWidget *parent, const QStringList &departments) = 0;
+    // The mapping of a punch log whose titles are not known (saved in the
+    // data folder when chosen); nothing when cancelled. Stand-ins that do not
+    // override it cancel.
+    virtual std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder,
+                                                    const QString &fileName,
+                                                    const QList<QStringList> &firstRows)
+    {
+        Q_UNUSED(parent)
+        Q_UNUSED(dataFolder)
+        Q_UNUSED(fileName)
+        Q_UNUSED(firstRows)
+        return std::nullopt;
+    }
     // The print dialog; false when cancelled.
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
     // The print preview; `paint` draws the pages onto the printer it is given.
@@ -52,6 +68,9 @@ public:
     QString chooseFolder(QWidget *parent, const QString &prompt) override;
     QString chooseWorkbookFile(QWidget *parent) override;
     QStringList chooseDepartments(QWidget *parent, const QStringList &departments) override;
+    std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder,
+                                            const QString &fileName,
+                                            const QList<QStringList> &firstRows) override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
     void preview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter *)> &paint) override;
 };

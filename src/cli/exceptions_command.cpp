@@ -46,7 +46,7 @@ protected:
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
         applyRunOptions(run, *setup);
         if (!run.run(parser.positionalArguments()))
-            return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
+            return runNotCompleted(run, name());
 
         const QList<PersonCalendar> persons =
             CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());

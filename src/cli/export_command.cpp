@@ -58,7 +58,7 @@ protected:
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
         applyRunOptions(run, *setup);
         if (!run.run(parser.positionalArguments()))
-            return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
+            return runNotCompleted(run, name());
 
         // Names are checked against the run's department list before
         // anything is written.

@@ -41,7 +41,7 @@ protected:
         StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
         applyRunOptions(run, *setup);
         if (!run.run(parser.positionalArguments()))
-            return run.periodRefused() ? refusedForPeriod(name()) : ExitFailure;
+            return runNotCompleted(run, name());
         if (format == OutputFormat::Json)
             printOut(RunReport::json(run, ExceptionRules::fromSettings(setup->settings, setup->namedPersons),
                                      feedback.messages()));

@@ -106,6 +106,12 @@ void addRunOptions(QCommandLineParser &parser)
              "Approvals of the month (.xlsx, .xls or .csv with the titles 姓名 部门 类型 开始时间 结束时间 "
              "备注): leave, business trips, outings and make-up check-ins; see template --approvals."),
          QStringLiteral("FILE")},
+        {QStringLiteral("layout"),
+         QStringLiteral(
+             "Read punch logs of other attendance systems by this column mapping: the name of one saved "
+             "in the data folder (the window saves them), or a mapping file. Without it their titles are "
+             "recognised, and a file whose titles are not known is refused."),
+         QStringLiteral("NAME|FILE")},
         {QStringLiteral("holidays"),
          QStringLiteral(
              "official: before the first row is counted, fill the holiday list with the public holidays "
@@ -184,6 +190,21 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
                 .arg(command, namedPath));
         return std::nullopt;
     }
+    if (parser.isSet(QStringLiteral("layout"))) {
+        const QString layout = parser.value(QStringLiteral("layout"));
+        PunchLayoutStore store(setup.dataFolder);
+        setup.layout = QFileInfo(layout).isFile() ? PunchLayoutStore::readFile(layout) : store.find(layout);
+        if (!setup.layout) {
+            QStringList names;
+            for (const PunchLayout &saved : store.layouts())
+                names.append(saved.name);
+            printErr(
+                QStringLiteral(
+                    "%1: --layout %2 is neither a saved mapping nor a readable mapping file (saved: %3)\n")
+                    .arg(command, layout, names.join(QStringLiteral(", "))));
+            return std::nullopt;
+        }
+    }
     if (parser.isSet(QStringLiteral("approvals"))) {
         QString error;
         std::optional<ApprovalList> approvals =
@@ -205,8 +226,23 @@ int refusedForPeriod(const QString &command)
     return ExitUsage;
 }
 
+int runNotCompleted(const StatisticsRun &run, const QString &command)
+{
+    if (run.periodRefused())
+        return refusedForPeriod(command);
+    if (run.layoutUnknown()) {
+        printErr(QStringLiteral(
+                     "%1: the file is no check-in sheet and its titles (above) are not those of a known "
+                     "punch log; map its columns once with --layout NAME|FILE\n")
+                     .arg(command));
+        return ExitUsage;
+    }
+    return ExitFailure;
+}
+
 void applyRunOptions(StatisticsRun &run, const RunSetup &setup)
 {
+    run.setPunchLayout(setup.layout);
     run.setPeriodPolicy(setup.periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                               : StatisticsRun::PeriodPolicy::Refuse);
     run.setApprovals(setup.approvals);

@@ -6,6 +6,7 @@
 #include "attendance_settings.h"
 #include "named_persons.h"
 #include "official_holidays.h"
+#include "punch_layout.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -24,6 +25,8 @@ struct RunSetup
     ApprovalList approvals;       // --approvals FILE
     // --holidays official: the holidays the run fills its lists from.
     std::optional<OfficialHolidays> officialHolidays;
+    // --layout NAME|FILE: how files that are no check-in sheets of ours are read.
+    std::optional<PunchLayout> layout;
 };
 
 // SHEET...: one check-in sheet, or several read one after another as one.
@@ -51,3 +54,7 @@ void applyRunOptions(StatisticsRun &run, const RunSetup &setup);
 // After a run refused for the period (its message is out): the way on, and
 // the exit code.
 int refusedForPeriod(const QString &command);
+
+// After a run that did not complete (its message is out): the way on where
+// there is one, and the exit code.
+int runNotCompleted(const StatisticsRun &run, const QString &command);

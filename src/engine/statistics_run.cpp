@@ -7,8 +7,10 @@
 #include "check_in_sheet_series.h"
 #include "day_flush.h"
 #include "holiday_fill.h"
+#include "punch_log.h"
 #include "rule_support.h"
 #include "run_state.h"
+#include "settings_fields.h"
 #include "shift_rules.h"
 #include "statistics_period.h"
 #include "user_feedback.h"
@@ -78,6 +80,25 @@ StatisticsRun::StatisticsRun(AttendanceSettings &settings, UserFeedback &feedbac
 
 StatisticsRun::~StatisticsRun() = default;
 
+void StatisticsRun::setPunchLayout(const std::optional<PunchLayout> &layout)
+{
+    m_punchLayout = layout ? std::make_shared<PunchLayout>(*layout) : nullptr;
+}
+
+PunchOptions StatisticsRun::punchOptions(bool mayAsk) const
+{
+    PunchOptions options;
+    options.dataFolder = m_dataFolder;
+    options.mergeSeconds = m_settings.value(mergeSecondsField());
+    if (m_punchLayout)
+        options.layout = *m_punchLayout;
+    if (mayAsk) {
+        options.feedback = &m_feedback;
+        options.chooser = m_layoutChooser;
+    }
+    return options;
+}
+
 const RemarkTexts &StatisticsRun::remarks() const
 {
     return m_state->remarks;
@@ -107,6 +128,8 @@ void StatisticsRun::startRun()
     m_runState = importingState();
     m_periodRefused = false;
     m_rowsLeftUncounted = false;
+    m_layoutUnknown = false;
+    m_mergedPunches = 0;
     m_titleRowText.clear();
     m_sheetFileNames.clear();
     m_state->remarks.clear();
@@ -142,12 +165,14 @@ bool StatisticsRun::run(const QStringList &paths)
         return false;
     readApprovalPersons(paths);
     CheckInSheetSeries sheets(paths);
+    sheets.setPunchOptions(punchOptions(true));
     if (!sheets.open()) {
         m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
         return false;
     }
     resetResults(sheets.expectedRowCount());
     if (!sheets.checkHeader()) {
+        m_layoutUnknown = sheets.layoutUnknown();
         m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
         return false;
     }
@@ -185,6 +210,7 @@ bool StatisticsRun::run(const QStringList &paths)
     m_rowsLeftUncounted = sheets.damaged();
     if (m_rowsLeftUncounted)
         m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
+    m_mergedPunches = sheets.mergedPunches();
     completeRun();
     return true;
 }
@@ -561,7 +587,12 @@ void StatisticsRun::completeRun()
     m_summary.setFramedRows(m_summaryRow - 2);
     advanceProgress();
     m_feedback.setCaption(baseCaption());
-    m_feedback.showMessage(QStringLiteral("成功"), QStringLiteral("签到数据导入成功！"), MessageIcon::Information);
+    QString success = QStringLiteral("签到数据导入成功！");
+    if (m_mergedPunches > 0)
+        success += QStringLiteral("\n同一人%1秒内的重复打卡已合并：%2条。")
+                       .arg(m_settings.value(mergeSecondsField()))
+                       .arg(m_mergedPunches);
+    m_feedback.showMessage(QStringLiteral("成功"), success, MessageIcon::Information);
     m_feedback.setProgress(0, m_progressMaximum);
     m_editBound = m_summaryRow;
     m_runState = finishedState();
@@ -589,6 +620,7 @@ void StatisticsRun::readApprovalPersons(const QStringList &paths)
         return;
     // A sheet that cannot be read is reported by the run itself.
     CheckInSheetSeries sheet(paths);
+    sheet.setPunchOptions(punchOptions(false));
     if (!sheet.open() || !sheet.checkHeader())
         return;
     CheckInRow row;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class AttendanceSettings;
@@ -23,6 +24,9 @@ struct CheckIn;
 struct CheckInRow;
 struct RunState;
 class UserFeedback;
+class PunchLayoutChooser;
+struct PunchLayout;
+struct PunchOptions;
 
 class StatisticsRun
 {
@@ -65,6 +69,16 @@ public:
     // is counted; a year they do not know ends the run with a message.
     void setOfficialHolidays(const OfficialHolidays *holidays) { m_officialHolidays = holidays; }
 
+    // Files that are no check-in sheets of ours (other systems' punch logs):
+    // read every one through this layout rather than by their titles...
+    void setPunchLayout(const std::optional<PunchLayout> &layout);
+    // ...or, where the titles are not known, let the clerk map them.
+    void setLayoutChooser(PunchLayoutChooser *chooser) { m_layoutChooser = chooser; }
+    // The run ended because a file's layout was not known.
+    bool layoutUnknown() const { return m_layoutUnknown; }
+    // A person's repeated punches the last run counted once.
+    int mergedPunches() const { return m_mergedPunches; }
+
     // Runs over the sheet at `path`. true when the run reached its completion
     // (the results are then valid); false when it ended on an error that was
     // reported through the feedback.
@@ -92,6 +106,9 @@ public:
     static QString finishedState() { return QStringLiteral("导入完成"); }
 
 private:
+    // How the reader takes other systems' files; `mayAsk`: the clerk may be
+    // asked (the date order, the mapping of an unknown layout).
+    PunchOptions punchOptions(bool mayAsk) const;
     void startRun();
     void resetResults(qint64 progressMaximum);
     // Walks the rows `nextRow` hands out (null after the last one); false
@@ -126,6 +143,10 @@ private:
 
     AttendanceSettings &m_settings;
     UserFeedback &m_feedback;
+    std::shared_ptr<PunchLayout> m_punchLayout; // set by setPunchLayout
+    PunchLayoutChooser *m_layoutChooser = nullptr;
+    bool m_layoutUnknown = false;
+    int m_mergedPunches = 0;
     PeriodPolicy m_periodPolicy = PeriodPolicy::Ask;
     bool m_periodRefused = false;
     bool m_rowsLeftUncounted = false;

@@ -1,13 +1,14 @@
 #include "check_in_sheet.h"
 
+#include "punch_log.h"
 #include "sheet_source.h"
+#include "sheet_sources.h"
 #include "text_number.h"
-#include "xls_source.h"
-#include "xlsx_source.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
@@ -21,10 +22,12 @@ constexpr int kFirstDataRow = 3;    // row 4
 constexpr int kTextColumnCount = 5; // name, department, date, time, remark come before the photos
 constexpr int kPhotoCount = 6;
 
-const QByteArray kZipMagic("PK\x03\x04", 4);
-const QByteArray kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-
 } // namespace
+
+struct CheckInSheet::SeenRows
+{
+    std::vector<SheetRow> rows; // in file order, every column current
+};
 
 struct CheckInSheet::Cursor
 {
@@ -71,8 +74,23 @@ void CheckInRow::readDateAndTime()
     dateAndTimeRead = true;
 }
 
-CheckInSheet::CheckInSheet() = default;
+CheckInSheet::CheckInSheet()
+    : m_punchOptions(std::make_unique<PunchOptions>())
+    , m_layout(std::make_unique<PunchLayout>())
+{
+}
+
 CheckInSheet::~CheckInSheet() = default;
+
+void CheckInSheet::setPunchOptions(const PunchOptions &options)
+{
+    *m_punchOptions = options;
+}
+
+const PunchLayout &CheckInSheet::layout() const
+{
+    return *m_layout;
+}
 
 const QStringList &CheckInSheet::requiredTitles()
 {
@@ -109,13 +127,12 @@ bool CheckInSheet::open(const QString &path)
             data = file->readAll();
     }
 
-    // The extension says little: WPS saves .et files in either format and
-    // users rename files freely, so the content decides.
-    std::unique_ptr<SheetSource> source;
-    if (data.startsWith(kZipMagic))
-        source = std::make_unique<XlsxSource>();
-    else if (data.startsWith(kCompoundFileMagic))
-        source = std::make_unique<XlsSource>();
+    // A terminal's log names its persons by number; the roster in the data
+    // folder gives their names.
+    Roster roster;
+    if (SheetSources::isAttlog(data, path))
+        roster = SheetSources::readRoster(m_punchOptions->dataFolder);
+    std::unique_ptr<SheetSource> source = SheetSources::forFile(data, path, roster);
 
     const bool empty = data.isEmpty();
     if (!source || !source->open(std::move(data))) {
@@ -130,6 +147,7 @@ bool CheckInSheet::open(const QString &path)
         return false;
     }
     m_file = std::move(file);
+    m_fileName = QFileInfo(path).fileName();
     m_source = std::move(source);
     m_cursor = std::make_unique<Cursor>();
     return true;
@@ -149,7 +167,9 @@ bool CheckInSheet::checkHeader()
     m_source->setWantedColumns((1u << kSheetColumnLimit) - 1);
     const QStringList &titles = requiredTitles();
     SheetRow &row = m_cursor->pending;
+    SeenRows seen;
     while (m_source->readRow(row)) {
+        seen.rows.push_back(row);
         if (row.index == kTitleRow) {
             QStringList texts;
             for (const QString &text : row.texts) {
@@ -173,13 +193,59 @@ bool CheckInSheet::checkHeader()
         break;
     }
 
-    for (int title = 0; title < titles.size(); ++title) {
-        if (m_columns[title] < 0) {
-            fail(QStringLiteral("格式错误"),
-                 QStringLiteral("签到表格式错误，读取失败：找不到 \"") + titles[title] +
-                     QStringLiteral("\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
-            return false;
+    const bool allTitles = std::none_of(m_columns.cbegin(), m_columns.cend(), [](int c) { return c < 0; });
+    // A photo title 图1 to 图6 in row 3 marks a sheet of our own layout: a
+    // missing title there is reported as always.
+    const bool ownLayout = allTitles || std::any_of(m_columns.cbegin() + kTextColumnCount, m_columns.cend(),
+                                                    [](int c) { return c >= 0; });
+    // A mapping given for other systems' files leaves our own sheets alone.
+    if (m_punchOptions->layout && !allTitles)
+        return readThroughLayout(*m_punchOptions->layout, seen);
+    if (!ownLayout) {
+        // Titles anywhere in the first rows: a punch log of another system.
+        if (!m_cursor->hasPending || m_cursor->pending.index < kTitleSearchRows) {
+            while (m_source->readRow(row)) {
+                seen.rows.push_back(row);
+                if (row.index >= kTitleSearchRows - 1)
+                    break;
+            }
         }
+        QList<QStringList> firstRows;
+        for (const SheetRow &r : seen.rows) {
+            if (r.index >= kTitleSearchRows)
+                break;
+            while (firstRows.size() < r.index)
+                firstRows.append(QStringList());
+            QStringList texts(r.texts.cbegin(), r.texts.cend());
+            while (!texts.isEmpty() && texts.constLast().trimmed().isEmpty())
+                texts.removeLast();
+            firstRows.append(texts);
+        }
+        std::optional<PunchLayout> layout = PunchLayouts::recognise(firstRows);
+        if (!layout) {
+            for (const PunchLayout &saved : PunchLayoutStore(m_punchOptions->dataFolder).layouts()) {
+                const int titleRow = saved.titleRow;
+                if (titleRow >= 0 && titleRow < firstRows.size() &&
+                    saved.matchesTitles(firstRows.at(titleRow))) {
+                    layout = saved;
+                    break;
+                }
+            }
+        }
+        if (!layout && m_punchOptions->chooser && !firstRows.isEmpty())
+            layout = m_punchOptions->chooser->chooseLayout(m_fileName, firstRows);
+        if (layout)
+            return readThroughLayout(*layout, seen);
+        m_layoutUnknown = true;
+        m_foundTitles = PunchLayouts::likelyTitles(firstRows);
+    }
+
+    if (!allTitles) {
+        failOnMissingTitle();
+        if (m_layoutUnknown && !m_foundTitles.isEmpty())
+            m_errorMessage += QStringLiteral("\n未能识别的打卡记录格式，表中的标题：") +
+                              m_foundTitles.join(QStringLiteral("、"));
+        return false;
     }
 
     quint32 wanted = 0;
@@ -204,10 +270,113 @@ bool CheckInSheet::checkHeader()
     return true;
 }
 
+void CheckInSheet::failOnMissingTitle()
+{
+    const QStringList &titles = requiredTitles();
+    for (int title = 0; title < titles.size(); ++title) {
+        if (m_columns[title] < 0) {
+            fail(QStringLiteral("格式错误"),
+                 QStringLiteral("签到表格式错误，读取失败：找不到 \"") + titles[title] +
+                     QStringLiteral("\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
+            return;
+        }
+    }
+}
+
+bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &seen)
+{
+    *m_layout = layout;
+    quint32 wanted = 0;
+    for (int column : layout.columns) {
+        if (column >= 0 && column < kSheetColumnLimit)
+            wanted |= 1u << column;
+    }
+    m_source->setWantedColumns(wanted);
+    if (!m_source->readAhead()) {
+        fail(QStringLiteral("错误"), QStringLiteral("表格打开失败1：请重试！"));
+        return false;
+    }
+
+    // The photo cells' links by row and column (the first link wins).
+    QHash<quint64, QString> photoLinks;
+    const auto place = [](int r, int c) { return (quint64(quint32(r)) << 8) | quint32(c); };
+    for (const HyperlinkRange &link : m_source->hyperlinks()) {
+        for (int role = int(PunchRole::Photo1); role < kPunchRoleCount; ++role) {
+            const int c = layout.columns[role];
+            if (c < link.firstColumn || c > link.lastColumn)
+                continue;
+            for (int r = link.firstRow; r <= link.lastRow && r - link.firstRow < 100000; ++r) {
+                if (!photoLinks.contains(place(r, c)))
+                    photoLinks.insert(place(r, c), m_source->hyperlinkAddress(link));
+            }
+        }
+    }
+
+    std::vector<PunchCells> cells;
+    const auto take = [&](const SheetRow &r) {
+        if (r.index <= layout.titleRow)
+            return;
+        PunchCells p;
+        p.sheetRow = r.index + 1;
+        bool any = false;
+        for (int role = 0; role < kPunchRoleCount; ++role) {
+            const int c = layout.columns[role];
+            if (c < 0 || c >= kSheetColumnLimit)
+                continue;
+            QString text = r.texts[c];
+            if (role >= int(PunchRole::Photo1)) {
+                // A link, or the address written as text (as most exports do).
+                const QString link = photoLinks.value(place(r.index, c));
+                text = !link.isEmpty() ? link
+                       : text.trimmed().startsWith(QLatin1String("http"), Qt::CaseInsensitive)
+                           ? text.trimmed()
+                           : QString();
+            }
+            any = any || !text.trimmed().isEmpty();
+            p.cells[role] = text;
+        }
+        if (any)
+            cells.push_back(std::move(p));
+    };
+    for (const SheetRow &r : seen.rows)
+        take(r);
+    SheetRow row;
+    while (m_source->readRow(row)) {
+        if (row.index >= kSheetRowLimit)
+            break;
+        take(row);
+    }
+    m_layoutDamaged = m_source->damaged();
+
+    PunchLog::Result result = PunchLog::makeRows(cells, layout, *m_punchOptions);
+    m_layoutRows = std::move(result.rows);
+    m_layoutNext = 0;
+    m_mergedPunches = result.merged;
+    m_byLayout = true;
+    m_headerChecked = true;
+    return true;
+}
+
 bool CheckInSheet::nextRow(CheckInRow &row)
 {
     if (!m_headerChecked || m_finished)
         return false;
+
+    if (m_byLayout) {
+        if (m_layoutNext < m_layoutRows.size()) {
+            row = std::move(m_layoutRows[m_layoutNext++]);
+            return true;
+        }
+        m_finished = true;
+        m_layoutRows.clear();
+        if (m_layoutDamaged) {
+            m_damaged = true;
+            fail(QStringLiteral("错误"),
+                 QStringLiteral("打卡记录数据损坏：文件中有无法读取的内容，这些记录未统计。"
+                                "请检查文件或重新导出后再导入！"));
+        }
+        return false;
+    }
 
     Cursor &cursor = *m_cursor;
     for (;;) {
@@ -295,4 +464,13 @@ void CheckInSheet::close()
     m_finished = false;
     m_damaged = false;
     m_titleRowText.clear();
+    m_byLayout = false;
+    m_layoutUnknown = false;
+    m_foundTitles.clear();
+    m_mergedPunches = 0;
+    m_layoutRows.clear();
+    m_layoutNext = 0;
+    m_layoutDamaged = false;
+    if (m_layout)
+        *m_layout = PunchLayout();
 }

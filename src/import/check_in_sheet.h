@@ -1,7 +1,9 @@
 // Reads a check-in sheet (an .xlsx-family or legacy .xls workbook, told apart
 // by content) without any spreadsheet application, and hands the statistics
 // run its data rows one at a time, streaming, from row 4 to the first row
-// whose name cell is empty.
+// whose name cell is empty. The punch logs of other attendance systems (their
+// workbooks, text tables, HTML tables and terminal logs) are read through a
+// layout instead: whole, then handed out person by person in time order.
 #pragma once
 
 #include <QString>
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 struct CheckInRow
 {
@@ -38,6 +41,8 @@ struct CheckInRow
 
 class QFile;
 class SheetSource;
+struct PunchLayout;
+struct PunchOptions;
 
 class CheckInSheet
 {
@@ -54,9 +59,24 @@ public:
     // Row count of the active sheet's used range (the run's progress maximum).
     int usedRowCount() const;
 
+    // How a file that is no check-in sheet of ours is read (before open()).
+    void setPunchOptions(const PunchOptions &options);
+
     // Finds the eleven titles in row 3, columns A to Z. On failure the
-    // message names the first missing title.
+    // message names the first missing title. A sheet without them whose
+    // first rows show the titles of a known punch log (or of a layout the
+    // clerk saved or maps now) is read by that layout.
     bool checkHeader();
+
+    // After checkHeader(): the file is read through a layout, and which.
+    bool readByLayout() const { return m_byLayout; }
+    const PunchLayout &layout() const;
+    // Punches counted with an earlier one of their person.
+    int mergedPunches() const { return m_mergedPunches; }
+    // The header check failed on a file whose layout is not known; the
+    // titles its first rows show (the row with the most cells).
+    bool layoutUnknown() const { return m_layoutUnknown; }
+    QStringList foundTitles() const { return m_foundTitles; }
 
     // The texts of row 1 (a title, often the period the sheet covers), the
     // cells of columns A to Z joined by spaces; read by checkHeader().
@@ -84,6 +104,10 @@ private:
 
     void fail(const QString &title, const QString &message);
     void fillPhotoLinks(int rowIndex, CheckInRow &row);
+    void failOnMissingTitle();
+    struct SeenRows; // the first rows, read before the layout was known
+    // Reads the whole file through `layout`.
+    bool readThroughLayout(const PunchLayout &layout, const SeenRows &seen);
 
     std::unique_ptr<QFile> m_file; // mapped while the source reads from it
     std::unique_ptr<SheetSource> m_source;
@@ -95,4 +119,15 @@ private:
     QString m_errorTitle;
     QString m_errorMessage;
     QString m_titleRowText;
+    QString m_fileName;
+
+    std::unique_ptr<PunchOptions> m_punchOptions;
+    std::unique_ptr<PunchLayout> m_layout;
+    bool m_byLayout = false;
+    bool m_layoutUnknown = false;
+    QStringList m_foundTitles;
+    int m_mergedPunches = 0;
+    std::vector<CheckInRow> m_layoutRows;
+    size_t m_layoutNext = 0;
+    bool m_layoutDamaged = false;
 };

@@ -1,13 +1,12 @@
 #include "check_in_sheet_series.h"
 
+#include "punch_log.h"
+#include "sheet_sources.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-// What CheckInSheet tells the two kinds of workbook apart by.
-const QByteArray kZipMagic("PK\x03\x04", 4);
-const QByteArray kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 const QString kOpenFailedTitle = QStringLiteral("错误");
 const QString kOpenFailedText = QStringLiteral("表格打开失败1：请重试！");
@@ -17,8 +16,9 @@ bool looksLikeWorkbook(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray start = file.read(kCompoundFileMagic.size());
-    return start.startsWith(kZipMagic) || start.startsWith(kCompoundFileMagic);
+    // Enough of the file for CheckInSheet to tell its kind.
+    const QByteArray start = file.read(65536);
+    return SheetSources::forFile(start, path) != nullptr;
 }
 
 } // namespace
@@ -80,6 +80,11 @@ bool CheckInSheetSeries::open()
     return openCurrent();
 }
 
+void CheckInSheetSeries::setPunchOptions(const PunchOptions &options)
+{
+    m_sheet.setPunchOptions(options);
+}
+
 bool CheckInSheetSeries::openCurrent()
 {
     if (!m_sheet.open(m_paths[m_current])) {
@@ -93,8 +98,12 @@ bool CheckInSheetSeries::openCurrent()
 
 bool CheckInSheetSeries::checkHeader()
 {
-    if (m_sheet.checkHeader())
+    if (m_sheet.checkHeader()) {
+        m_mergedPunches += m_sheet.mergedPunches();
         return true;
+    }
+    m_layoutUnknown = m_sheet.layoutUnknown();
+    m_foundTitles = m_sheet.foundTitles();
     failOn(m_current, m_sheet.errorTitle(), m_sheet.errorMessage());
     return false;
 }

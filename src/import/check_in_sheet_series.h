@@ -9,10 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+struct PunchOptions;
+
 class CheckInSheetSeries
 {
 public:
     explicit CheckInSheetSeries(const QStringList &paths);
+
+    // How files other than our own check-in sheets are read (before open()).
+    void setPunchOptions(const PunchOptions &options);
 
     // Before anything is counted, makes sure every file is there, readable
     // and a workbook; then opens the first. On failure errorTitle() and
@@ -39,6 +44,13 @@ public:
     bool damaged() const { return m_damaged; }
     bool failed() const { return m_failed; }
 
+    // Punches of the files read so far counted with an earlier one.
+    int mergedPunches() const { return m_mergedPunches; }
+    // After a failed header check: the file's layout was not recognised, and
+    // the titles its first rows show.
+    bool layoutUnknown() const { return m_layoutUnknown; }
+    QStringList foundTitles() const { return m_foundTitles; }
+
     int fileCount() const { return int(m_paths.size()); }
     // The file read last (0-based).
     int currentFile() const { return m_current; }
@@ -60,6 +72,9 @@ private:
     qint64 m_openedBytes = 0; // and their sizes
     bool m_damaged = false;
     bool m_failed = false;
+    int m_mergedPunches = 0;
+    bool m_layoutUnknown = false;
+    QStringList m_foundTitles;
     QString m_errorTitle;
     QString m_errorMessage;
 };

@@ -185,6 +185,12 @@ FieldRuleResult applyFieldRule(const SettingField &field, const QString &text)
             break;
         }
         break;
+    case FieldKind::Seconds:
+        if (valueOf(t) <= 0)
+            t = QStringLiteral("000");
+        else
+            t = QStringLiteral("%1").arg(valueOf(t), 3, 10, QLatin1Char('0'));
+        break;
     case FieldKind::DepartmentList:
         if (!t.isEmpty() && !t.endsWith(QLatin1Char(',')))
             t.append(QLatin1Char(','));
@@ -281,15 +287,18 @@ void AttendanceSettings::restoreDefaults()
 QString AttendanceSettings::schemeText() const
 {
     QString fixed;
-    QString block;
-    QString blockMarker;
-    bool blockChanged = false;
     QString lists;
+    // The blocks of added fields in table order, each with its marker.
+    QList<QPair<QString, QString>> blocks;
+    QList<bool> blockChanged;
     for (const SettingField &f : settingFields()) {
         if (f.isFixedWidth() && f.inBlock()) {
-            blockMarker = f.blockMarker;
-            block += fittedText(f, text(f.name));
-            blockChanged = blockChanged || text(f.name) != f.defaultText;
+            if (blocks.isEmpty() || blocks.constLast().first != f.blockMarker) {
+                blocks.append({f.blockMarker, QString()});
+                blockChanged.append(false);
+            }
+            blocks.last().second += fittedText(f, text(f.name));
+            blockChanged.last() = blockChanged.constLast() || text(f.name) != f.defaultText;
         } else if (f.isFixedWidth()) {
             fixed += fittedText(f, text(f.name));
         } else if (f.stored && f.isList()) {
@@ -298,8 +307,10 @@ QString AttendanceSettings::schemeText() const
     }
     // A scheme that leaves the added fields at their defaults is stored as
     // before they existed.
-    if (blockChanged)
-        fixed += blockMarker + block;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (blockChanged.at(i))
+            fixed += blocks.at(i).first + blocks.at(i).second;
+    }
     return fixed + lists;
 }
 
@@ -310,10 +321,12 @@ void AttendanceSettings::applySchemeText(const QString &text)
 
     qsizetype pos = 0;
     QList<const SettingField *> lists;
-    QList<const SettingField *> blockFields;
+    QList<QList<const SettingField *>> blocks;
     for (const SettingField &f : settingFields()) {
         if (f.isFixedWidth() && f.inBlock()) {
-            blockFields.append(&f);
+            if (blocks.isEmpty() || blocks.constLast().constFirst()->blockMarker != f.blockMarker)
+                blocks.append(QList<const SettingField *>());
+            blocks.last().append(&f);
         } else if (f.isFixedWidth()) {
             // A short (damaged) file leaves the fields past its end as they were.
             if (pos + f.width <= text.size())
@@ -324,9 +337,10 @@ void AttendanceSettings::applySchemeText(const QString &text)
         }
     }
 
-    // The block of added fields sits right after the fixed part; a scheme
-    // without it has them at their defaults.
-    if (!blockFields.isEmpty()) {
+    // The blocks of added fields follow the fixed part in table order, each
+    // only when it differs from the defaults; a scheme without one has its
+    // fields at their defaults.
+    for (const QList<const SettingField *> &blockFields : blocks) {
         const QString &marker = blockFields.constFirst()->blockMarker;
         qsizetype at = text.mid(pos, marker.size()) == marker ? pos + marker.size() : -1;
         for (const SettingField *f : blockFields) {
@@ -337,6 +351,8 @@ void AttendanceSettings::applySchemeText(const QString &text)
                 storeText(f->name, f->defaultText);
             }
         }
+        if (at >= 0)
+            pos = at;
     }
 
     // Each marker is looked for after the one before it. For every text this

@@ -230,6 +230,21 @@ QList<SettingField> buildTable()
         t.fields.last().blockMarker = QStringLiteral("qj:");
     }
 
+    // Added with the reading of other systems' punch logs: a block of its own.
+    t.fields.append(
+        {mergeSecondsField(),
+         FieldKind::Seconds,
+         3,
+         QStringLiteral("060"),
+         QStringLiteral("工资及其他设置"),
+         QStringLiteral("打卡记录导入"),
+         QStringLiteral("重复打卡合并："),
+         QStringLiteral("秒内"),
+         QStringLiteral("考勤机等导出的打卡记录中，同一人在这个秒数内的多次打卡只算一次（000为不合并）"),
+         {},
+         true,
+         QStringLiteral("dk:")});
+
     return t.fields;
 }
 

@@ -15,6 +15,7 @@ enum class FieldKind {
     PeriodEndDay,   // 签日2: a day, then the check that the period is not a single day
     February,       // 二月天数框, "28" or "29"
     Money,          // whole yuan, three digits
+    Seconds,        // a number of seconds, three digits
     MonthEntry,     // 法月, 周月: month of the next holiday or weekend day to enter
     DayEntry,       // 法日, 周天: follows the Day rule
     YearEntry,      // 法年: no rule
@@ -47,7 +48,8 @@ struct SettingField
 
 // Every field: first the fixed-width fields in the order a scheme file stores
 // them, then the four lists in their stored order, then the date entry fields,
-// then the fields stored in the block (leave rates).
+// then the fields stored in blocks, block by block (leave rates, the merge of
+// repeated punches).
 const QList<SettingField> &settingFields();
 
 // nullptr for a name that is not a setting.
@@ -56,6 +58,12 @@ const SettingField *findSettingField(const QString &name);
 // The leave rates (yuan per day of approved leave), one per leave kind in
 // its fixed order: 事假扣, 病假扣, 年假扣, 婚假扣, 丧假扣, 产假扣, 调休扣.
 const QStringList &leaveRateFields();
+
+// Seconds within which a person's repeated punches count once.
+inline QString mergeSecondsField()
+{
+    return QStringLiteral("合并秒");
+}
 
 // Characters taken by the fixed-width fields at the head of a scheme file.
 int schemeFixedLength();

@@ -25,6 +25,11 @@ public:
     QStringList workbooks; // answers of the workbook file dialog
     QList<QStringList> departmentAnswers; // answers of the department choice; the real window when empty
     QList<QStringList> departmentLists;   // the lists the department choice was offered
+    // Answers the mapping of an unknown punch log (cancels when not set).
+    std::function<std::optional<PunchLayout>(QWidget *, const QString &, const QString &,
+                                             const QList<QStringList> &)>
+        layoutAnswer;
+    int layoutQuestions = 0;
     QString printFile;   // where print and preview write their PDF
     QStringList prompts;
     int previews = 0;
@@ -57,6 +62,13 @@ public:
         if (!departmentAnswers.isEmpty())
             return departmentAnswers.takeFirst();
         return DepartmentSelectionWindow::choose(departments, parent);
+    }
+    std::optional<PunchLayout> chooseLayout(QWidget *parent, const QString &dataFolder,
+                                            const QString &fileName,
+                                            const QList<QStringList> &firstRows) override
+    {
+        ++layoutQuestions;
+        return layoutAnswer ? layoutAnswer(parent, dataFolder, fileName, firstRows) : std::nullopt;
     }
     bool setUpPrinter(QWidget *, QPrinter &printer) override
     {

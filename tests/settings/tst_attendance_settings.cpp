@@ -192,6 +192,7 @@ private Q_SLOTS:
     void monthLength();
     void defaultsAsSchemeText();
     void schemeTextRoundTrip();
+    void addedBlocksEachOptional();
     void applySchemeText_data();
     void applySchemeText();
     void checkStorable_data();
@@ -206,6 +207,8 @@ void TestAttendanceSettings::tableOrderAndSize()
         expected.append(QString::fromUtf16(e.name));
     // The leave rates came later and sit in a block of their own (tst_approvals).
     expected += leaveRateFields();
+    // So did the merge of repeated punches, in a block after them.
+    expected += mergeSecondsField();
     QStringList actual;
     for (const SettingField &f : settingFields())
         actual.append(f.name);
@@ -555,8 +558,10 @@ void TestAttendanceSettings::schemeTextRoundTrip()
     }
     const QString text = s.schemeText();
     // The changed leave rates are stored in their block ("qj:" and 7 × 3
-    // digits) between the fixed part and the lists.
-    QCOMPARE(text.indexOf(QStringLiteral("jr:")), 187 + 24);
+    // digits) between the fixed part and the lists, the merge seconds in
+    // theirs ("dk:" and 3 digits) after it.
+    QCOMPARE(text.indexOf(QStringLiteral("jr:")), 187 + 24 + 6);
+    QCOMPARE(text.mid(187 + 24, 3), QStringLiteral("dk:"));
     QVERIFY(text.endsWith(QStringLiteral("tx1:第87项,\r\n2020-10-087,")));
 
     AttendanceSettings loaded;
@@ -566,6 +571,27 @@ void TestAttendanceSettings::schemeTextRoundTrip()
             QCOMPARE(loaded.text(f.name), s.text(f.name));
     }
     QCOMPARE(loaded.schemeText(), text);
+}
+
+// Each block of added fields is stored only when it differs from the
+// defaults, so a scheme may hold the later block without the earlier one.
+void TestAttendanceSettings::addedBlocksEachOptional()
+{
+    AttendanceSettings s;
+    s.setText(mergeSecondsField(), QStringLiteral("030"));
+    const QString text = s.schemeText();
+    QCOMPARE(text.mid(187, 6), QStringLiteral("dk:030"));
+    QVERIFY(!text.contains(QStringLiteral("qj:")));
+
+    AttendanceSettings loaded;
+    loaded.setText(QStringLiteral("事假扣"), QStringLiteral("120"));
+    loaded.applySchemeText(text);
+    QCOMPARE(loaded.text(mergeSecondsField()), QStringLiteral("030"));
+    QCOMPARE(loaded.text(QStringLiteral("事假扣")), QStringLiteral("000"));
+
+    // A scheme stored before the field existed merges within a minute.
+    loaded.applySchemeText(defaultSchemeText);
+    QCOMPARE(loaded.value(mergeSecondsField()), 60);
 }
 
 void TestAttendanceSettings::applySchemeText_data()

@@ -1,0 +1,133 @@
+#include "text_table_source.h"
+
+#include <QStringDecoder>
+
+QString TextTableSource::decode(const QByteArray &data)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(data.mid(3));
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                           : QStringConverter::Utf16BE);
+        return decoder.decode(data.mid(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(data);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder gb18030("GB18030");
+    return gb18030.isValid() ? QString(gb18030.decode(data)) : QString::fromLocal8Bit(data);
+}
+
+QChar TextTableSource::delimiter(const QString &text)
+{
+    // Counted outside quotes on the first lines: the title lines above an
+    // export's titles hold few fields, so the largest count decides.
+    const QList<QChar> candidates{QLatin1Char('\t'), QLatin1Char(','), QLatin1Char(';')};
+    QList<int> best(candidates.size(), 0);
+    int lines = 0;
+    int counts[3] = {0, 0, 0};
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size() && lines < 30; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('\n')) {
+            for (int k = 0; k < 3; ++k) {
+                best[k] = qMax(best[k], counts[k]);
+                counts[k] = 0;
+            }
+            ++lines;
+        } else if (!quoted) {
+            for (int k = 0; k < 3; ++k) {
+                if (c == candidates[k])
+                    ++counts[k];
+            }
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        best[k] = qMax(best[k], counts[k]);
+    int chosen = 1; // a file of one column: comma
+    for (int k = 0; k < 3; ++k) {
+        if (best[k] > best[chosen])
+            chosen = k;
+    }
+    return candidates[chosen];
+}
+
+QList<QStringList> TextTableSource::parse(const QString &text, QChar delimiter)
+{
+    QList<QStringList> rows;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    bool lineHasContent = false;
+    const auto endField = [&] {
+        fields.append(field);
+        field.clear();
+    };
+    const auto endLine = [&] {
+        endField();
+        rows.append(fields);
+        fields.clear();
+        lineHasContent = false;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                    field.append(c);
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && field.trimmed().isEmpty()) {
+            field.clear();
+            quoted = true;
+            lineHasContent = true;
+        } else if (c == delimiter) {
+            endField();
+            lineHasContent = true;
+        } else if (c == QLatin1Char('\r')) {
+            // CR LF or a lone CR ends the line
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            endLine();
+        } else if (c == QLatin1Char('\n')) {
+            endLine();
+        } else {
+            field.append(c);
+            lineHasContent = true;
+        }
+    }
+    if (lineHasContent || !field.isEmpty())
+        endLine();
+    return rows;
+}
+
+bool TextTableSource::open(QByteArray fileData)
+{
+    const QString text = decode(fileData);
+    if (text.trimmed().isEmpty())
+        return false;
+    m_rows = parse(text, delimiter(text));
+    m_next = 0;
+    return true;
+}
+
+bool TextTableSource::readRow(SheetRow &row)
+{
+    if (m_next >= m_rows.size())
+        return false;
+    const QStringList &fields = m_rows.at(m_next);
+    row.index = m_next++;
+    for (int c = 0; c < kSheetColumnLimit; ++c)
+        row.texts[c] = c < fields.size() ? fields.at(c) : QString();
+    return true;
+}
