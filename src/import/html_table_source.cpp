@@ -1,5 +1,6 @@
 #include "html_table_source.h"
 
+#include "gbk_text.h"
 #include "text_table_source.h"
 
 #include <QRegularExpression>
@@ -16,9 +17,11 @@ QString decodeHtml(const QByteArray &data)
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = charset.match(QString::fromLatin1(data.left(4096)));
     if (m.hasMatch()) {
-        QString name = m.captured(1).toLower();
-        if (name == QLatin1String("gb2312") || name == QLatin1String("gbk"))
-            name = QStringLiteral("GB18030");
+        const QString name = m.captured(1).toLower();
+        // The Chinese code pages through our own converter, which every
+        // build has (Qt's named ones need ICU).
+        if (name == QLatin1String("gb2312") || name == QLatin1String("gbk") || name == QLatin1String("gb18030"))
+            return Gbk::decode(data);
         QStringDecoder decoder(name.toLatin1().constData());
         if (decoder.isValid())
             return decoder.decode(data);

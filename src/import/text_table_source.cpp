@@ -1,5 +1,7 @@
 #include "text_table_source.h"
 
+#include "gbk_text.h"
+
 #include <QStringDecoder>
 
 QString TextTableSource::decode(const QByteArray &data)
@@ -15,8 +17,7 @@ QString TextTableSource::decode(const QByteArray &data)
     const QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
-    QStringDecoder gb18030("GB18030");
-    return gb18030.isValid() ? QString(gb18030.decode(data)) : QString::fromLocal8Bit(data);
+    return Gbk::decode(data);
 }
 
 QChar TextTableSource::delimiter(const QString &text)
