@@ -47,7 +47,9 @@ DateOrder settleDateOrder(const std::vector<PunchCells> &cells, const PunchLayou
     const bool dayFirst = options.feedback->askYesNo(QStringLiteral("日期格式"),
                                                      PunchLog::dateOrderQuestion(dates.constFirst()));
     const DateOrder order = dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
-    store.rememberDateOrder(key, order);
+    // A fixed answer (the command line's) holds for this run only: nobody chose it.
+    if (options.feedback->answersAreChosen())
+        store.rememberDateOrder(key, order);
     return order;
 }
 

@@ -35,6 +35,9 @@ public:
     // Whether setCaption shows anything; a run skips building the per-row
     // caption text for front ends that have no window caption.
     virtual bool showsCaption() const { return true; }
+    // Whether a question's answer came from a person (and may be remembered
+    // for the next time) rather than being a fixed one.
+    virtual bool answersAreChosen() const { return true; }
     // Whether a run's progress should be shown now. A window answers true a
     // few dozen times a second, so that the bar, the caption and the event
     // handling between rows cost nothing on most rows; the default shows
@@ -57,6 +60,7 @@ public:
     bool askQuestion(const QString &title, const QString &text) override;
     bool askYesNo(const QString &title, const QString &text) override;
     bool showsCaption() const override { return false; }
+    bool answersAreChosen() const override { return false; }
 
     // Every text shown so far, in order (the CLI's json output reports them).
     const QStringList &messages() const { return m_messages; }

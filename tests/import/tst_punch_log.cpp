@@ -7,6 +7,7 @@
 #include "punch_log.h"
 #include "punch_time.h"
 #include "recording_feedback.h"
+#include "user_feedback.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void rowsInPersonTimeOrderMerged();
     void namesakesToldApartByNumber();
     void undecidableDateOrderAskedOnce();
+    void fixedAnswerNotRemembered();
     void terminalLogWithRoster();
     void unknownLayoutNamesTitles();
     void savedLayoutReadsNextFile();
@@ -311,6 +313,29 @@ void TestPunchLog::undecidableDateOrderAskedOnce()
     // The next file of that layout is read the same way without a question.
     CheckInSheet again;
     QCOMPARE(readAll(path, options, again).value(1).value(2), QStringLiteral("2026-04-11"));
+    QCOMPARE(feedback.entries().size(), 1);
+}
+
+void TestPunchLog::fixedAnswerNotRemembered()
+{
+    // The command line answers every question the same way: that answer
+    // reads this file but is not kept as if the clerk had chosen it.
+    QTemporaryDir dir;
+    const QString path =
+        write(dir, QStringLiteral("dates.csv"),
+              QStringLiteral("Name,Date/Time\n张三,03/11/2026 08:00\n").toUtf8());
+    ConsoleFeedback console;
+    PunchOptions options;
+    options.dataFolder = dir.path();
+    options.feedback = &console;
+    CheckInSheet sheet;
+    QCOMPARE(readAll(path, options, sheet).value(0).value(2), QStringLiteral("2026-03-11"));
+
+    RecordingFeedback feedback;
+    feedback.setNextAnswer(true); // Yes: day first
+    options.feedback = &feedback;
+    CheckInSheet again;
+    QCOMPARE(readAll(path, options, again).value(0).value(2), QStringLiteral("2026-11-03"));
     QCOMPARE(feedback.entries().size(), 1);
 }
 
