@@ -84,8 +84,9 @@ QJsonArray personsJson(const QList<PersonCalendar> &persons, const QList<Latenes
 QList<QStringList> exceptionRows(const QList<MonthException> &exceptions)
 {
     QList<QStringList> rows;
-    rows.append({QStringLiteral("部门"), QStringLiteral("姓名"), QStringLiteral("日期"), QStringLiteral("星期"),
-                 QStringLiteral("类型"), QStringLiteral("异常"), QStringLiteral("签到时间"), QStringLiteral("分钟")});
+    rows.append({QStringLiteral("部门"), QStringLiteral("姓名"), QStringLiteral("日期"),
+                 QStringLiteral("星期"), QStringLiteral("类型"), QStringLiteral("异常"),
+                 QStringLiteral("签到时间"), QStringLiteral("分钟")});
     for (const MonthException &e : exceptions) {
         const bool timed = e.kind == ExceptionKind::Late || e.kind == ExceptionKind::EarlyLeave;
         rows.append({e.department, e.name, e.date, AttendanceCalendar::weekdayName(e.date),
@@ -161,9 +162,12 @@ QJsonObject approvalsJson(const ApprovalOutcome &outcome)
     for (qsizetype i = 0; i < outcome.list.entries.size(); ++i) {
         const Approval &a = outcome.list.entries.at(i);
         const ApprovalVerdict verdict = outcome.verdicts.value(i);
-        QJsonObject entry{{QStringLiteral("line"), a.line},           {QStringLiteral("name"), a.name},
-                          {QStringLiteral("department"), a.department}, {QStringLiteral("kind"), a.kind},
-                          {QStringLiteral("from"), a.from},           {QStringLiteral("to"), a.to},
+        QJsonObject entry{{QStringLiteral("line"), a.line},
+                          {QStringLiteral("name"), a.name},
+                          {QStringLiteral("department"), a.department},
+                          {QStringLiteral("kind"), a.kind},
+                          {QStringLiteral("from"), a.from},
+                          {QStringLiteral("to"), a.to},
                           {QStringLiteral("note"), a.note}};
         switch (verdict.status) {
         case ApprovalVerdict::Status::Used:
@@ -225,7 +229,8 @@ QString json(const StatisticsRun &run, const ExceptionRules &rules, const QStrin
         remarks.append(categories);
     }
     root.insert(QStringLiteral("remarks"), remarks);
-    const QList<PersonCalendar> persons = CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
+    const QList<PersonCalendar> persons =
+        CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
     root.insert(QStringLiteral("calendar"), calendarJson(persons));
     root.insert(QStringLiteral("persons"), personsJson(persons, MonthExceptions::minutesOf(persons, rules)));
     if (!run.approvalOutcome().isEmpty())
@@ -246,15 +251,16 @@ QString detailsTsv(const SummaryTable &summary, const StatisticsDetails &details
                 continue;
             out += QStringList{singleLine(summary.text(r, 1)), SummaryTable::headers().at(c + 1),
                                singleLine(cell.summary), singleLine(cell.details)}
-                       .join(QLatin1Char('\t'))
-                   + QLatin1Char('\n');
+                       .join(QLatin1Char('\t')) +
+                   QLatin1Char('\n');
         }
     }
     return out;
 }
 
 QString json(const SummaryTable &table, const StatisticsDetails &details, const ExceptionRules &rules,
-            const QStringList &messages, const ApprovalOutcome &approvals)
+             const QStringList &messages, const ApprovalOutcome &approvals,
+             const QMap<int, QString> &workDates)
 {
     QJsonObject root;
     QJsonArray summary;
@@ -272,7 +278,7 @@ QString json(const SummaryTable &table, const StatisticsDetails &details, const 
         remarks.append(categories);
     }
     root.insert(QStringLiteral("remarks"), remarks);
-    const QList<PersonCalendar> persons = AttendanceCalendar::ofStatisticsFile(table, details);
+    const QList<PersonCalendar> persons = AttendanceCalendar::ofStatisticsFile(table, details, workDates);
     root.insert(QStringLiteral("calendar"), calendarJson(persons));
     root.insert(QStringLiteral("persons"), personsJson(persons, MonthExceptions::minutesOf(persons, rules)));
     if (!approvals.isEmpty())

@@ -28,7 +28,8 @@ QString table(const SummaryTable &summary);
 QString tsv(const SummaryTable &summary);
 QString detailsTsv(const SummaryTable &summary, const StatisticsDetails &details);
 QString json(const SummaryTable &summary, const StatisticsDetails &details, const ExceptionRules &rules,
-            const QStringList &messages, const ApprovalOutcome &approvals = ApprovalOutcome());
+             const QStringList &messages, const ApprovalOutcome &approvals = ApprovalOutcome(),
+             const QMap<int, QString> &workDates = {});
 
 // The open exceptions of a month (the exceptions command): an aligned
 // table, tab-separated values with a header line, or JSON with the

@@ -62,7 +62,7 @@ protected:
             }
             printOut(RunReport::json(contents->table, contents->details,
                                      ExceptionRules::fromSettings(setup->settings, named),
-                                     feedback.messages(), contents->approvals));
+                                     feedback.messages(), contents->approvals, contents->workDates));
         } else {
             printOut((format == OutputFormat::Tsv ? RunReport::tsv(contents->table)
                                                   : RunReport::table(contents->table)) +

@@ -20,7 +20,8 @@ QString decodeHtml(const QByteArray &data)
         const QString name = m.captured(1).toLower();
         // The Chinese code pages through our own converter, which every
         // build has (Qt's named ones need ICU).
-        if (name == QLatin1String("gb2312") || name == QLatin1String("gbk") || name == QLatin1String("gb18030"))
+        if (name == QLatin1String("gb2312") || name == QLatin1String("gbk") ||
+            name == QLatin1String("gb18030"))
             return Gbk::decode(data);
         QStringDecoder decoder(name.toLatin1().constData());
         if (decoder.isValid())

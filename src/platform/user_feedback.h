@@ -30,7 +30,11 @@ public:
     }
 
     // Progress of a long run; the caption is the full window caption to show.
-    virtual void setProgress(qint64 position, qint64 maximum) { Q_UNUSED(position) Q_UNUSED(maximum) }
+    virtual void setProgress(qint64 position, qint64 maximum)
+    {
+        Q_UNUSED(position)
+        Q_UNUSED(maximum)
+    }
     virtual void setCaption(const QString &caption) { Q_UNUSED(caption) }
     // Whether setCaption shows anything; a run skips building the per-row
     // caption text for front ends that have no window caption.

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void sheetOutsideThePeriodIsRefused_data();
     void sheetOutsideThePeriodIsRefused();
     void calendarOfTheExampleSheet();
+    void reopenedCalendarKeepsCheckInOnlyDays();
     void exportThenShow_data();
     void exportThenShow();
     void exportRejectsBadOptions_data();
@@ -58,12 +59,15 @@ void TestCli::initTestCase()
 {
     m_sheet = m_dir.filePath(QStringLiteral("sheet.xlsx"));
     QVERIFY(writeCheckInSheet(m_sheet, {
-                                           {QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-05"),
-                                            QStringLiteral("08:30:00"), QStringLiteral("外出"),
+                                           {QStringLiteral("张三"),
+                                            QStringLiteral("生产部"),
+                                            QStringLiteral("2026-11-05"),
+                                            QStringLiteral("08:30:00"),
+                                            QStringLiteral("外出"),
                                             {QStringLiteral("https://img.example.com/1.jpg"),
                                              QStringLiteral("https://img.example.com/2.jpg")}},
-                                           {QStringLiteral("欧阳明月"), QString(), QStringLiteral("2026-11-06"),
-                                            QStringLiteral("18:31:00")},
+                                           {QStringLiteral("欧阳明月"), QString(),
+                                            QStringLiteral("2026-11-06"), QStringLiteral("18:31:00")},
                                        }));
 }
 
@@ -75,8 +79,10 @@ void TestCli::rowsPrintsElevenCells()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0).split(QLatin1Char('\t')),
              (QStringList{QStringLiteral("张三"), QStringLiteral("生产部"), QStringLiteral("2026-11-05"),
-                          QStringLiteral("08:30:00"), QStringLiteral("外出"), QStringLiteral("https://img.example.com/1.jpg"),
-                          QStringLiteral("https://img.example.com/2.jpg"), QString(), QString(), QString(), QString()}));
+                          QStringLiteral("08:30:00"), QStringLiteral("外出"),
+                          QStringLiteral("https://img.example.com/1.jpg"),
+                          QStringLiteral("https://img.example.com/2.jpg"), QString(), QString(), QString(),
+                          QString()}));
     QCOMPARE(lines.at(1).split(QLatin1Char('\t')).size(), 11);
 }
 
@@ -88,8 +94,8 @@ void TestCli::headerErrorExitsTwo()
     QVERIFY(writeCheckInSheet(path, {}, titles));
     const CliResult header = runCli({QStringLiteral("rows"), path});
     QCOMPARE(header.exitCode, 2);
-    QCOMPARE(header.err.trimmed(),
-             QStringLiteral("格式错误: 签到表格式错误，读取失败：找不到 \"部门\" ！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
+    QCOMPARE(header.err.trimmed(), QStringLiteral("格式错误: 签到表格式错误，读取失败：找不到 \"部门\" "
+                                                  "！请检查签到表是否为 .xls 格式或升级软件至最新版本。"));
 
     const QString text = m_dir.filePath(QStringLiteral("text.xls"));
     QVERIFY(FileIo::writeAtomically(text, "name,department\n"));
@@ -116,10 +122,10 @@ void TestCli::runPrintsEveryFormat()
 {
     QFETCH(QString, format);
     const QString data = m_dir.filePath(QStringLiteral("data-") + format);
-    const CliResult r = runCli({QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"), data,
-                             QStringLiteral("--format"), format, QStringLiteral("--set"), QStringLiteral("签月1=11"),
-                             QStringLiteral("--set"), QStringLiteral("签月2=11"), QStringLiteral("--set"),
-                             QStringLiteral("签日2=30")});
+    const CliResult r = runCli(
+        {QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"), data, QStringLiteral("--format"),
+         format, QStringLiteral("--set"), QStringLiteral("签月1=11"), QStringLiteral("--set"),
+         QStringLiteral("签月2=11"), QStringLiteral("--set"), QStringLiteral("签日2=30")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.contains(QStringLiteral("成功: 签到数据导入成功！")), qPrintable(r.err));
     QVERIFY(QFileInfo::exists(QDir(data).filePath(QStringLiteral("fasz.dll"))));
@@ -129,9 +135,13 @@ void TestCli::runPrintsEveryFormat()
         QCOMPARE(summary.size(), 2);
         QCOMPARE(summary.at(0).toArray().size(), 17);
         QCOMPARE(summary.at(1).toArray().at(1).toString(), QStringLiteral("其他部门"));
-        QCOMPARE(o.value(QStringLiteral("department_list")).toString(), QStringLiteral("*1.生产部*2.其他部门"));
-        QVERIFY(o.value(QStringLiteral("statistics_files")).toObject().value(QStringLiteral("生产部")).toString().startsWith(
-            QStringLiteral("姓名：张  三早班：0")));
+        QCOMPARE(o.value(QStringLiteral("department_list")).toString(),
+                 QStringLiteral("*1.生产部*2.其他部门"));
+        QVERIFY(o.value(QStringLiteral("statistics_files"))
+                    .toObject()
+                    .value(QStringLiteral("生产部"))
+                    .toString()
+                    .startsWith(QStringLiteral("姓名：张  三早班：0")));
         QCOMPARE(o.value(QStringLiteral("remarks")).toArray().size(), 2);
         QCOMPARE(o.value(QStringLiteral("remarks")).toArray().at(0).toArray().size(), 12);
         QVERIFY(o.value(QStringLiteral("messages")).toArray().contains(QStringLiteral("签到数据导入成功！")));
@@ -163,8 +173,9 @@ void TestCli::runRejectsBadOptions_data()
                                 << QStringLiteral("--format");
     QTest::newRow("unknown period") << QStringList{QStringLiteral("--period"), QStringLiteral("month")}
                                     << QStringLiteral("--period takes only sheet");
-    QTest::newRow("missing named list") << QStringList{QStringLiteral("--named"), QStringLiteral("/nonexistent")}
-                                        << QStringLiteral("named-person list");
+    QTest::newRow("missing named list")
+        << QStringList{QStringLiteral("--named"), QStringLiteral("/nonexistent")}
+        << QStringLiteral("named-person list");
 }
 
 void TestCli::runRejectsBadOptions()
@@ -172,8 +183,8 @@ void TestCli::runRejectsBadOptions()
     QFETCH(QStringList, extra);
     QFETCH(QString, error);
     const CliResult r = runCli(QStringList{QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"),
-                                        m_dir.filePath(QStringLiteral("data-bad"))}
-                            + extra);
+                                           m_dir.filePath(QStringLiteral("data-bad"))} +
+                               extra);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(error), qPrintable(r.err));
 }
@@ -185,12 +196,14 @@ void TestCli::templateRunsEndToEnd()
     const CliResult written = runCli({QStringLiteral("template"), folder});
     QCOMPARE(written.exitCode, 0);
     const QString path = written.out.trimmed();
-    QVERIFY(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^签到表模板_\\d{3}\\.xls$"))));
+    QVERIFY(
+        QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^签到表模板_\\d{3}\\.xls$"))));
     // The example sheet covers November 2026: taking the period from the
     // sheet is the same as setting that month and its weekend days by hand.
-    const CliResult run = runCli({QStringLiteral("run"), path, QStringLiteral("--data-dir"),
-                               m_dir.filePath(QStringLiteral("data-template")), QStringLiteral("--format"),
-                               QStringLiteral("tsv"), QStringLiteral("--period"), QStringLiteral("sheet")});
+    const CliResult run =
+        runCli({QStringLiteral("run"), path, QStringLiteral("--data-dir"),
+                m_dir.filePath(QStringLiteral("data-template")), QStringLiteral("--format"),
+                QStringLiteral("tsv"), QStringLiteral("--period"), QStringLiteral("sheet")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() > 3);
     const CliResult byHand = runCli(
@@ -210,7 +223,8 @@ void TestCli::templateRunsEndToEnd()
 void TestCli::templateMakesAMissingFolder()
 {
     for (const bool approvals : {false, true}) {
-        const QString folder = m_dir.filePath(approvals ? QStringLiteral("new/approvals") : QStringLiteral("new/sheet"));
+        const QString folder =
+            m_dir.filePath(approvals ? QStringLiteral("new/approvals") : QStringLiteral("new/sheet"));
         QStringList arguments{QStringLiteral("template"), folder};
         if (approvals)
             arguments.append(QStringLiteral("--approvals"));
@@ -256,7 +270,8 @@ void TestCli::sheetOutsideThePeriodIsRefused()
     QVERIFY(!QFileInfo::exists(QDir(data).filePath(QStringLiteral("2026年11月考勤统计"))));
     QVERIFY(!QFileInfo::exists(to));
 
-    const CliResult taken = runCli(arguments + QStringList{QStringLiteral("--period"), QStringLiteral("sheet")});
+    const CliResult taken =
+        runCli(arguments + QStringList{QStringLiteral("--period"), QStringLiteral("sheet")});
     QCOMPARE(taken.exitCode, 0);
     QVERIFY2(taken.err.contains(QStringLiteral("成功: 签到数据导入成功！")), qPrintable(taken.err));
     // Neither the empty weekend list of the fresh settings nor the period is complained about.
@@ -273,8 +288,10 @@ namespace {
 
 QStringList novemberRun(const QString &data)
 {
-    return {QStringLiteral("--data-dir"), data, QStringLiteral("--set"), QStringLiteral("签月1=11"),
-            QStringLiteral("--set"), QStringLiteral("签月2=11"), QStringLiteral("--set"), QStringLiteral("签日2=30")};
+    return {QStringLiteral("--data-dir"), data,
+            QStringLiteral("--set"),      QStringLiteral("签月1=11"),
+            QStringLiteral("--set"),      QStringLiteral("签月2=11"),
+            QStringLiteral("--set"),      QStringLiteral("签日2=30")};
 }
 
 } // namespace
@@ -302,24 +319,6 @@ QList<QHash<QString, int>> kindCounts(const QJsonArray &calendar)
         counts.append(c);
     }
     return counts;
-}
-
-// The calendar without the days only a run's work-date list knows of.
-QJsonArray withoutWorkDates(QJsonArray calendar)
-{
-    for (qsizetype p = 0; p < calendar.size(); ++p) {
-        QJsonObject person = calendar.at(p).toObject();
-        QJsonObject days = person.value(QStringLiteral("days")).toObject();
-        for (const QString &date : days.keys()) {
-            const QJsonArray entries = days.value(date).toArray();
-            if (entries.size() == 1 && entries.at(0).toObject().value(QStringLiteral("kind")).toString() ==
-                                           QLatin1String("checked_in"))
-                days.remove(date);
-        }
-        person.insert(QStringLiteral("days"), days);
-        calendar[p] = person;
-    }
-    return calendar;
 }
 
 } // namespace
@@ -377,7 +376,8 @@ void TestCli::calendarOfTheExampleSheet()
                 .match(firstLate.at(0).toObject().value(QStringLiteral("time")).toString())
                 .hasMatch());
 
-    // The reopened statistics file gives the same calendar.
+    // The reopened statistics file gives the same calendar, the days with
+    // check-ins that counted nothing included.
     const QString to = m_dir.filePath(QStringLiteral("export-calendar"));
     const CliResult exported =
         runCli(QStringList{QStringLiteral("export"), sheet, QStringLiteral("--to"), to} + november);
@@ -390,13 +390,51 @@ void TestCli::calendarOfTheExampleSheet()
     QCOMPARE(shown.exitCode, 0);
     const QJsonArray reopened =
         QJsonDocument::fromJson(shown.out.toUtf8()).object().value(QStringLiteral("calendar")).toArray();
-    QCOMPARE(reopened, withoutWorkDates(calendar));
+    QCOMPARE(reopened, calendar);
 
     // The table gains nothing.
     const CliResult table = runCli(QStringList{QStringLiteral("run"), sheet} + november);
     QCOMPARE(table.exitCode, 0);
     QVERIFY(!table.out.contains(QStringLiteral("calendar")));
     QCOMPARE(table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), summary.size() + 1);
+}
+
+void TestCli::reopenedCalendarKeepsCheckInOnlyDays()
+{
+    // A Saturday on the weekend list whose check-in fits no window counts
+    // nothing: the run's calendar still shows the day as checked in, and so
+    // must the statistics file reopened.
+    const QString sheet = m_dir.filePath(QStringLiteral("rest-day.xlsx"));
+    QVERIFY(writeCheckInSheet(sheet, {
+                                         {QStringLiteral("张三"), QStringLiteral("生产部"),
+                                          QStringLiteral("2026-11-05"), QStringLiteral("08:30:00")},
+                                         {QStringLiteral("张三"), QStringLiteral("生产部"),
+                                          QStringLiteral("2026-11-07"), QStringLiteral("03:10:00")},
+                                     }));
+    const QStringList november =
+        novemberRun(m_dir.filePath(QStringLiteral("data-rest-day"))) +
+        QStringList{QStringLiteral("--set"), QStringLiteral("周末编辑框=11-07,11-08,")};
+    const CliResult run =
+        runCli(QStringList{QStringLiteral("run"), sheet, QStringLiteral("--format"), QStringLiteral("json")} +
+               november);
+    QCOMPARE(run.exitCode, 0);
+    const QJsonArray calendar =
+        QJsonDocument::fromJson(run.out.toUtf8()).object().value(QStringLiteral("calendar")).toArray();
+    QVERIFY(calendar.at(0)
+                .toObject()
+                .value(QStringLiteral("days"))
+                .toObject()
+                .contains(QStringLiteral("2026-11-07")));
+
+    const CliResult exported = runCli(QStringList{QStringLiteral("export"), sheet, QStringLiteral("--to"),
+                                                  m_dir.filePath(QStringLiteral("export-rest-day"))} +
+                                      november);
+    QCOMPARE(exported.exitCode, 0);
+    const CliResult shown = runCli({QStringLiteral("show"), exported.out.split(QLatin1Char('\n')).value(1),
+                                    QStringLiteral("--format"), QStringLiteral("json")});
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(shown.out.toUtf8()).object().value(QStringLiteral("calendar")).toArray(),
+             calendar);
 }
 
 void TestCli::exportThenShow_data()
@@ -413,15 +451,16 @@ void TestCli::exportThenShow()
     QFETCH(QString, departments);
     QFETCH(QString, format);
     const QString to = m_dir.filePath(QStringLiteral("export-") + format);
-    const CliResult exported = runCli(QStringList{QStringLiteral("export"), m_sheet, QStringLiteral("--to"), to,
-                                               QStringLiteral("--departments"), departments}
-                                   + novemberRun(m_dir.filePath(QStringLiteral("data-export-") + format)));
+    const CliResult exported = runCli(QStringList{QStringLiteral("export"), m_sheet, QStringLiteral("--to"),
+                                                  to, QStringLiteral("--departments"), departments} +
+                                      novemberRun(m_dir.filePath(QStringLiteral("data-export-") + format)));
     QCOMPARE(exported.exitCode, 0);
     QVERIFY2(exported.err.contains(QStringLiteral("成功: 导出考勤表成功！")), qPrintable(exported.err));
     const QStringList paths = exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(paths.size(), 3);
     QCOMPARE(paths.at(0), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月加班补扣表.xlsx")));
-    QCOMPARE(paths.at(1), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月考勤统计汇总表.vrdq")));
+    QCOMPARE(paths.at(1),
+             QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月考勤统计汇总表.vrdq")));
     QCOMPARE(paths.at(2), QDir(to).filePath(QStringLiteral("2026年11月考勤统计/2026年11月考勤日历.xlsx")));
     QVERIFY(QFileInfo(paths.at(0)).size() > 0);
 
@@ -453,9 +492,10 @@ void TestCli::exportRejectsBadOptions_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("no destination") << QStringList{QStringLiteral("--departments"), QStringLiteral("all")}
                                     << QStringLiteral("--to");
-    QTest::newRow("unknown department") << QStringList{QStringLiteral("--to"), QStringLiteral("out"),
-                                                       QStringLiteral("--departments"), QStringLiteral("销售部")}
-                                        << QStringLiteral("no department named 销售部");
+    QTest::newRow("unknown department")
+        << QStringList{QStringLiteral("--to"), QStringLiteral("out"), QStringLiteral("--departments"),
+                       QStringLiteral("销售部")}
+        << QStringLiteral("no department named 销售部");
 }
 
 void TestCli::exportRejectsBadOptions()
@@ -463,7 +503,8 @@ void TestCli::exportRejectsBadOptions()
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
     const QString data = m_dir.filePath(QStringLiteral("data-export-bad"));
-    const CliResult r = runCli(QStringList{QStringLiteral("export"), m_sheet} + arguments + novemberRun(data));
+    const CliResult r =
+        runCli(QStringList{QStringLiteral("export"), m_sheet} + arguments + novemberRun(data));
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(error), qPrintable(r.err));
 }
@@ -483,9 +524,17 @@ namespace {
 // The example sheet's month: November 2026 with its weekends.
 QStringList exampleMonth(const QString &data)
 {
-    return {QStringLiteral("--data-dir"), data, QStringLiteral("--set"), QStringLiteral("签月1=11"),
-            QStringLiteral("--set"), QStringLiteral("签日1=01"), QStringLiteral("--set"), QStringLiteral("签月2=11"),
-            QStringLiteral("--set"), QStringLiteral("签日2=30"), QStringLiteral("--set"),
+    return {QStringLiteral("--data-dir"),
+            data,
+            QStringLiteral("--set"),
+            QStringLiteral("签月1=11"),
+            QStringLiteral("--set"),
+            QStringLiteral("签日1=01"),
+            QStringLiteral("--set"),
+            QStringLiteral("签月2=11"),
+            QStringLiteral("--set"),
+            QStringLiteral("签日2=30"),
+            QStringLiteral("--set"),
             QStringLiteral("周末编辑框=11-01,11-07,11-08,11-14,11-15,11-21,11-22,11-28,11-29,")};
 }
 
@@ -504,9 +553,10 @@ QStringList TestCli::exportExample(const QString &folder)
     const CliResult written = runCli({QStringLiteral("template"), folder});
     if (written.exitCode != 0)
         return {};
-    const CliResult exported = runCli(QStringList{QStringLiteral("export"), written.out.trimmed(), QStringLiteral("--to"),
-                                               folder, QStringLiteral("--departments"), QStringLiteral("all")}
-                                   + exampleMonth(QDir(folder).filePath(QStringLiteral("data"))));
+    const CliResult exported =
+        runCli(QStringList{QStringLiteral("export"), written.out.trimmed(), QStringLiteral("--to"), folder,
+                           QStringLiteral("--departments"), QStringLiteral("all")} +
+               exampleMonth(QDir(folder).filePath(QStringLiteral("data"))));
     return exported.exitCode == 0 ? exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
 }
 
@@ -519,8 +569,8 @@ void TestCli::editCorrectsBothFiles()
     const QStringList settings = exampleMonth(m_dir.filePath(QStringLiteral("edit/data")));
     const auto edit = [&](const QString &person, const QString &column, const QString &value) {
         return runCli(QStringList{QStringLiteral("edit"), statistics, QStringLiteral("--person"), person,
-                                  QStringLiteral("--column"), column, QStringLiteral("--value"), value}
-                      + settings);
+                                  QStringLiteral("--column"), column, QStringLiteral("--value"), value} +
+                      settings);
     };
 
     // 李芳 (row 3 of 生产部, total in row 7): one late arrival less is 010 more pay.
@@ -532,7 +582,8 @@ void TestCli::editCorrectsBothFiles()
     QCOMPARE(stored(workbook, QStringLiteral("I3")), 5.0);
     QCOMPARE(stored(workbook, QStringLiteral("N3")), -200.0);
     QCOMPARE(stored(workbook, QStringLiteral("N7")), total + 10);
-    const CliResult shown = runCli({QStringLiteral("show"), statistics, QStringLiteral("--format"), QStringLiteral("tsv")});
+    const CliResult shown =
+        runCli({QStringLiteral("show"), statistics, QStringLiteral("--format"), QStringLiteral("tsv")});
     QVERIFY(shown.out.contains(QStringLiteral("李  芳\t生产部\t0\t0\t0\t0\t0\t0\t0\t5\t")));
 
     // More corrections, in both departments, halves included; the spreadsheet
@@ -563,10 +614,11 @@ void TestCli::editRefusalsChangeNothing_data()
     QTest::addColumn<QString>("error");
     const auto args = [](const QString &person, const QString &column, const QString &value) {
         return QStringList{QStringLiteral("--person"), person, QStringLiteral("--column"), column,
-                           QStringLiteral("--value"), value};
+                           QStringLiteral("--value"),  value};
     };
-    QTest::newRow("not a number") << args(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("abc")) << 1
-                                  << QStringLiteral("错误: 修改失败：请输入数字！");
+    QTest::newRow("not a number") << args(QStringLiteral("李芳"), QStringLiteral("迟到"),
+                                          QStringLiteral("abc"))
+                                  << 1 << QStringLiteral("错误: 修改失败：请输入数字！");
     QTest::newRow("half of a whole count")
         << args(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("5.5")) << 1
         << QStringLiteral("错误: 修改失败：请输入数字！");
@@ -575,16 +627,18 @@ void TestCli::editRefusalsChangeNothing_data()
     QTest::newRow("a column the workbook has not")
         << args(QStringLiteral("李芳"), QStringLiteral("白班"), QStringLiteral("3")) << 1
         << QStringLiteral("错误: 修改失败：此项无需修改！");
-    QTest::newRow("not a count column") << args(QStringLiteral("李芳"), QStringLiteral("白班时长"), QStringLiteral("3"))
-                                        << 2 << QStringLiteral("no count column titled 白班时长");
-    QTest::newRow("unknown person") << args(QStringLiteral("王五"), QStringLiteral("迟到"), QStringLiteral("3")) << 2
-                                    << QStringLiteral("no person named 王五");
+    QTest::newRow("not a count column")
+        << args(QStringLiteral("李芳"), QStringLiteral("白班时长"), QStringLiteral("3")) << 2
+        << QStringLiteral("no count column titled 白班时长");
+    QTest::newRow("unknown person") << args(QStringLiteral("王五"), QStringLiteral("迟到"),
+                                            QStringLiteral("3"))
+                                    << 2 << QStringLiteral("no person named 王五");
     QTest::newRow("no value") << QStringList{QStringLiteral("--person"), QStringLiteral("李芳"),
                                              QStringLiteral("--column"), QStringLiteral("迟到")}
                               << 2 << QStringLiteral("--value is required");
     QTest::newRow("a workbook that is not there")
-        << args(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("3"))
-               + QStringList{QStringLiteral("--workbook"), QStringLiteral("/nonexistent/加班补扣表.xlsx")}
+        << args(QStringLiteral("李芳"), QStringLiteral("迟到"), QStringLiteral("3")) +
+               QStringList{QStringLiteral("--workbook"), QStringLiteral("/nonexistent/加班补扣表.xlsx")}
         << 1 << QStringLiteral("错误: 表格打开失败1：请重试！");
 }
 
@@ -593,19 +647,21 @@ void TestCli::editRefusalsChangeNothing()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, error);
-    const QString folder = m_dir.filePath(QStringLiteral("edit-refused-") + QString::fromLatin1(QTest::currentDataTag()));
+    const QString folder =
+        m_dir.filePath(QStringLiteral("edit-refused-") + QString::fromLatin1(QTest::currentDataTag()));
     const QStringList paths = exportExample(folder);
     QCOMPARE(paths.size(), 3);
     const QByteArray workbook = *FileIo::readAll(paths.at(0));
     const QByteArray statistics = *FileIo::readAll(paths.at(1));
-    const CliResult r = runCli(QStringList{QStringLiteral("edit"), paths.at(1)} + arguments
-                            + exampleMonth(QDir(folder).filePath(QStringLiteral("data"))));
+    const CliResult r = runCli(QStringList{QStringLiteral("edit"), paths.at(1)} + arguments +
+                               exampleMonth(QDir(folder).filePath(QStringLiteral("data"))));
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(error), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QCOMPARE(*FileIo::readAll(paths.at(0)), workbook);
     QCOMPARE(*FileIo::readAll(paths.at(1)), statistics);
-    QCOMPARE(QDir(QFileInfo(paths.at(0)).path()).entryList(QDir::Files).size(), 3); // the three exported, no copies left behind
+    QCOMPARE(QDir(QFileInfo(paths.at(0)).path()).entryList(QDir::Files).size(),
+             3); // the three exported, no copies left behind
 }
 
 // A list written on Linux (UTF-8) and one written on Chinese Windows

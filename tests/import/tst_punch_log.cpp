@@ -321,9 +321,8 @@ void TestPunchLog::fixedAnswerNotRemembered()
     // The command line answers every question the same way: that answer
     // reads this file but is not kept as if the clerk had chosen it.
     QTemporaryDir dir;
-    const QString path =
-        write(dir, QStringLiteral("dates.csv"),
-              QStringLiteral("Name,Date/Time\n张三,03/11/2026 08:00\n").toUtf8());
+    const QString path = write(dir, QStringLiteral("dates.csv"),
+                               QStringLiteral("Name,Date/Time\n张三,03/11/2026 08:00\n").toUtf8());
     ConsoleFeedback console;
     PunchOptions options;
     options.dataFolder = dir.path();
