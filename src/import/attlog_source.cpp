@@ -71,14 +71,3 @@ bool AttlogSource::open(QByteArray fileData)
     }
     return m_rows.size() > 1;
 }
-
-bool AttlogSource::readRow(SheetRow &row)
-{
-    if (m_next >= m_rows.size())
-        return false;
-    const QStringList &fields = m_rows.at(m_next);
-    row.index = m_next++;
-    for (int c = 0; c < kSheetColumnLimit; ++c)
-        row.texts[c] = c < fields.size() ? fields.at(c) : QString();
-    return true;
-}

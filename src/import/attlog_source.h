@@ -5,7 +5,7 @@
 // department. Handed out as a sheet with the titles 工号, 姓名, 部门, 日期时间.
 #pragma once
 
-#include "sheet_source.h"
+#include "table_rows_source.h"
 
 #include <QHash>
 #include <QList>
@@ -19,7 +19,7 @@ struct RosterEntry
 };
 using Roster = QHash<QString, RosterEntry>; // by number as the roster writes it
 
-class AttlogSource : public SheetSource
+class AttlogSource : public TableRowsSource
 {
 public:
     explicit AttlogSource(Roster roster = Roster())
@@ -28,9 +28,6 @@ public:
     }
 
     bool open(QByteArray fileData) override;
-    int usedRowCount() const override { return int(m_rows.size()); }
-    bool readRow(SheetRow &row) override;
-    bool damaged() const override { return false; }
 
     // Whether the first lines of the bytes are punches of that form.
     static bool looksLikeAttlog(const QByteArray &data);
@@ -39,6 +36,4 @@ public:
 
 private:
     Roster m_roster;
-    QList<QStringList> m_rows;
-    int m_next = 0;
 };

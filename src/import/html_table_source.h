@@ -4,24 +4,17 @@
 // hyperlink.
 #pragma once
 
-#include "sheet_source.h"
+#include "table_rows_source.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class HtmlTableSource : public SheetSource
+class HtmlTableSource : public TableRowsSource
 {
 public:
     bool open(QByteArray fileData) override;
-    int usedRowCount() const override { return int(m_rows.size()); }
-    bool readRow(SheetRow &row) override;
-    bool damaged() const override { return false; }
 
     // Whether the bytes are an HTML document holding a table.
     static bool looksLikeHtml(const QByteArray &data);
-
-private:
-    QList<QStringList> m_rows;
-    int m_next = 0;
 };

@@ -121,14 +121,3 @@ bool TextTableSource::open(QByteArray fileData)
     m_next = 0;
     return true;
 }
-
-bool TextTableSource::readRow(SheetRow &row)
-{
-    if (m_next >= m_rows.size())
-        return false;
-    const QStringList &fields = m_rows.at(m_next);
-    row.index = m_next++;
-    for (int c = 0; c < kSheetColumnLimit; ++c)
-        row.texts[c] = c < fields.size() ? fields.at(c) : QString();
-    return true;
-}

@@ -3,19 +3,16 @@
 // whichever the file uses, with quoted fields as spreadsheets write them.
 #pragma once
 
-#include "sheet_source.h"
+#include "table_rows_source.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class TextTableSource : public SheetSource
+class TextTableSource : public TableRowsSource
 {
 public:
     bool open(QByteArray fileData) override;
-    int usedRowCount() const override { return int(m_rows.size()); }
-    bool readRow(SheetRow &row) override;
-    bool damaged() const override { return false; }
 
     // The file's text: by its byte order mark, else UTF-8 when it is valid
     // UTF-8, else GB18030.
@@ -23,8 +20,4 @@ public:
     // The delimiter most lines agree on.
     static QChar delimiter(const QString &text);
     static QList<QStringList> parse(const QString &text, QChar delimiter);
-
-private:
-    QList<QStringList> m_rows;
-    int m_next = 0;
 };

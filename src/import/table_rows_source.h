@@ -1,0 +1,31 @@
+// The worksheet face of the readers that take the whole file into rows of
+// texts at once (text tables, HTML tables, terminal logs): the rows are
+// handed out in order, every column current.
+#pragma once
+
+#include "sheet_source.h"
+
+#include <QList>
+#include <QStringList>
+
+class TableRowsSource : public SheetSource
+{
+public:
+    int usedRowCount() const override { return int(m_rows.size()); }
+    bool damaged() const override { return false; }
+
+    bool readRow(SheetRow &row) override
+    {
+        if (m_next >= m_rows.size())
+            return false;
+        const QStringList &fields = m_rows.at(m_next);
+        row.index = m_next++;
+        for (int c = 0; c < kSheetColumnLimit; ++c)
+            row.texts[c] = c < fields.size() ? fields.at(c) : QString();
+        return true;
+    }
+
+protected:
+    QList<QStringList> m_rows;
+    int m_next = 0;
+};
