@@ -269,6 +269,7 @@ void TestWorksheetExpat::generatedVariants()
     int differing = 0;
     int generatorFaults = 0;
     int damagedTotal = 0;
+    int damageNotTaken = 0;
     std::map<QString, std::pair<int, int>> byKinds; // variants, differing
     QStringList shown;
     for (const quint64 seed : seeds) {
@@ -288,10 +289,14 @@ void TestWorksheetExpat::generatedVariants()
                     .arg(SheetVariants::kindNames(variant.kinds),
                          variant.damaged ? QStringLiteral(", damaged: ") + variant.damage : QString());
             // The generator writes what it means: a valid variant reads as its
-            // rows, expat stops in a damaged one.
-            const bool generatorOk = variant.damaged ? reference.refused || reference.incomplete
-                                                     : reference.outcome() == QLatin1String("valid") &&
-                                                           reference.rows == variant.rows;
+            // rows. Now and then an insertion meant as damage lands where XML
+            // allows it (expat reads the part whole): that variant is still
+            // compared, as valid, and counted apart.
+            const bool damageTaken = reference.refused || reference.incomplete;
+            if (variant.damaged && !damageTaken)
+                ++damageNotTaken;
+            const bool generatorOk = variant.damaged || (reference.outcome() == QLatin1String("valid") &&
+                                                         reference.rows == variant.rows);
             if (!generatorOk) {
                 ++generatorFaults;
                 if (shown.size() < 10)
@@ -342,11 +347,13 @@ void TestWorksheetExpat::generatedVariants()
         qInfo().noquote()
             << QStringLiteral("  %1: %2 variants, %3 differ").arg(kinds).arg(tally.first).arg(tally.second);
     const QString summary =
-        QStringLiteral("%1 variants (%2 damaged): %3 differ from expat, %4 generator faults")
+        QStringLiteral("%1 variants (%2 damaged, %5 of them read whole by expat): %3 differ from expat, "
+                       "%4 generator faults")
             .arg(total)
             .arg(damagedTotal)
             .arg(differing)
-            .arg(generatorFaults);
+            .arg(generatorFaults)
+            .arg(damageNotTaken);
     qInfo().noquote() << summary;
     QVERIFY2(differing == 0 && generatorFaults == 0, qPrintable(summary));
 }
