@@ -1,4 +1,5 @@
 #include "app_test_doubles.h"
+#include "host_tool.h"
 #include "message_box_feedback.h"
 #include "summary_grid.h"
 #include "summary_printer.h"
@@ -8,24 +9,23 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
 
 namespace {
 
-// What a poppler tool prints for `arguments`; empty when it fails.
-QString popplerOutput(const QString &tool, const QStringList &arguments)
+// What a poppler tool prints for `arguments`, the last of them the PDF;
+// empty when it fails.
+QString popplerOutput(const QString &tool, QStringList arguments)
 {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
+    const int pdf = arguments.size() - 1 - (arguments.constLast() == QStringLiteral("-"));
+    arguments[pdf] = HostTool::hostPath(arguments.at(pdf));
+    const HostTool::Result run = HostTool::run(HostTool::find(tool), arguments, 120000);
+    if (!run.finished || run.exitCode != 0)
         return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(run.out);
 }
 
 // Text as compared with what a PDF gives back. The CJK font serves some
@@ -122,7 +122,8 @@ void TestSummaryGrid::layoutFollowsTheUnitsAndTheZoom()
     QVERIFY(qAbs(body->columnWidth(2) - 2 * narrow) <= 1);
     QCOMPARE(grid.headerView()->columnWidth(2), body->columnWidth(2));
     // Notes are left-aligned in person rows, everything else centred.
-    QCOMPARE(grid.model()->index(4, 16).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(grid.model()->index(4, 16).data(Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignLeft | Qt::AlignVCenter));
     QCOMPARE(grid.model()->index(1, 16).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     QVERIFY(grid.model()->index(1, 3).data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(!grid.model()->index(2, 3).data(Qt::FontRole).value<QFont>().bold());
@@ -252,8 +253,8 @@ void TestSummaryGrid::printedTableHoldsEveryText()
     QFETCH(int, persons);
     QFETCH(int, noteRepeats);
     QFETCH(int, pages);
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+    if (HostTool::find(QStringLiteral("pdftotext")).isEmpty() ||
+        HostTool::find(QStringLiteral("pdfinfo")).isEmpty())
         QSKIP("pdftotext and pdfinfo (poppler-utils) are needed to read the printed PDF back");
 
     SummaryTable table;

@@ -1,12 +1,11 @@
 #include "spreadsheet_check.h"
 
+#include "host_tool.h"
 #include "workbook_cell_edit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <cmath>
@@ -15,7 +14,7 @@ namespace SpreadsheetCheck {
 
 QString program()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    return HostTool::find(QStringLiteral("soffice"));
 }
 
 QString convert(const QString &workbook, const QString &filter, const QString &outDir, QString *error)
@@ -36,22 +35,17 @@ QString convert(const QString &workbook, const QString &filter, const QString &o
         "</oor:items>\n");
     settings.close();
     const QString target = QDir(outDir).filePath(QStringLiteral("converted"));
-    QProcess process;
-    process.start(program(),
-                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
-                   QStringLiteral("--outdir"), target, workbook});
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-    }
+    const HostTool::Result run = HostTool::run(
+        program(), {QStringLiteral("-env:UserInstallation=") +
+                        QUrl::fromLocalFile(HostTool::hostPath(profile)).toString(),
+                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
+                    QStringLiteral("--outdir"), HostTool::hostPath(target), HostTool::hostPath(workbook)});
     const QString extension = filter.section(QLatin1Char(':'), 0, 0);
     const QString written =
         QDir(target).filePath(QFileInfo(workbook).completeBaseName() + QLatin1Char('.') + extension);
     if (!QFileInfo::exists(written)) {
         if (error)
-            *error =
-                QStringLiteral("conversion failed: ") + QString::fromUtf8(process.readAllStandardError());
+            *error = QStringLiteral("conversion failed: ") + QString::fromUtf8(run.err);
         return QString();
     }
     return written;

@@ -15,12 +15,9 @@
 #include "zip_entries.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <zip.h>
 
@@ -1048,23 +1045,19 @@ void TestExport::calendarWorkbookShowsTheMarks()
     QVERIFY(calendarBook.open(path));
     QCOMPARE(calendarBook.sheetNames(), pay.sheetNames());
 
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (SpreadsheetCheck::program().isEmpty())
         QSKIP("No spreadsheet program (soffice) installed: the calendar is not read by another program.");
-    // Every sheet to its own CSV file ("<name>-<sheet>.csv").
-    const QString profile = m_dir->filePath(QStringLiteral("profile"));
+    // Every sheet to its own CSV file ("<name>-<sheet>.csv"); the conversion
+    // reports no file of the workbook's own name, which is expected here.
     const QString outDir = m_dir->filePath(QStringLiteral("calendar-csv"));
-    QProcess process;
-    process.start(
-        soffice,
-        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
-         QStringLiteral("--outdir"), outDir, path});
-    QVERIFY(process.waitForFinished(240000));
+    QString conversionError;
+    SpreadsheetCheck::convert(
+        path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+        outDir, &conversionError);
     const auto sheetLines = [&](const QString &sheet) {
-        const QString csv = QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('-') +
-                                                  sheet + QStringLiteral(".csv"));
+        const QString csv = QDir(outDir).filePath(QStringLiteral("converted/") +
+                                                  QFileInfo(path).completeBaseName() + QLatin1Char('-') + sheet +
+                                                  QStringLiteral(".csv"));
         return QString::fromUtf8(FileIo::readAll(csv).value_or(QByteArray())).split(QLatin1Char('\n'));
     };
 
@@ -1077,7 +1070,7 @@ void TestExport::calendarWorkbookShowsTheMarks()
                                  QStringLiteral("2026-11-05")}));
     for (const QString &department : {kGuards, kProduction}) {
         const QStringList lines = sheetLines(department);
-        QVERIFY2(lines.size() > 5, qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        QVERIFY2(lines.size() > 5, qPrintable(conversionError));
         QCOMPARE(lines.at(0).section(QLatin1Char(','), 0, 0),
                  department + QStringLiteral("2026年11月考勤日历"));
         // After the days, the minutes late and early of the month.

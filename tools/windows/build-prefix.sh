@@ -26,7 +26,7 @@ qt_sha256=7c4d22cee5c8d3ef3d6bab5f0d47a394f1856305ada13b918c4a9b6c09624b7c
 toolchain=$project/cmake/toolchain-mingw64.cmake
 jobs=${PELVANTI_JOBS:-$(nproc)}
 # Names the recipe: a prefix made by another one is built anew.
-recipe="pelvanti-mingw64 recipe 1: qtbase 6.4.2+dfsg-10, expat, libzip, libxlsxwriter, libical, libolecf"
+recipe="pelvanti-mingw64 recipe 2: qtbase 6.4.2+dfsg-10, expat, libzip, libxlsxwriter, libical, libolecf, licences"
 host=x86_64-w64-mingw32
 
 log() { printf '[build-prefix %s] %s\n' "$(date -u +%H:%M:%S)" "$*"; }
@@ -60,7 +60,7 @@ total_start=$SECONDS
 install_packages() {
     local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         libz-mingw-w64-dev cmake ninja-build make perl pkg-config dpkg-dev xz-utils
-        qt6-base-dev qt6-base-dev-tools wine64 nsis zip)
+        qt6-base-dev qt6-base-dev-tools wine wine64 nsis zip)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -221,12 +221,55 @@ libolecf() {
     rm -f "$prefix"/bin/olecf*.exe
 }
 
+# The licence texts of what the installer ships from the prefix, one folder
+# per source package in PREFIX/share/licenses: Debian's copyright file (which
+# names every author and licence of the source) and the upstream licence files.
+licences() {
+    local target=$prefix/share/licenses
+    rm -rf "$target.part" && mkdir -p "$target.part/qt6-base"
+    if [[ -f src-qt6-base/debian/copyright ]]; then
+        cp src-qt6-base/debian/copyright "$target.part/qt6-base/copyright"
+    else
+        # Qt unpacked from the prebuilt tarball: the host's Qt comes from the
+        # same Debian source package, whose copyright file it carries.
+        local host_qt
+        host_qt=$(dpkg-query -W -f='${Version}' libqt6core6)
+        [[ $host_qt == 6.4.2+dfsg-10* ]] || {
+            echo "the host's Qt is $host_qt, not 6.4.2+dfsg-10: no copyright file for the Windows Qt" >&2
+            return 1
+        }
+        cp /usr/share/doc/libqt6core6/copyright "$target.part/qt6-base/copyright"
+    fi
+    local text
+    for text in LGPL-3 GPL-2 GPL-3; do
+        cp "/usr/share/common-licenses/$text" "$target.part/qt6-base/$text"
+    done
+    local name
+    for name in expat libzip libxlsxwriter libical3 libolecf; do
+        fetch_source "$name"
+        mkdir -p "$target.part/$name"
+        if [[ -f src-$name/debian/copyright ]]; then
+            cp "src-$name/debian/copyright" "$target.part/$name/copyright"
+        fi
+        local dir=src-$name
+        [[ $name == expat && -d $dir/expat ]] && dir=$dir/expat # Debian's expat sits one level down
+        find "$dir" -maxdepth 1 -type f \( -iname 'copying*' -o -iname 'licen[cs]e*' \) \
+            -exec cp -t "$target.part/$name" {} +
+        [[ -n $(ls -A "$target.part/$name") ]] || {
+            echo "no licence text found for $name" >&2
+            return 1
+        }
+    done
+    rm -rf "$target" && mv "$target.part" "$target"
+}
+
 timed "Qt 6.4.2" qt
 timed expat expat
 timed libzip libzip
 timed libxlsxwriter libxlsxwriter
 timed libical libical
 timed libolecf libolecf
+timed licences licences
 
 total=$((SECONDS - total_start))
 {

@@ -65,6 +65,43 @@ while ((${#queue[@]})); do
     done < <("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
 
+# The licence texts of everything shipped beside our own programs: the
+# prefix's libraries (collected when the prefix was built), the MinGW run time
+# (libstdc++, libgcc, winpthreads), zlib and Qt's translations, each as its
+# Debian package states it; an index says which file is which.
+licences=$stage/licenses
+[[ -d $prefix/share/licenses ]] || {
+    echo "$prefix/share/licenses is missing: rerun tools/windows/build-prefix.sh" >&2
+    exit 1
+}
+cp -r "$prefix/share/licenses" "$licences"
+for package in gcc-mingw-w64-base mingw-w64-common libz-mingw-w64 qt6-translations-l10n; do
+    mkdir -p "$licences/$package"
+    cp "/usr/share/doc/$package/copyright" "$licences/$package/copyright"
+done
+shipped() { (cd "$stage" && find . -maxdepth 1 -iname "$1" -printf '%f\n' | sort | tr '\n' ' '); }
+cat >"$licences/README.txt" <<INDEX
+Pelvanti $version 随附的第三方组件及其许可证 / Third-party components shipped with Pelvanti and their licences
+
+qt6-base/               Qt 6.4.2 (Debian qt6-base 6.4.2+dfsg-10), LGPL-3 (GPL-2/GPL-3 texts beside it):
+                        $(shipped 'Qt6*.dll')plugins\\*
+expat/                  Expat 2.5.0, MIT: $(shipped 'libexpat*.dll')
+libzip/                 libzip 1.7.3, BSD-3-Clause: $(shipped 'libzip*.dll')
+libxlsxwriter/          libxlsxwriter 1.1.4, BSD-2-Clause (bundled minizip: zlib; tmpfileplus: MPL-2.0):
+                        $(shipped 'libxlsxwriter*.dll')
+libical3/               libical 3.0.16, LGPL-2.1 or MPL-2.0: $(shipped 'libical*.dll')
+libolecf/               libolecf 20181231, LGPL-3+: $(shipped 'libolecf*.dll')
+gcc-mingw-w64-base/     GCC 12 run time, GPL-3 with the GCC Runtime Library Exception:
+                        $(shipped 'libstdc++*.dll')$(shipped 'libgcc*.dll')
+mingw-w64-common/       MinGW-w64 winpthreads, MIT and BSD: $(shipped 'libwinpthread*.dll')
+libz-mingw-w64/         zlib, Zlib licence: $(shipped 'zlib*.dll')
+qt6-translations-l10n/  Qt's Chinese translations, LGPL-3: translations\\*.qm
+
+Their sources are Debian 12's source packages of these names and versions (apt-get source NAME);
+tools/windows/build-prefix.sh in Pelvanti's sources builds them.
+INDEX
+sed -i 's/$/\r/' "$licences/README.txt"
+
 # The uninstaller removes exactly the files it installed, then the folders
 # left empty (never a folder the clerk chose with other files in it).
 filelist=$build/stage/uninstall-files.nsh
