@@ -1,5 +1,6 @@
 #include "workbook_cell_edit.h"
 
+#include "narrow_path.h"
 #include "sheet_formulas.h"
 
 #include <QDir>
@@ -20,16 +21,6 @@ namespace {
 // Parts bigger than this are not a pay workbook; refusing them keeps a
 // hostile package from inflating without bound.
 constexpr zip_uint64_t kMaxPartSize = 64 * 1024 * 1024;
-
-// libzip takes UTF-8 names on Windows and the local encoding elsewhere.
-QByteArray nativeName(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return path.toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
-}
 
 struct ZipCloser
 {
@@ -193,7 +184,7 @@ bool WorkbookCellEditor::open(const QString &path)
     m_changedParts.clear();
 
     int error = 0;
-    ZipHandle zip(zip_open(nativeName(path).constData(), ZIP_RDONLY, &error));
+    ZipHandle zip(zip_open(NarrowPath::zipName(path).constData(), ZIP_RDONLY, &error));
     if (!zip)
         return false;
     const std::optional<QByteArray> rootRels = readPart(zip.get(), QStringLiteral("_rels/.rels"));
@@ -730,7 +721,7 @@ bool WorkbookCellEditor::saveAs(const QString &target, const QString &temporaryC
         return false;
     QFile::setPermissions(temporaryCopy, QFile::permissions(temporaryCopy) | QFileDevice::WriteOwner);
     int error = 0;
-    zip_t *zip = zip_open(nativeName(temporaryCopy).constData(), 0, &error);
+    zip_t *zip = zip_open(NarrowPath::zipName(temporaryCopy).constData(), 0, &error);
     bool ok = zip != nullptr;
     for (auto it = m_changedParts.constBegin(); ok && it != m_changedParts.constEnd(); ++it) {
         const zip_int64_t index = zip_name_locate(zip, it.key().toUtf8().constData(), 0);

@@ -70,4 +70,13 @@ QByteArray encode(const QString &path)
 #endif
 }
 
+QByteArray zipName(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 } // namespace NarrowPath

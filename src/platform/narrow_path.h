@@ -20,4 +20,8 @@ QString sideFile(const QString &path);
 // a folder neither the code page nor its short name can spell).
 QByteArray encode(const QString &path);
 
+// `path` as libzip's zip_open() takes it: UTF-8 on Windows (libzip converts
+// it to the wide form itself), the local encoding elsewhere.
+QByteArray zipName(const QString &path);
+
 } // namespace NarrowPath

@@ -20,6 +20,12 @@ inline CliResult runCli(const QStringList &arguments)
     process.start(QStringLiteral(PELVANTI_CLI), arguments);
     if (!process.waitForFinished(120000))
         return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const auto text = [](QByteArray bytes) {
+#ifdef Q_OS_WIN
+        // The console's line ends, as a script on Windows reads them.
+        bytes.replace("\r\n", "\n");
+#endif
+        return QString::fromUtf8(bytes);
+    };
+    return {process.exitCode(), text(process.readAllStandardOutput()), text(process.readAllStandardError())};
 }

@@ -1,5 +1,9 @@
 #include "sheet_builder.h"
 
+#include "narrow_path.h"
+
+#include <QFile>
+
 #include <xlsxwriter.h>
 
 QStringList checkInTitles()
@@ -12,7 +16,10 @@ QStringList checkInTitles()
 bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const QStringList &titles,
                        const QString &titleRow)
 {
-    lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
+    // Written under a name the library can open (on Windows the code page
+    // may not spell a Chinese name), then renamed.
+    const QString partPath = NarrowPath::sideFile(path);
+    lxw_workbook *workbook = workbook_new(NarrowPath::encode(partPath).constData());
     if (!workbook)
         return false;
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
@@ -36,5 +43,10 @@ bool writeCheckInSheet(const QString &path, const QList<SheetRow> &rows, const Q
             worksheet_write_url_opt(sheet, lxw_row_t(row), lxw_col_t(5 + p), r.photoLinks.at(p).toUtf8().constData(),
                                     nullptr, "查看图片", nullptr);
     }
-    return workbook_close(workbook) == LXW_NO_ERROR;
+    if (workbook_close(workbook) != LXW_NO_ERROR) {
+        QFile::remove(partPath);
+        return false;
+    }
+    QFile::remove(path);
+    return QFile::rename(partPath, path);
 }

@@ -1,5 +1,7 @@
 #include "zip_entries.h"
 
+#include "narrow_path.h"
+
 #include <QFile>
 
 #include <zip.h>
@@ -8,7 +10,7 @@ QHash<QString, QByteArray> zipEntries(const QString &path)
 {
     QHash<QString, QByteArray> entries;
     int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    zip_t *zip = zip_open(NarrowPath::zipName(path).constData(), ZIP_RDONLY, &error);
     if (!zip)
         return entries;
     for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {

@@ -289,7 +289,9 @@ void TestStatisticsRun::runWalksDepartmentsPersonsAndDays()
     QCOMPARE(summary.text(5, 2), QStringLiteral("其他部门"));
     QCOMPARE(summary.text(5, 13), QStringLiteral("42"));
 
-    QCOMPARE(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("2026年11月考勤统计")});
+    // Hidden on Windows, where the folder is marked so.
+    QCOMPARE(QDir(data).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("2026年11月考勤统计")});
     const RecordFiles &records = run.records();
     QCOMPARE(FileIo::readText(records.departmentListPath()), QStringLiteral("*1.生产部*2.其他部门"));
     const QString statistics = FileIo::readText(records.statisticsFilePath(QStringLiteral("生产部")));

@@ -3,6 +3,7 @@
 #include "department_records.h"
 #include "export_run.h"
 #include "file_io.h"
+#include "narrow_path.h"
 #include "pay_workbook.h"
 #include "recording_feedback.h"
 #include "sheet_builder.h"
@@ -29,7 +30,7 @@ const QString kGuards = QStringLiteral("保安部"); // in overnight list 1
 bool writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)
 {
     int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t *zip = zip_open(NarrowPath::zipName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip)
         return false;
     for (const auto &[name, bytes] : entries) {

@@ -3,6 +3,7 @@
 // ready for the run (person then time, repeated punches merged, namesakes
 // told apart).
 #include "check_in_sheet.h"
+#include "gbk_text.h"
 #include "punch_layout.h"
 #include "punch_log.h"
 #include "punch_time.h"
@@ -29,8 +30,7 @@ QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &b
 
 QByteArray gb18030(const QString &text)
 {
-    QStringEncoder encoder("GB18030");
-    return encoder.encode(text);
+    return Gbk::encode(text);
 }
 
 QByteArray utf16WithBom(const QString &text)
