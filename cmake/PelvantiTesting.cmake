@@ -3,7 +3,7 @@
 # Builds one QtTest executable and registers it with ctest. Every test runs
 # with its own empty data folder so no test sees another's schemes or output.
 # A Windows build's tests run under Wine (the cross-compiling emulator), where
-# the host's root is drive Z:.
+# the host's root is drive Z:; build-win/wine-run.sh passes QT_* variables on.
 function(pelvanti_add_test name)
     cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -16,6 +16,12 @@ function(pelvanti_add_test name)
     set(env "PELVANTI_TEST_DATA=${data_dir}")
     if(ARG_WIDGETS)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
+        if(WIN32 AND CMAKE_CROSSCOMPILING)
+            # Qt's offscreen platform on Windows knows only the fonts of one
+            # folder (a clerk's Windows has its own through the real
+            # platform): the host's CJK font, which also has Latin letters.
+            list(APPEND env "QT_QPA_FONTDIR=Z:/usr/share/fonts/opentype/noto")
+        endif()
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

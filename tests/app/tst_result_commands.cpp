@@ -1,4 +1,5 @@
 #include "app_test_doubles.h"
+#include "cli_process.h"
 #include "department_selection_window.h"
 #include "pay_workbook.h"
 #include "person_details_popup.h"
@@ -24,7 +25,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -161,16 +161,15 @@ MainWindow &TestResultCommands::runSheet()
 
 QString TestResultCommands::cliExport(const QString &destination, const QString &departments)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(PELVANTI_CLI),
-              {QStringLiteral("export"), m_sheet, QStringLiteral("--to"), destination, QStringLiteral("--data-dir"),
-               m_fixture->dataFolder(), QStringLiteral("--departments"), departments});
-    if (!cli.waitForFinished(120000) || cli.exitCode() != 0) {
-        qWarning() << cli.readAllStandardError();
+    const CliResult cli = runCli({QStringLiteral("export"), m_sheet, QStringLiteral("--to"), destination,
+                                  QStringLiteral("--data-dir"), m_fixture->dataFolder(),
+                                  QStringLiteral("--departments"), departments});
+    if (cli.exitCode != 0) {
+        qWarning() << cli.err;
         return QString();
     }
     // Its output: the workbook's path, then the statistics file's.
-    return QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n')).value(1);
+    return cli.out.split(QLatin1Char('\n')).value(1);
 }
 
 void TestResultCommands::detailsFollowTheCursorAndOpenThePhotos()

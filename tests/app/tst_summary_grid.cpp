@@ -31,12 +31,14 @@ QString popplerOutput(const QString &tool, QStringList arguments)
 // Text as compared with what a PDF gives back. The CJK font serves some
 // characters and their radicals (日 and ⽇) with one glyph, and the PDF names
 // the glyph by the radical; both sides are brought to the same form (NFKC,
-// which also turns full-width punctuation into ASCII, and 长 by hand), with
-// no white space, which wrapping adds.
+// which also turns full-width punctuation into ASCII, and 长 and 门 by hand,
+// the latter where the font's Hong Kong face is taken), with no white space,
+// which wrapping adds.
 QString comparable(const QString &text)
 {
     return text.normalized(QString::NormalizationForm_KC)
         .replace(QChar(0x2ED3), QChar(u'长'))
+        .replace(QChar(0x2ED4), QChar(u'门'))
         .remove(QRegularExpression(QStringLiteral("\\s")));
 }
 

@@ -3,11 +3,12 @@
 #include "attendance_calendar.h"
 #include "attendance_settings.h"
 #include "calendar_commands.h"
+#include "cli_process.h"
 #include "exceptions_view.h"
 #include "file_io.h"
 #include "holiday_lists.h"
-#include "official_holidays.h"
 #include "message_box_feedback.h"
+#include "official_holidays.h"
 #include "result_commands.h"
 #include "sheet_builder.h"
 #include "statistics_file.h"
@@ -28,7 +29,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -163,17 +163,15 @@ MainWindow &TestWindowSequences::openWindow(const QStringList &arguments)
 QString TestWindowSequences::cliExport(const QString &destination)
 {
     QDir().mkpath(destination);
-    QProcess cli;
-    cli.start(QStringLiteral(PELVANTI_CLI),
-              {QStringLiteral("export"), m_sheet, QStringLiteral("--to"), destination, QStringLiteral("--data-dir"),
-               m_files->filePath(QStringLiteral("cli-data")), QStringLiteral("--departments"),
-               QStringLiteral("all")});
-    if (!cli.waitForFinished(120000) || cli.exitCode() != 0) {
-        qWarning() << cli.readAllStandardError();
+    const CliResult cli = runCli({QStringLiteral("export"), m_sheet, QStringLiteral("--to"), destination,
+                                  QStringLiteral("--data-dir"), m_files->filePath(QStringLiteral("cli-data")),
+                                  QStringLiteral("--departments"), QStringLiteral("all")});
+    if (cli.exitCode != 0) {
+        qWarning() << cli.err;
         return QString();
     }
     // Its output: the workbook's path, then the statistics file's.
-    return QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n')).value(1);
+    return cli.out.split(QLatin1Char('\n')).value(1);
 }
 
 void TestWindowSequences::leaveSettingsPage()
@@ -566,15 +564,12 @@ void TestWindowSequences::runStopsOnASettingNoRuleAccepts()
     QCOMPARE(w.grid()->model()->table()->lastPersonRow(), 2);
     QVERIFY(button(QStringLiteral("按钮_导入"))->isEnabled());
 
-    QProcess cli;
-    cli.start(QStringLiteral(PELVANTI_CLI), {QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"),
-                                             m_files->filePath(QStringLiteral("cli-data")), QStringLiteral("--set"),
-                                             QStringLiteral("早时1=99")});
-    QVERIFY(cli.waitForFinished(120000));
-    QVERIFY(cli.exitCode() != 0);
-    const QString err = QString::fromUtf8(cli.readAllStandardError());
-    QVERIFY2(err.contains(QStringLiteral("早班上班签到时间 上班 开始小时")), qPrintable(err));
-    QVERIFY(QString::fromUtf8(cli.readAllStandardOutput()).isEmpty());
+    const CliResult cli = runCli({QStringLiteral("run"), m_sheet, QStringLiteral("--data-dir"),
+                                  m_files->filePath(QStringLiteral("cli-data")), QStringLiteral("--set"),
+                                  QStringLiteral("早时1=99")});
+    QVERIFY(cli.exitCode != 0);
+    QVERIFY2(cli.err.contains(QStringLiteral("早班上班签到时间 上班 开始小时")), qPrintable(cli.err));
+    QVERIFY(cli.out.isEmpty());
 }
 
 void TestWindowSequences::firstStartIsCalm()
