@@ -89,9 +89,15 @@ Result run(const QString &program, const QStringList &arguments, int timeoutMs)
     if (!work.isValid())
         return result;
     const QString folder = hostPath(work.path());
-    // The exit code is written under another name and renamed, so that it is
-    // read only once whole.
-    QByteArray script = "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n"
+    // The shell gets the test's output and more of Wine's descriptors; it
+    // closes them first, or whatever outlives it (a spreadsheet program's
+    // helper) would hold the test's output open after the test. The exit
+    // code is written under another name and renamed, so that it is read only
+    // once whole.
+    QByteArray script = "for fd in /proc/$$/fd/*; do fd=${fd##*/}; ((fd > 2)) && eval \"exec $fd>&-\"; done "
+                        "2>/dev/null\n"
+                        "exec </dev/null >/dev/null 2>&1\n"
+                        "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n"
                         "HOME=" +
                         shellQuoted(folder) +
                         "; export HOME\n"
@@ -102,12 +108,12 @@ Result run(const QString &program, const QStringList &arguments, int timeoutMs)
                         QByteArray::number(qMax(1, timeoutMs / 1000)) + ' ' + shellQuoted(program);
     for (const QString &argument : arguments)
         script += ' ' + shellQuoted(argument);
-    script += " >out 2>err </dev/null\necho $? >code.part && mv code.part code\n";
+    script += " >out 2>err\necho $? >code.part && mv code.part code\n";
     QFile file(work.filePath(QStringLiteral("run.sh")));
     if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
         return result;
     file.close();
-    if (!QProcess::startDetached(throughRootDrive(QStringLiteral("/bin/sh")),
+    if (!QProcess::startDetached(throughRootDrive(QStringLiteral("/bin/bash")),
                                  {folder + QStringLiteral("/run.sh")}))
         return result;
     const QString code = work.filePath(QStringLiteral("code"));
