@@ -14,6 +14,11 @@ function(pelvanti_add_test name)
         set(data_dir Z:${data_dir})
     endif()
     set(env "PELVANTI_TEST_DATA=${data_dir}")
+    if(WIN32)
+        # Without a console window (output redirected, as under ctest) QtTest
+        # on Windows sends its report to the debugger's channel only.
+        list(APPEND env "QT_FORCE_STDERR_LOGGING=1")
+    endif()
     if(ARG_WIDGETS)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
         if(WIN32 AND CMAKE_CROSSCOMPILING)

@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 class TestPlatform : public QObject
 {
@@ -20,6 +26,8 @@ private Q_SLOTS:
     void sharedProgramFoldersHoldNoData();
     void namePartsFromSheetsStayInTheirFolder_data();
     void namePartsFromSheetsStayInTheirFolder();
+    void threadLocalsAreDestroyedBeforeTheirStorage_data();
+    void threadLocalsAreDestroyedBeforeTheirStorage();
 };
 
 void TestPlatform::byteCuts_data()
@@ -127,6 +135,47 @@ void TestPlatform::namePartsFromSheetsStayInTheirFolder()
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(folder.path()).absolutePath());
     // Different labels keep different names.
     QVERIFY(FileIo::plainNamePart(label + QLatin1Char('/')) != part);
+}
+
+// A thread's thread_local objects are destroyed while their storage is still
+// there (on Windows the order of two run-time clean-ups decides it): the
+// destructor finds what the object holds. Qt's threads end through the
+// loader on Windows, the standard ones through the threads library.
+void TestPlatform::threadLocalsAreDestroyedBeforeTheirStorage_data()
+{
+    QTest::addColumn<bool>("qtThread");
+    QTest::newRow("QThread") << true;
+    QTest::newRow("std::thread") << false;
+}
+
+void TestPlatform::threadLocalsAreDestroyedBeforeTheirStorage()
+{
+    QFETCH(bool, qtThread);
+    static constexpr quint64 kCanary = 0x5eedf00d5eedf00dULL;
+    static std::atomic<int> intactWords{-1};
+    struct Held
+    {
+        quint64 words[8];
+        Held() { std::fill(std::begin(words), std::end(words), kCanary); }
+        ~Held() { intactWords = int(std::count(std::begin(words), std::end(words), kCanary)); }
+    };
+    const auto work = [] {
+        thread_local Held held;
+        held.words[0] = kCanary;
+    };
+    for (int round = 0; round < 3; ++round) {
+        intactWords = -1;
+        if (qtThread) {
+            std::unique_ptr<QThread> worker(QThread::create(work));
+            worker->start();
+            QVERIFY(worker->wait(30000));
+        } else {
+            std::thread(work).join();
+        }
+        // On Linux a QThread counts as finished just before its thread_local
+        // objects go.
+        QTRY_COMPARE(intactWords.load(), 8);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -38,15 +38,7 @@ if ((run_tests)); then
     say "tests under Wine"
     t=$SECONDS
     "$build/wine-run.sh" cmd /c exit 0 >/dev/null 2>&1 || true # sets the Wine prefix up once
-    if ! ctest --test-dir "$build" --output-on-failure --parallel "$jobs"; then
-        # CI sets this until the whole suite has been seen passing under Wine:
-        # the failures are shown, the run goes on to the installer.
-        if [[ ${PELVANTI_WINE_TESTS_ADVISORY:-0} == 1 ]]; then
-            echo "tests under Wine: failures above (advisory in this run)"
-        else
-            exit 1
-        fi
-    fi
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
     test_time=$((SECONDS - t))
 fi
 
