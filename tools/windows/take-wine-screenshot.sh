@@ -46,6 +46,12 @@ sleep 1
 openbox >/dev/null 2>&1 &
 pids+=($!)
 "$build/wine-run.sh" wineboot --init >/dev/null 2>&1 || true
+# Wine draws the title bar itself, with faces that have no Chinese; Windows
+# falls back to one that has. The host's CJK face stands in for them here.
+for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
+    "$build/wine-run.sh" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+        /d 'Noto Sans CJK SC' /f >/dev/null 2>&1 || true
+done
 WINEPREFIX=$PELVANTI_WINEPREFIX wineserver --wait
 
 unset QT_QPA_PLATFORM
