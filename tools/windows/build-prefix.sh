@@ -6,7 +6,7 @@
 #
 #   tools/windows/build-prefix.sh [PREFIX]        (default /opt/pelvanti-mingw64)
 #
-# Qt alone takes 1 to 1.5 hours on two cores. A prebuilt Qt made by the same
+# Qt alone takes about an hour on two cores. A prebuilt Qt made by the same
 # recipe is unpacked instead when PELVANTI_QT_TARBALL (default
 # ../shared/windows/qt6.4.2-mingw64-posix.tar.xz beside the work tree) is there
 # and its checksum matches; PELVANTI_QT_FROM_SOURCE=1 builds it all the same.
