@@ -10,6 +10,11 @@
 # recipe is unpacked instead when PELVANTI_QT_TARBALL (default
 # ../shared/windows/qt6.4.2-mingw64-posix.tar.xz beside the work tree) is there
 # and its checksum matches; PELVANTI_QT_FROM_SOURCE=1 builds it all the same.
+# The whole prefix made by this recipe, PELVANTI_PREFIX_TARBALL (default
+# ../shared/windows/pelvanti-mingw64-prefix.tar.xz), is unpacked instead of
+# any build when its checksum matches and the prefix is /opt/pelvanti-mingw64.
+# With PELVANTI_PREFIX_UNPACK_ONLY=1 nothing is built: exit code 3 says that
+# the prefix is neither complete nor to be unpacked.
 # Sources and build trees go to PELVANTI_PREFIX_WORK (default
 # /var/tmp/pelvanti-mingw64-build). A prefix that is complete (its READY file
 # names this recipe) is left as it is. Run as root, the Debian packages the
@@ -92,6 +97,35 @@ EOF
     fi
 }
 timed "Debian packages" install_packages
+
+# The whole prefix, prebuilt by this recipe: its pkg-config and CMake files
+# name /opt/pelvanti-mingw64, so it serves there only. Unpacked beside the
+# prefix and renamed, so an interrupted unpack never looks complete.
+prefix_tarball=${PELVANTI_PREFIX_TARBALL:-$project/../shared/windows/pelvanti-mingw64-prefix.tar.xz}
+prefix_sha256=badfe6c8663086def2cfd95e6d9905a2a3a461f8f36f1340bfbc56751edeb101
+if [[ ${PELVANTI_QT_FROM_SOURCE:-0} != 1 && $prefix == /opt/pelvanti-mingw64 && -f $prefix_tarball ]]; then
+    if echo "$prefix_sha256  $prefix_tarball" | sha256sum --check --status; then
+        log "unpacking the prebuilt prefix $prefix_tarball"
+        unpack=$(dirname "$prefix")/.pelvanti-mingw64-unpack
+        rm -rf "$unpack" && mkdir -p "$unpack"
+        tar -C "$unpack" -xJf "$prefix_tarball"
+        if grep -qxF "$recipe" "$unpack/pelvanti-mingw64/READY"; then
+            rm -rf "$prefix" && mv "$unpack/pelvanti-mingw64" "$prefix" && rm -rf "$unpack"
+            took=$((SECONDS - total_start))
+            log "prefix $prefix unpacked in $((took / 60)) min $((took % 60)) s ($(sed -n 2p "$prefix/READY"))"
+            exit 0
+        fi
+        rm -rf "$unpack"
+        log "$prefix_tarball was made by another recipe: building the prefix"
+    else
+        log "$prefix_tarball does not match its checksum: building the prefix"
+    fi
+fi
+
+if [[ ${PELVANTI_PREFIX_UNPACK_ONLY:-0} == 1 ]]; then
+    log "no complete prefix and no prebuilt one to unpack; PELVANTI_PREFIX_UNPACK_ONLY=1 builds none"
+    exit 3
+fi
 
 mkdir -p "$work" "$prefix"
 cd "$work"
