@@ -5,6 +5,13 @@
 
 install(TARGETS pelvanti pelvanti-cli RUNTIME DESTINATION .)
 
+# The shell names for the installer, from the list the program is built with.
+set(PELVANTI_SHEET_EXTENSION_LINES "")
+foreach(extension IN LISTS PELVANTI_SHEET_EXTENSIONS)
+    string(APPEND PELVANTI_SHEET_EXTENSION_LINES "    !insertmacro \${NAME} \"${extension}\"\n")
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/tools/windows/shell_names.nsh.in ${PROJECT_BINARY_DIR}/shell_names.nsh @ONLY)
+
 find_program(PELVANTI_MAKENSIS makensis)
 add_custom_target(windows_installer
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/windows/package.sh ${PROJECT_BINARY_DIR}

@@ -269,7 +269,12 @@ QString MainWindow::baseCaption()
 
 QString MainWindow::importFilter()
 {
-    return QStringLiteral("Excel文件 (*.xls *.xlsx *.et *.ett *.xlt *.xlsm *.xltx *.xltm *.vrdq)");
+    // Workbooks and statistics files first, then the logs other attendance
+    // systems write (text tables, terminal logs, HTML saved as .xls), then
+    // anything: the content decides how a file is read, not its name.
+    return QStringLiteral("Excel文件 (*.xls *.xlsx *.et *.ett *.xlt *.xlsm *.xltx *.xltm *.vrdq);;"
+                          "打卡记录 (*.csv *.txt *.tsv *.dat *.xls *.htm *.html);;"
+                          "所有文件 (*)");
 }
 
 QString MainWindow::runState() const
@@ -533,7 +538,9 @@ void MainWindow::initialise()
 
 void MainWindow::applyLoad(const SchemeLoad &load)
 {
-    m_services.shell.createDesktopShortcut(desktopShortcut());
+    // One icon on the desktop: none of the user's own beside an installer's.
+    if (const DesktopShortcut shortcut = desktopShortcut(); !m_services.shell.sharedDesktopHasShortcut(shortcut))
+        m_services.shell.createDesktopShortcut(shortcut);
     if (load.firstLoad && !m_settingsShown)
         showSettingsPage();
     m_settingsPage->showLoad(load);

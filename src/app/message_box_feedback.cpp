@@ -1,5 +1,7 @@
 #include "message_box_feedback.h"
 
+#include "topmost_pause.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +43,7 @@ void giveFocusBack(QWidget *parent)
 bool ask(QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButton yes,
          const QString &yesText, QMessageBox::StandardButton no, const QString &noText)
 {
+    const TopmostPause pause;
     QMessageBox box(QMessageBox::Question, title, boxText(text), yes | no, parent);
     box.button(yes)->setText(yesText);
     box.button(no)->setText(noText);
@@ -61,6 +64,7 @@ MessageBoxFeedback::MessageBoxFeedback(QWidget *parent)
 
 void MessageBoxFeedback::showMessage(const QString &title, const QString &text, MessageIcon icon)
 {
+    const TopmostPause pause;
     QMessageBox box(boxIcon(icon), title, boxText(text), QMessageBox::Ok, m_parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
@@ -81,6 +85,7 @@ bool MessageBoxFeedback::askYesNo(const QString &title, const QString &text)
 
 int MessageBoxFeedback::askChoice(const QString &title, const QString &text, const QStringList &buttons)
 {
+    const TopmostPause pause;
     QMessageBox box(QMessageBox::Question, title, boxText(text), QMessageBox::NoButton, m_parent);
     QList<QAbstractButton *> added;
     for (qsizetype i = 0; i < buttons.size(); ++i) {

@@ -1,6 +1,7 @@
 // The desktop application's way of telling and asking the user: modal
 // message boxes over the main window; questions offer OK and Cancel, or Yes
-// and No (是/否) where the text asks yes or no.
+// and No (是/否) where the text asks yes or no. No window of the program stays
+// above a box while it is shown.
 #pragma once
 
 #include "user_feedback.h"

@@ -2,6 +2,7 @@
 
 #include "department_selection_window.h"
 #include "layout_mapping_dialog.h"
+#include "topmost_pause.h"
 
 #include <QCollator>
 #include <QFileDialog>
@@ -9,31 +10,48 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 #include <algorithm>
 
-QString StandardDialogs::chooseImportFile(QWidget *parent, const QString &filter)
+QString StandardDialogs::startFolder() const
 {
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return m_lastFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void StandardDialogs::remember(const QString &chosen, bool isFolder)
+{
+    if (!chosen.isEmpty())
+        m_lastFolder = isFolder ? chosen : QFileInfo(chosen).absolutePath();
+}
+
+QStringList StandardDialogs::openFiles(QWidget *parent, const QString &title, const QString &filter,
+                                       bool several)
+{
+    const TopmostPause pause;
+    QFileDialog dialog(parent, title, startFolder());
+    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(QStringLiteral("xls"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    remember(files.constFirst(), false);
+    return files;
+}
+
+QString StandardDialogs::chooseImportFile(QWidget *parent, const QString &filter)
+{
+    return openFiles(parent, QStringLiteral("打开"), filter, false).value(0);
 }
 
 QStringList StandardDialogs::chooseImportFiles(QWidget *parent, const QString &filter)
 {
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
+    QStringList files = openFiles(parent, QStringLiteral("导入签到表"), filter, true);
     // The dialog hands the selection over in no order the user chose; parts
     // of a month are numbered, so the numbers decide (部门_2 before 部门_10).
-    QStringList files = dialog.selectedFiles();
     QCollator collator;
     collator.setNumericMode(true);
     std::sort(files.begin(), files.end(), [&collator](const QString &a, const QString &b) {
@@ -44,20 +62,25 @@ QStringList StandardDialogs::chooseImportFiles(QWidget *parent, const QString &f
 
 QString StandardDialogs::chooseFolder(QWidget *parent, const QString &prompt)
 {
-    return QFileDialog::getExistingDirectory(parent, prompt);
+    const TopmostPause pause;
+    const QString folder = QFileDialog::getExistingDirectory(parent, prompt, startFolder());
+    remember(folder, true);
+    return folder;
 }
 
 QString StandardDialogs::chooseWorkbookFile(QWidget *parent)
 {
     // Only these packages can be corrected in place.
-    return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        QStringLiteral("Excel工作簿 (*.xlsx *.xlsm)"));
+    return openFiles(parent, QStringLiteral("选择要保存修改的工作簿"),
+                     QStringLiteral("Excel工作簿 (*.xlsx *.xlsm)"), false)
+        .value(0);
 }
 
 std::optional<PunchLayout> StandardDialogs::chooseLayout(QWidget *parent, const QString &dataFolder,
                                                          const QString &fileName,
                                                          const QList<QStringList> &firstRows)
 {
+    const TopmostPause pause;
     LayoutMappingDialog dialog(dataFolder, fileName, firstRows, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -66,17 +89,20 @@ std::optional<PunchLayout> StandardDialogs::chooseLayout(QWidget *parent, const 
 
 QStringList StandardDialogs::chooseDepartments(QWidget *parent, const QStringList &departments)
 {
+    const TopmostPause pause;
     return DepartmentSelectionWindow::choose(departments, parent);
 }
 
 bool StandardDialogs::setUpPrinter(QWidget *parent, QPrinter &printer)
 {
+    const TopmostPause pause;
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
 void StandardDialogs::preview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter *)> &paint)
 {
+    const TopmostPause pause;
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&paint](QPrinter *target) { paint(target); });

@@ -59,7 +59,10 @@ public:
     virtual void preview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter *)> &paint) = 0;
 };
 
-// The standard Qt dialogs.
+// The standard Qt dialogs, each with its title, over every window of the
+// program. File and folder choosers open in the folder last chosen, at first
+// in the user's documents (never in the program's own folder, where a
+// program started from a menu has its working folder).
 class StandardDialogs : public WindowDialogs
 {
 public:
@@ -73,6 +76,14 @@ public:
                                             const QList<QStringList> &firstRows) override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
     void preview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter *)> &paint) override;
+
+    QString startFolder() const;
+
+private:
+    QStringList openFiles(QWidget *parent, const QString &title, const QString &filter, bool several);
+    void remember(const QString &chosen, bool isFolder);
+
+    QString m_lastFolder;
 };
 
 struct WindowServices

@@ -5,6 +5,8 @@
 // are reported as a plain false and never ask for more rights.
 #pragma once
 
+#include "shell_names.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,24 +18,25 @@ struct ShellRegistration
     QString programPath; // the executable to start, given a file as its one argument
     // Names the files the registration consists of where the shell keeps one
     // file per entry.
-    QString applicationId = QStringLiteral("pelvanti");
+    QString applicationId = QStringLiteral(PELVANTI_APPLICATION_ID);
 
     // The context-menu entry for check-in sheets.
-    QString contextEntryKey = QStringLiteral("tremvox");
-    QString contextEntryCaption = QStringLiteral("Pelvanti");
+    QString contextEntryKey = QStringLiteral(PELVANTI_CONTEXT_ENTRY);
+    QString contextEntryCaption = QStringLiteral(PELVANTI_CONTEXT_CAPTION);
 
-    // The statistics file type.
-    QString extension = QStringLiteral(".vrdq");
-    QString fileTypeKey = QStringLiteral("movrelanfile");
-    QString fileTypeDescription = QStringLiteral("Pelvanti汇总表格文件");
+    // The statistics file type. It opens with the shell's default verb
+    // "open" and with the program's own verb as well.
+    QString extension = QStringLiteral(PELVANTI_EXTENSION);
+    QString fileTypeKey = QStringLiteral(PELVANTI_FILE_TYPE);
+    QString fileTypeDescription = QStringLiteral(PELVANTI_FILE_TYPE_NAME);
     QString mimeType = QStringLiteral("application/x-pelvanti-table");
-    QString openVerbKey = QStringLiteral("qor");
-    QString openVerbCaption = QStringLiteral("Pelvanti系统");
+    QString openVerbKey = QStringLiteral(PELVANTI_OPEN_VERB);
+    QString openVerbCaption = QStringLiteral(PELVANTI_DISPLAY_NAME);
 
     // The program's icon: where the platform takes it from a program file,
     // its index there; elsewhere the image bytes (PNG) and a name to keep it under.
     int iconIndex = 0;
-    QString iconName = QStringLiteral("pelvanti");
+    QString iconName = QStringLiteral(PELVANTI_APPLICATION_ID);
     QByteArray iconPng;
 
     // Spreadsheet types that get the context-menu entry where the shell
@@ -47,18 +50,15 @@ struct ShellRegistration
     };
     // The same types by extension, where the shell registers by extension:
     // they get the program in their "open with" list.
-    QStringList sheetExtensions = {
-        QStringLiteral(".xls"), QStringLiteral(".xlsx"), QStringLiteral(".xlsm"), QStringLiteral(".xlt"),
-        QStringLiteral(".xltx"), QStringLiteral(".xltm"), QStringLiteral(".et"), QStringLiteral(".ett"),
-    };
+    QStringList sheetExtensions = QStringLiteral(PELVANTI_SHEET_EXTENSIONS).split(QLatin1Char(' '));
 };
 
 struct DesktopShortcut
 {
-    QString name = QStringLiteral("Pelvanti系统");
-    QString description = QStringLiteral("Zelmaro科技");
+    QString name = QStringLiteral(PELVANTI_DISPLAY_NAME);
+    QString description = QStringLiteral(PELVANTI_PUBLISHER);
     QString programPath;
-    QString iconName = QStringLiteral("pelvanti");
+    QString iconName = QStringLiteral(PELVANTI_APPLICATION_ID);
 };
 
 class ShellIntegration
@@ -73,6 +73,13 @@ public:
     virtual bool removeContextEntry(const ShellRegistration &registration) = 0;
 
     virtual bool createDesktopShortcut(const DesktopShortcut &shortcut) = 0;
+    // Whether a shortcut of that name is on the desktop every user shares
+    // (an installer's); the program then puts none of its own beside it.
+    virtual bool sharedDesktopHasShortcut(const DesktopShortcut &shortcut)
+    {
+        Q_UNUSED(shortcut)
+        return false;
+    }
 
     // Opens a file or folder in the program the shell associates with it.
     virtual bool openPath(const QString &path) = 0;

@@ -89,6 +89,22 @@ public:
         return RegDeleteKeyW(HKEY_CURRENT_USER, wide(path(key)).c_str()) == ERROR_SUCCESS || !exists(key);
     }
 
+    // Removes `key` when nothing is left in it: no value and no key below.
+    void removeKeyIfBare(const QString &key) const
+    {
+        HKEY handle = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(path(key)).c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+            return;
+        DWORD keys = 0;
+        DWORD values = 0;
+        const bool bare = RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &keys, nullptr, nullptr,
+                                           &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                          keys == 0 && values == 0;
+        RegCloseKey(handle);
+        if (bare)
+            RegDeleteKeyW(HKEY_CURRENT_USER, wide(path(key)).c_str());
+    }
+
     bool removeValue(const QString &key, const QString &name) const
     {
         const LONG result =
@@ -175,9 +191,11 @@ QString contextEntryKey(const ShellRegistration &r)
 
 } // namespace
 
-WindowsShellIntegration::WindowsShellIntegration(const QString &classesKey, const QString &desktopFolder)
+WindowsShellIntegration::WindowsShellIntegration(const QString &classesKey, const QString &desktopFolder,
+                                                 const QString &sharedDesktopFolder)
     : m_classesKey(classesKey)
     , m_desktopFolder(desktopFolder)
+    , m_sharedDesktopFolder(sharedDesktopFolder)
 {
 }
 
@@ -195,16 +213,21 @@ bool WindowsShellIntegration::registerProgram(const ShellRegistration &r)
     const QString icon = iconLocation(r.programPath, r.iconIndex);
     bool ok = true;
 
-    // The statistics file type: its name, icon and the verb that opens it here.
+    // The statistics file type: its name, icon and the verbs that open it
+    // here: "open", the default that the shell and other programs ask for,
+    // and the program's own.
     const QString type = r.fileTypeKey;
     ok &= classes.set(r.extension, QString(), type);
     ok &= classes.set(type, QString(), r.fileTypeDescription);
     ok &= classes.set(type, QStringLiteral("NeverShowExt"), QString());
     ok &= classes.set(type + QStringLiteral("\\DefaultIcon"), QString(), icon);
-    ok &= classes.set(type + QStringLiteral("\\shell"), QString(), r.openVerbKey);
-    ok &= classes.set(type + QStringLiteral("\\shell\\") + r.openVerbKey, QString(), r.openVerbCaption);
-    ok &= classes.set(type + QStringLiteral("\\shell\\") + r.openVerbKey + QStringLiteral("\\command"),
-                      QString(), command);
+    // "open" goes without a caption, so the shell names it in the user's
+    // language.
+    const QString verbs = type + QStringLiteral("\\shell\\");
+    ok &= classes.set(type + QStringLiteral("\\shell"), QString(), QStringLiteral("open"));
+    ok &= classes.set(verbs + QStringLiteral("open\\command"), QString(), command);
+    ok &= classes.set(verbs + r.openVerbKey, QString(), r.openVerbCaption);
+    ok &= classes.set(verbs + r.openVerbKey + QStringLiteral("\\command"), QString(), command);
 
     // The context-menu entry of every file.
     const QString context = contextEntryKey(r);
@@ -230,9 +253,15 @@ bool WindowsShellIntegration::removeContextEntry(const ShellRegistration &r)
 {
     const Classes classes(m_classesKey);
     bool ok = classes.removeKey(contextEntryKey(r));
+    // The keys above the entry when it was the only thing in them.
+    classes.removeKeyIfBare(QStringLiteral("*\\shell"));
+    classes.removeKeyIfBare(QStringLiteral("*"));
     const QString sheetId = sheetProgramId(r);
-    for (const QString &extension : r.sheetExtensions)
+    for (const QString &extension : r.sheetExtensions) {
         ok &= classes.removeValue(extension + QStringLiteral("\\OpenWithProgids"), sheetId);
+        classes.removeKeyIfBare(extension + QStringLiteral("\\OpenWithProgids"));
+        classes.removeKeyIfBare(extension);
+    }
     ok &= classes.removeKey(sheetId);
     notifyShell();
     return ok;
@@ -266,6 +295,18 @@ bool WindowsShellIntegration::createDesktopShortcut(const DesktopShortcut &s)
     release(file);
     release(link);
     return ok && QFileInfo::exists(path);
+}
+
+bool WindowsShellIntegration::sharedDesktopHasShortcut(const DesktopShortcut &s)
+{
+    QString shared = m_sharedDesktopFolder;
+    if (shared.isEmpty()) {
+        PWSTR folder = nullptr;
+        if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_PublicDesktop, 0, nullptr, &folder)))
+            shared = QDir::fromNativeSeparators(QString::fromWCharArray(folder));
+        CoTaskMemFree(folder);
+    }
+    return !shared.isEmpty() && QFileInfo::exists(QDir(shared).filePath(s.name + QStringLiteral(".lnk")));
 }
 
 bool WindowsShellIntegration::openPath(const QString &path)

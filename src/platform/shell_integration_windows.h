@@ -12,13 +12,16 @@ class WindowsShellIntegration : public ShellIntegration
 public:
     // `classesKey`: the key under HKEY_CURRENT_USER that stands for the
     // classes root; `desktopFolder`: where shortcuts go (empty: the user's
-    // desktop).
+    // desktop); `sharedDesktopFolder`: the desktop of all users, where an
+    // installer puts its shortcut (empty: the system's).
     explicit WindowsShellIntegration(const QString &classesKey = QStringLiteral("Software\\Classes"),
-                                     const QString &desktopFolder = QString());
+                                     const QString &desktopFolder = QString(),
+                                     const QString &sharedDesktopFolder = QString());
 
     bool registerProgram(const ShellRegistration &registration) override;
     bool removeContextEntry(const ShellRegistration &registration) override;
     bool createDesktopShortcut(const DesktopShortcut &shortcut) override;
+    bool sharedDesktopHasShortcut(const DesktopShortcut &shortcut) override;
     bool openPath(const QString &path) override;
 
     // The name under which spreadsheets list the program in their "open
@@ -28,4 +31,5 @@ public:
 private:
     QString m_classesKey;
     QString m_desktopFolder;
+    QString m_sharedDesktopFolder;
 };

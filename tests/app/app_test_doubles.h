@@ -92,6 +92,7 @@ public:
     int removals = 0;
     int shortcuts = 0;
     bool succeed = true;
+    bool sharedShortcut = false; // an installer's shortcut on the desktop of all users
     QStringList opened;
     ShellRegistration lastRegistration;
     DesktopShortcut lastShortcut;
@@ -113,6 +114,7 @@ public:
         lastShortcut = s;
         return succeed;
     }
+    bool sharedDesktopHasShortcut(const DesktopShortcut &) override { return sharedShortcut; }
     bool openPath(const QString &path) override
     {
         opened.append(path);

@@ -20,9 +20,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 // The main window driven through its controls: start, the two views, the
 // import by argument, dialog and drop, cell edits, zoom, printing and the
@@ -44,6 +47,9 @@ private Q_SLOTS:
     void importsTheFileGivenAsArgumentWhenTheSettingsPageIsLeft();
     void importsADroppedFileAtOnce();
     void cancelledFileDialogChangesNothing();
+    void noDesktopIconBesideTheInstallers();
+    void importOffersEveryFileItReads_data();
+    void importOffersEveryFileItReads();
     void headerErrorLeavesAnEmptyTable();
     void sheetOutsideThePeriodIsAskedAbout_data();
     void sheetOutsideThePeriodIsAskedAbout();
@@ -320,6 +326,51 @@ void TestMainWindow::importsADroppedFileAtOnce()
     QTRY_COMPARE(w.runState(), QStringLiteral("导入完成"));
     QCOMPARE(w.currentFile(), sheet);
     QCOMPARE(w.grid()->model()->index(2, 0).data().toString(), QStringLiteral("张  三"));
+}
+
+// Installed for all users, the program finds the installer's desktop icon
+// and puts none of its own beside it; asked for by hand, it makes one.
+void TestMainWindow::noDesktopIconBesideTheInstallers()
+{
+    m_fixture->shell.sharedShortcut = true;
+    MainWindow &w = m_fixture->open({}, false);
+    w.initialise();
+    QVERIFY(w.settingsLoaded());
+    QCOMPARE(m_fixture->shell.shortcuts, 0);
+    w.createDesktopShortcut();
+    QCOMPARE(m_fixture->shell.shortcuts, 1);
+}
+
+void TestMainWindow::importOffersEveryFileItReads_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *name : {"签到表.xls", "签到表.xlsx", "汇总.vrdq", "考勤.et", "打卡记录.csv",
+                             "export.txt", "export.tsv", "1_attlog.dat", "report.html", "report.htm"})
+        QTest::newRow(name) << QString::fromUtf8(name);
+}
+
+// Every kind of file the import reads is offered by a filter of its own
+// kind, not only under 所有文件; the last filter shows every file.
+void TestMainWindow::importOffersEveryFileItReads()
+{
+    QFETCH(QString, file);
+    const QStringList filters = MainWindow::importFilter().split(QStringLiteral(";;"));
+    QVERIFY(filters.size() >= 2);
+    QCOMPARE(filters.constLast(), QStringLiteral("所有文件 (*)"));
+    const auto offers = [&file](const QString &filter) {
+        const qsizetype open = filter.indexOf(QLatin1Char('('));
+        const QStringList patterns =
+            filter.mid(open + 1, filter.lastIndexOf(QLatin1Char(')')) - open - 1).split(QLatin1Char(' '));
+        for (const QString &pattern : patterns) {
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                    .match(file)
+                    .hasMatch())
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(std::any_of(filters.cbegin(), filters.cend() - 1, offers));
+    QVERIFY(offers(filters.constLast()));
 }
 
 void TestMainWindow::cancelledFileDialogChangesNothing()

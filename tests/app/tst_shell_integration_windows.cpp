@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -89,6 +90,10 @@ void TestShellIntegrationWindows::registrationWritesTheFileTypeAndTheEntries()
     QCOMPARE(value(QStringLiteral("movrelanfile"), QStringLiteral("NeverShowExt")), QString());
     QCOMPARE(value(QStringLiteral("movrelanfile\\DefaultIcon")),
              QStringLiteral("\"C:\\Program Files\\Pelvanti 系统\\pelvanti.exe\",0"));
+    // "open" is the default verb, which the shell and every program that asks
+    // it to open a file use; the program's own verb stays beside it.
+    QCOMPARE(value(QStringLiteral("movrelanfile\\shell")), QStringLiteral("open"));
+    QCOMPARE(value(QStringLiteral("movrelanfile\\shell\\open\\command")), command);
     QCOMPARE(value(QStringLiteral("movrelanfile\\shell\\qor")), QStringLiteral("Pelvanti系统"));
     QCOMPARE(value(QStringLiteral("movrelanfile\\shell\\qor\\command")), command);
     QCOMPARE(value(QStringLiteral("*\\shell\\tremvox")), QStringLiteral("Pelvanti"));
@@ -109,9 +114,22 @@ void TestShellIntegrationWindows::removingTheEntryKeepsTheFileType()
     QVERIFY(m_shell->removeContextEntry(registration()));
     QVERIFY(!hasKey(QStringLiteral("*\\shell\\tremvox")));
     QVERIFY(!hasKey(QStringLiteral("pelvanti.tremvox")));
+    // Nothing empty is left where only the program's entries were.
+    QVERIFY(!hasKey(QStringLiteral("*\\shell")));
+    QVERIFY(!hasKey(QStringLiteral("*")));
+    QVERIFY(!hasKey(QStringLiteral(".xlsx")));
     QCOMPARE(value(QStringLiteral(".xls\\OpenWithProgids"), QStringLiteral("pelvanti.tremvox")),
              QStringLiteral("(none)"));
     QCOMPARE(value(QStringLiteral(".vrdq")), QStringLiteral("movrelanfile"));
+    // What another program keeps there stays.
+    QVERIFY(m_shell->registerProgram(registration()));
+    {
+        QSettings xls(QStringLiteral("HKEY_CURRENT_USER\\") + m_testKey + QStringLiteral("\\Classes\\.xls"),
+                      QSettings::NativeFormat);
+        xls.setValue(QStringLiteral("."), QStringLiteral("Excel.Sheet.8"));
+    }
+    QVERIFY(m_shell->removeContextEntry(registration()));
+    QCOMPARE(value(QStringLiteral(".xls")), QStringLiteral("Excel.Sheet.8"));
     // Removing what is not there is no failure.
     QVERIFY(m_shell->removeContextEntry(registration()));
     // The next start writes it again.
@@ -132,6 +150,14 @@ void TestShellIntegrationWindows::shortcutOnTheDesktop()
     WindowsShellIntegration noDesktop(m_testKey + QStringLiteral("\\Classes"),
                                       m_folder.filePath(QStringLiteral("没有的文件夹")));
     QVERIFY(!noDesktop.createDesktopShortcut(shortcut));
+
+    // An installer's shortcut on the desktop of all users is seen there.
+    const QString shared = m_folder.filePath(QStringLiteral("公用桌面"));
+    QVERIFY(QDir().mkpath(shared));
+    WindowsShellIntegration withShared(m_testKey + QStringLiteral("\\Classes"), m_desktop, shared);
+    QVERIFY(!withShared.sharedDesktopHasShortcut(shortcut));
+    QVERIFY(QFile::copy(link.filePath(), QDir(shared).filePath(link.fileName())));
+    QVERIFY(withShared.sharedDesktopHasShortcut(shortcut));
 }
 
 void TestShellIntegrationWindows::openingAMissingPathFails()

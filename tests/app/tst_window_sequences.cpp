@@ -8,6 +8,7 @@
 #include "file_io.h"
 #include "holiday_lists.h"
 #include "message_box_feedback.h"
+#include "person_details_popup.h"
 #include "official_holidays.h"
 #include "result_commands.h"
 #include "sheet_builder.h"
@@ -16,6 +17,7 @@
 #include "summary_grid.h"
 #include "summary_table.h"
 #include "summary_table_model.h"
+#include "topmost_pause.h"
 
 #include <QAction>
 #include <QDir>
@@ -103,6 +105,7 @@ private Q_SLOTS:
     void importShowsTheFirstRows();
     void templateThatCannotBeOpenedSaysWhereItIs();
     void messagesSayMoreOnASecondLine();
+    void detailsPopupGivesWayToMessagesAndEscapeClosesIt();
 
     void importAsksBeforeDroppingARunCorrection_data();
     void importAsksBeforeDroppingARunCorrection();
@@ -651,6 +654,53 @@ void TestWindowSequences::templateThatCannotBeOpenedSaysWhereItIs()
     QCOMPARE(m_fixture->messages.texts().size(), 1);
     QVERIFY2(m_fixture->messages.texts().constFirst().contains(QDir::toNativeSeparators(written)),
              qPrintable(m_fixture->messages.texts().constFirst()));
+}
+
+// The details of a count stay above the window, but a refused correction's
+// box opens above them, with nothing of ours over it; Escape then closes the
+// details, from the grid as from the pop-up itself.
+void TestWindowSequences::detailsPopupGivesWayToMessagesAndEscapeClosesIt()
+{
+    MainWindow &w = openWindow({m_sheet});
+    leaveSettingsPage();
+    QVERIFY(w.lastRun());
+    const int row = rowOf(w.lastRun()->summary(), QStringLiteral("张  三"));
+    QTableView *body = w.grid()->bodyView();
+    body->setCurrentIndex(body->model()->index(row - 1, 2));
+    PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+    QVERIFY(popup && popup->isVisible());
+
+    QStringList coveringTheBox{QStringLiteral("no box shown")};
+    bool popupStillShown = false;
+    auto boxes = std::make_shared<MessageBoxFeedback>(&w);
+    m_fixture->messages.onMessage = [&, boxes](const QString &text) {
+        QTimer::singleShot(50, [&] {
+            coveringTheBox.clear();
+            for (QWidget *window : TopmostPause::topmostWindows())
+                coveringTheBox.append(window->objectName());
+            popupStillShown = popup->isVisible();
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
+        });
+        boxes->showMessage(QStringLiteral("错误"), text, MessageIcon::Error);
+    };
+    m_fixture->messages.clear();
+    typeIntoCell(row, 3, QStringLiteral("abc"));
+    QCOMPARE(m_fixture->messages.firstLines(), QStringList{QStringLiteral("修改失败：请输入数字！")});
+    QCOMPARE(coveringTheBox, QStringList());
+    QVERIFY(popupStillShown);
+
+    body->setCurrentIndex(body->model()->index(row - 1, 3));
+    QVERIFY(popup->isVisible());
+    // The clerk is back in the window (the offscreen platform hands the
+    // activation back to no window after a box).
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(body, Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
+    body->setCurrentIndex(body->model()->index(row - 1, 2));
+    QVERIFY(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
 }
 
 // The specified first line stays as it is; the line under it says what the

@@ -112,7 +112,7 @@ filelist=$build/stage/uninstall-files.nsh
 
 installer=$build/Pelvanti-$version-setup.exe
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$installer" \
-    -DFILELIST="$filelist" -DICON="$here/../../src/app/resources/pelvanti.ico" "$here/pelvanti.nsi"
+    -DFILELIST="$filelist" -DSHELL_NAMES="$build/shell_names.nsh" -DICON="$here/../../src/app/resources/pelvanti.ico" "$here/pelvanti.nsi"
 
 portable=$build/Pelvanti-$version-portable.zip
 rm -f "$portable"

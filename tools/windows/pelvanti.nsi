@@ -3,7 +3,9 @@
 ; "Pelvanti系统", the statistics file type .vrdq and the entry among the
 ; installed programs; its uninstaller takes all of it away again, with what the
 ; program registered for the user itself. Built by package.sh:
-;   makensis -INPUTCHARSET UTF8 -DVERSION=.. -DSTAGE=.. -DOUTFILE=.. -DICON=.. pelvanti.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION=.. -DSTAGE=.. -DOUTFILE=.. -DFILELIST=.. -DSHELL_NAMES=.. -DICON=.. pelvanti.nsi
+; SHELL_NAMES (shell_names.nsh, made by the build) names what the program
+; registers with the shell, from the list the program itself is built with.
 ; Silent: setup.exe /S [/D=folder], uninstall.exe /S.
 
 ; A 64-bit installer: the program runs on 64-bit Windows only, and so the
@@ -17,16 +19,9 @@ ManifestSupportedOS Win10
 !include "x64.nsh"
 !include "WinVer.nsh"
 
+!include "${SHELL_NAMES}"
 !define PRODUCT "Pelvanti"
-!define DISPLAY_NAME "Pelvanti系统"
-!define PUBLISHER "Zelmaro科技"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelvanti"
-; The statistics file type, as the program itself registers it for the user.
-!define EXTENSION ".vrdq"
-!define FILE_TYPE "movrelanfile"
-!define FILE_TYPE_NAME "Pelvanti汇总表格文件"
-!define OPEN_VERB "qor"
-!define CONTEXT_ENTRY "tremvox"
 
 Name "${DISPLAY_NAME}"
 Caption "${DISPLAY_NAME} ${VERSION} 安装"
@@ -47,8 +42,9 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TITLE "欢迎安装 ${DISPLAY_NAME}"
 !define MUI_WELCOMEPAGE_TEXT "本向导将在这台电脑上安装 ${DISPLAY_NAME} ${VERSION}：由打卡记录统计考勤结果与加班工资。$\r$\n$\r$\n需要 64 位 Windows 10 或 Windows 11。$\r$\n$\r$\n单击 [下一步(N)] 继续。"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\pelvanti.exe"
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "运行 ${DISPLAY_NAME}"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunAsTheClerk
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -66,6 +62,14 @@ Function .onInit
     ${EndIf}
     SetRegView 64
     SetShellVarContext all
+FunctionEnd
+
+; The installer runs elevated; the program it starts from its last page must
+; not, or its per-user registration and data would go to the administrator
+; and drag and drop from Explorer would be refused. Explorer starts it as the
+; user who is logged on.
+Function RunAsTheClerk
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\pelvanti.exe"'
 FunctionEnd
 
 Function un.onInit
@@ -86,7 +90,9 @@ Section "${DISPLAY_NAME}" SecMain
     WriteRegStr HKLM "Software\Classes\${EXTENSION}" "" "${FILE_TYPE}"
     WriteRegStr HKLM "Software\Classes\${FILE_TYPE}" "" "${FILE_TYPE_NAME}"
     WriteRegStr HKLM "Software\Classes\${FILE_TYPE}\DefaultIcon" "" '"$INSTDIR\pelvanti.exe",0'
-    WriteRegStr HKLM "Software\Classes\${FILE_TYPE}\shell" "" "${OPEN_VERB}"
+    ; "open" is the default verb, which the shell and other programs ask for.
+    WriteRegStr HKLM "Software\Classes\${FILE_TYPE}\shell" "" "open"
+    WriteRegStr HKLM "Software\Classes\${FILE_TYPE}\shell\open\command" "" '"$INSTDIR\pelvanti.exe" "%1"'
     WriteRegStr HKLM "Software\Classes\${FILE_TYPE}\shell\${OPEN_VERB}" "" "${DISPLAY_NAME}"
     WriteRegStr HKLM "Software\Classes\${FILE_TYPE}\shell\${OPEN_VERB}\command" "" '"$INSTDIR\pelvanti.exe" "%1"'
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
@@ -104,8 +110,23 @@ Section "${DISPLAY_NAME}" SecMain
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+; Removes KEY when nothing is left in it: no value (not even the default
+; one) and no key below it. What another program keeps there stays.
+!macro DeleteKeyIfBare ROOT KEY
+    ClearErrors
+    EnumRegValue $1 ${ROOT} "${KEY}" 0
+    ${If} ${Errors}
+        EnumRegKey $1 ${ROOT} "${KEY}" 0
+        ${If} $1 == ""
+            DeleteRegKey ${ROOT} "${KEY}"
+        ${EndIf}
+    ${EndIf}
+!macroend
+
 ; What the program registered for the user who runs the uninstaller: the file
-; type, the "open with" entry of spreadsheets and the desktop shortcut.
+; type, the context-menu entry of every file and the "open with" entry of
+; spreadsheets (as the program's "清除右键关联" removes it, and the keys above
+; them that only held them).
 !macro RemoveUserRegistration
     DeleteRegKey HKCU "Software\Classes\${FILE_TYPE}"
     ReadRegStr $0 HKCU "Software\Classes\${EXTENSION}" ""
@@ -113,22 +134,15 @@ SectionEnd
         DeleteRegKey HKCU "Software\Classes\${EXTENSION}"
     ${EndIf}
     DeleteRegKey HKCU "Software\Classes\*\shell\${CONTEXT_ENTRY}"
-    !insertmacro RemoveSheetEntry ".xls"
-    !insertmacro RemoveSheetEntry ".xlsx"
-    !insertmacro RemoveSheetEntry ".xlt"
-    !insertmacro RemoveSheetEntry ".xltx"
-    !insertmacro RemoveSheetEntry ".xlsm"
-    !insertmacro RemoveSheetEntry ".xltm"
-    !insertmacro RemoveSheetEntry ".et"
-    !insertmacro RemoveSheetEntry ".ett"
+    !insertmacro DeleteKeyIfBare HKCU "Software\Classes\*\shell"
+    !insertmacro DeleteKeyIfBare HKCU "Software\Classes\*"
+    DeleteRegKey HKCU "Software\Classes\${SHEET_PROGRAM_ID}"
+    !insertmacro ForEachSheetExtension RemoveSheetEntry
 !macroend
-!macro RemoveSheetEntry ext
-    DeleteRegKey HKCU "Software\Classes\SystemFileAssociations\${ext}\shell\${CONTEXT_ENTRY}"
-    DeleteRegKey /ifempty HKCU "Software\Classes\SystemFileAssociations\${ext}\shell"
-    DeleteRegKey /ifempty HKCU "Software\Classes\SystemFileAssociations\${ext}"
-    DeleteRegValue HKCU "Software\Classes\${ext}\OpenWithProgids" "${FILE_TYPE}"
-    DeleteRegKey /ifempty HKCU "Software\Classes\${ext}\OpenWithProgids"
-    DeleteRegKey /ifempty HKCU "Software\Classes\${ext}"
+!macro RemoveSheetEntry EXT
+    DeleteRegValue HKCU "Software\Classes\${EXT}\OpenWithProgids" "${SHEET_PROGRAM_ID}"
+    !insertmacro DeleteKeyIfBare HKCU "Software\Classes\${EXT}\OpenWithProgids"
+    !insertmacro DeleteKeyIfBare HKCU "Software\Classes\${EXT}"
 !macroend
 
 Section "Uninstall"

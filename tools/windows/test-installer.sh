@@ -2,8 +2,10 @@
 # The installer under Wine, as a clerk's PC would take it: installs it silently
 # (/S) into a Wine prefix of its own, checks the program folder, the shortcuts,
 # the file type and the entry among the installed programs, runs the installed
-# pelvanti-cli on the example sheet, uninstalls silently and checks that
-# nothing is left: no file of the program, no shortcut, no registry key.
+# pelvanti-cli on the example sheet, starts the window once as a clerk does
+# (it registers its file type and "open with" entries for the user), uninstalls
+# silently and checks that nothing is left: no file of the program, no
+# shortcut, no registry key of the machine's or the user's.
 #   tools/windows/test-installer.sh BUILD_DIR
 # Prints "N passed, N failed" last; exits non-zero on any failure.
 set -uo pipefail
@@ -52,6 +54,10 @@ desktop="$drive/users/Public/Desktop/Pelvanti系统.lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelvanti'
 before=$work/before.txt
 (cd "$drive" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort) >"$before"
+# The user's classes as Wine keeps them (the values of a key, then its keys).
+user_classes() { run reg query 'HKCU\Software\Classes' /s | tr -d '\r' | sort; }
+user_classes >"$work/classes-before.txt"
+user_desktop=$(WINEPREFIX=$WINEPREFIX winepath -u "$(run cmd /c echo %USERPROFILE% | tr -d '\r')\\Desktop" 2>/dev/null)
 
 echo "installing $(basename "$installer") ($(du -h "$installer" | cut -f1))"
 check "silent install exits 0" run "$installer" /S
@@ -65,6 +71,7 @@ check "listed among the installed programs" reg_has "$uninstall_key" DisplayName
 check "uninstaller is registered" reg_has "$uninstall_key" UninstallString
 check ".vrdq is a Pelvanti statistics file" reg_has 'HKLM\Software\Classes\.vrdq'
 check ".vrdq opens in pelvanti.exe" reg_has 'HKLM\Software\Classes\movrelanfile\shell\qor\command'
+check ".vrdq has the shell's default verb open" reg_has 'HKLM\Software\Classes\movrelanfile\shell\open\command'
 
 # The installed command-line program on the example sheet, with nothing but
 # its own folder to load from.
@@ -81,6 +88,25 @@ if [[ -n $sheet ]]; then
     tail -n 5 "$work/run.out"
 fi
 
+# The window once, as the clerk starts it after installing (offscreen: CI has
+# no display), until its first settings load has written the data folder.
+qt_prefix=$(sed -n 's/^PELVANTI_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
+QT_QPA_PLATFORM=offscreen QT_QPA_PLATFORM_PLUGIN_PATH="Z:${qt_prefix//\//\\}\\plugins\\platforms" \
+    run 'C:\Program Files\Pelvanti\pelvanti.exe' >"$work/window.out" 2>&1 &
+window=$!
+for _ in $(seq 120); do
+    [[ -n $(find "$drive/users" -name 'fasz.dll' -print -quit 2>/dev/null) ]] && break
+    sleep 1
+done
+check "the window starts and loads its settings" test -n "$(find "$drive/users" -name 'fasz.dll' -print -quit)"
+check "the window registers .vrdq for the clerk" reg_has 'HKCU\Software\Classes\movrelanfile\shell\open\command'
+check "the window lists itself for spreadsheets" reg_has 'HKCU\Software\Classes\pelvanti.tremvox'
+check "one desktop icon: the window adds none beside the installer's" \
+    test -n "$user_desktop" -a ! -e "$user_desktop/Pelvanti系统.lnk"
+run taskkill /f /im pelvanti.exe >/dev/null 2>&1
+wait "$window" 2>/dev/null
+wineserver --wait
+
 check "silent uninstall exits 0" run "$program_dir/uninstall.exe" /S
 # The uninstaller copies itself away and goes on from there: wait for it.
 wineserver --wait
@@ -91,8 +117,13 @@ check "desktop shortcut removed" test ! -e "$desktop"
 check "no longer listed among the installed programs" reg_lacks "$uninstall_key"
 check ".vrdq association removed" reg_lacks 'HKLM\Software\Classes\.vrdq'
 check "file type removed" reg_lacks 'HKLM\Software\Classes\movrelanfile'
+user_classes >"$work/classes-after.txt"
+check "no key or value left among the user's classes" diff "$work/classes-before.txt" "$work/classes-after.txt"
+diff "$work/classes-before.txt" "$work/classes-after.txt" | sed -n 's/^> /left behind: /p' | head -n 20
 after=$work/after.txt
-(cd "$drive" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort) >"$after"
+# The clerk's data folder, which the window made, stays by design.
+(cd "$drive" && find . -path ./windows -prune -o -path './users/*/Temp' -prune \
+    -o -path './users/*/AppData/Roaming/pelvanti' -prune -o -print | sort) >"$after"
 left=$(comm -13 "$before" "$after")
 check "no file or folder left behind" test -z "$left"
 [[ -n $left ]] && printf 'left behind: %s\n' $left

@@ -8,11 +8,13 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSizeGrip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -81,7 +83,9 @@ bool buildPersonDetails(const SummaryTable &table, const RemarkTexts &remarks, i
 }
 
 PersonDetailsPopup::PersonDetailsPopup(UserFeedback &feedback, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // A tool window of the window it belongs to stays above that window, and
+    // only above it: every message and dialog of the program opens over it.
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
     , m_feedback(feedback)
 {
     setObjectName(QStringLiteral("personDetailsPopup"));
@@ -140,6 +144,37 @@ PersonDetailsPopup::PersonDetailsPopup(UserFeedback &feedback, QWidget *parent)
     m_grip->resize(m_grip->sizeHint());
     layout->setContentsMargins(2, 0, 2, m_grip->height());
     placeGrip();
+
+    // The pop-up never takes the keyboard from its window, so Escape there
+    // closes it too, while it is shown.
+    if (parent) {
+        m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), parent->window(), this, &QWidget::hide,
+                                 Qt::WindowShortcut);
+        m_escape->setEnabled(false);
+    }
+}
+
+void PersonDetailsPopup::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_escape)
+        m_escape->setEnabled(true);
+}
+
+void PersonDetailsPopup::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_escape)
+        m_escape->setEnabled(false);
+}
+
+void PersonDetailsPopup::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PersonDetailsPopup::resizeEvent(QResizeEvent *event)

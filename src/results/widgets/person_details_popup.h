@@ -3,7 +3,8 @@
 // dated entries with their check-in photos. Copies its content to the
 // clipboard and asks for the photos of an entry to be opened. It opens small;
 // the user may resize it (its corner grip) and widen the list's columns, and
-// every entry shows whole in its tooltip.
+// every entry shows whole in its tooltip. It stays above its window, never
+// above the program's messages and dialogs; Escape closes it.
 #pragma once
 
 #include <QList>
@@ -13,6 +14,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QSizeGrip;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -89,6 +91,10 @@ Q_SIGNALS:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    // Escape closes the pop-up.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void openPhotosOf(QTreeWidgetItem *item);
@@ -100,5 +106,6 @@ private:
     QPlainTextEdit *m_textArea = nullptr;
     QTreeWidget *m_entries = nullptr;
     QSizeGrip *m_grip = nullptr;
+    QShortcut *m_escape = nullptr; // Escape in the window the pop-up belongs to
     QString m_text;
 };
