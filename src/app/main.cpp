@@ -1,5 +1,6 @@
 // pelvanti: the desktop application. Arguments are files to import once the
-// settings page has been left; "--data-dir DIR" chooses the data folder.
+// settings page has been left; "--data-dir DIR" chooses the data folder. A
+// second start on the same data folder hands its files to the running one.
 
 #include "chinese_interface.h"
 #include "data_folder.h"
@@ -7,6 +8,7 @@
 #include "memory_policy.h"
 #include "message_box_feedback.h"
 #include "shell_integration.h"
+#include "single_instance.h"
 #include "window_services.h"
 
 #include <QApplication>
@@ -57,12 +59,24 @@ int main(int argc, char **argv)
     const Arguments arguments = parseArguments(QCoreApplication::arguments());
     const QString dataFolder = DataFolder::resolve(arguments.dataFolder);
 
+    // A program of this user is running on the data folder already: it opens
+    // the files (and comes to the front), and this start ends.
+    QStringList files = arguments.files;
+    if (!files.isEmpty() && files.constFirst() == QStringLiteral("qd"))
+        files.removeFirst();
+    SingleInstance instance(SingleInstance::keyFor(dataFolder));
+    if (instance.handOver(files))
+        return 0;
+    instance.listen();
+
     MessageBoxFeedback messages;
     StandardDialogs dialogs;
     const std::unique_ptr<ShellIntegration> shell = ShellIntegration::create();
 
     // Restore defaults starts the program afresh on the same data folder.
-    const auto restart = [explicitFolder = arguments.dataFolder] {
+    const auto restart = [explicitFolder = arguments.dataFolder, &instance] {
+        // The new program is the one later starts are to find.
+        instance.stop();
         QStringList restartArguments;
         if (!explicitFolder.isEmpty())
             restartArguments << QStringLiteral("--data-dir") << explicitFolder;
@@ -72,6 +86,7 @@ int main(int argc, char **argv)
     WindowServices services{messages, dialogs, *shell, dataFolder, arguments.files, 6000, restart};
     MainWindow window(services);
     messages.setParentWidget(&window);
+    QObject::connect(&instance, &SingleInstance::filesReceived, &window, &MainWindow::openFromShell);
     window.show();
     return app.exec();
 }

@@ -553,7 +553,43 @@ void MainWindow::applyLoad(const SchemeLoad &load)
     if (!m_settingsLoaded) {
         m_settingsLoaded = true;
         restoreCommandButtons();
+        // A statistics file the program was started with (a double click on
+        // it) is what the clerk wants to see: its table, with no detour over
+        // the settings page.
+        if (m_settingsShown && load.monthLengthKnown && startedWithStatisticsFile())
+            leaveSettingsPage(false);
     }
+}
+
+bool MainWindow::startedWithStatisticsFile() const
+{
+    QStringList files = m_services.arguments;
+    if (!files.isEmpty() && files.constFirst() == QStringLiteral("qd"))
+        files.removeFirst();
+    return m_argumentsPending && files.size() == 1
+           && files.constFirst().endsWith(kStatisticsExtension, Qt::CaseInsensitive);
+}
+
+void MainWindow::openFromShell(const QStringList &paths)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (paths.isEmpty())
+        return;
+    if (!m_settingsLoaded) {
+        m_services.arguments += paths;
+        m_argumentsPending = true;
+        return;
+    }
+    if (runActive() || exporting()) {
+        m_services.messages.showMessage(QStringLiteral("提示"),
+                                        QStringLiteral("正在导入或导出，请完成后再打开：\n") + fileNamesOf(paths),
+                                        MessageIcon::Information);
+        return;
+    }
+    importFiles(paths);
 }
 
 void MainWindow::resetGrid(int zoom)
@@ -591,15 +627,17 @@ void MainWindow::showSettingsPage()
     }
 }
 
-void MainWindow::leaveSettingsPage()
+void MainWindow::leaveSettingsPage(bool hint)
 {
     m_settingsShown = false;
     m_views->setCurrentWidget(m_gridView);
     restoreCommandButtons();
     setMaximiseBox(true);
     showMaximized();
-    m_services.messages.showMessage(QStringLiteral("提示"), QStringLiteral("Ctrl键+鼠标滚轮 可调节表格显示大小。"),
-                                    MessageIcon::Information);
+    if (hint)
+        m_services.messages.showMessage(QStringLiteral("提示"),
+                                        QStringLiteral("Ctrl键+鼠标滚轮 可调节表格显示大小。"),
+                                        MessageIcon::Information);
     if (m_argumentsPending) {
         m_argumentsPending = false;
         QStringList files = m_services.arguments;

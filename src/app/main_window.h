@@ -94,6 +94,10 @@ public Q_SLOTS:
     void rerunCurrentSheet();
     // The same with several files, read one after another as one sheet.
     void importFiles(const QStringList &paths);
+    // Files opened from the shell while the program runs (a later start
+    // handed them over): the window comes to the front and imports them,
+    // at once or, before the first settings load, as the program's arguments.
+    void openFromShell(const QStringList &paths);
     void print();
     void printPreview();
     // Shows the month calendar (true) or the summary grid (false) in the grid view.
@@ -152,9 +156,11 @@ private:
     void applyLoad(const SchemeLoad &load);
     void resetGrid(int zoom);
     void showSettingsPage();
-    void leaveSettingsPage();
+    // `hint`: with the zoom hint, as when the clerk leaves the page.
+    void leaveSettingsPage(bool hint = true);
     void setMaximiseBox(bool enabled);
     void restoreCommandButtons();
+    bool startedWithStatisticsFile() const;
     void editCell(int row, int column, const QString &newText);
     void replaceRun(std::unique_ptr<StatisticsRun> run);
     void removeRunFolder(const StatisticsRun *run);

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void templateThatCannotBeOpenedSaysWhereItIs();
     void messagesSayMoreOnASecondLine();
     void detailsPopupGivesWayToMessagesAndEscapeClosesIt();
+    void statisticsFileGivenAtStartShowsItsTable();
+    void filesOpenedFromTheShellGoToTheRunningWindow();
 
     void importAsksBeforeDroppingARunCorrection_data();
     void importAsksBeforeDroppingARunCorrection();
@@ -654,6 +656,47 @@ void TestWindowSequences::templateThatCannotBeOpenedSaysWhereItIs()
     QCOMPARE(m_fixture->messages.texts().size(), 1);
     QVERIFY2(m_fixture->messages.texts().constFirst().contains(QDir::toNativeSeparators(written)),
              qPrintable(m_fixture->messages.texts().constFirst()));
+}
+
+// A statistics file double-clicked in the shell starts the program with it:
+// its table is shown after the first settings load, with no detour over the
+// settings page and no hint to click away.
+void TestWindowSequences::statisticsFileGivenAtStartShowsItsTable()
+{
+    const QString statistics = cliExport(m_files->filePath(QStringLiteral("exported")));
+    QVERIFY(QFileInfo::exists(statistics));
+    MainWindow &w = openWindow({statistics});
+    QVERIFY(!w.settingsPageShown());
+    QTRY_COMPARE(w.runState(), QStringLiteral("导入完成"));
+    QCOMPARE(w.currentFile(), statistics);
+    QVERIFY2(!m_fixture->messages.texts().contains(QStringLiteral("Ctrl键+鼠标滚轮 可调节表格显示大小。")),
+             qPrintable(m_fixture->messages.texts().join(QLatin1Char('|'))));
+    // A sheet given at start still waits for the clerk to leave the settings.
+    m_fixture.reset();
+    m_fixture = std::make_unique<WindowFixture>();
+    MainWindow &withSheet = openWindow({m_sheet});
+    QVERIFY(withSheet.settingsPageShown());
+    QVERIFY(!withSheet.lastRun());
+}
+
+// A later start hands its files to the window that runs: before the first
+// settings load they wait as the program's arguments, after it they are
+// imported at once (the settings page left for them).
+void TestWindowSequences::filesOpenedFromTheShellGoToTheRunningWindow()
+{
+    MainWindow &early = m_fixture->open({}, false);
+    early.openFromShell({m_sheet});
+    early.initialise();
+    QVERIFY(early.settingsPageShown());
+    leaveSettingsPage();
+    QTRY_COMPARE(early.runState(), QStringLiteral("导入完成"));
+    QCOMPARE(early.currentFile(), m_sheet);
+
+    const QString statistics = cliExport(m_files->filePath(QStringLiteral("exported")));
+    QVERIFY(QFileInfo::exists(statistics));
+    early.openFromShell({statistics});
+    QTRY_COMPARE(early.currentFile(), statistics);
+    QCOMPARE(early.runState(), QStringLiteral("导入完成"));
 }
 
 // The details of a count stay above the window, but a refused correction's
