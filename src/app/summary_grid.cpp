@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -28,6 +29,23 @@ void setUpView(QTableView *view)
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
+
+// The cell editor writes in the cell's own font, which the zoom sets, not in
+// the window's (far smaller at the usual zoom on Windows).
+class CellEditorDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (const QVariant font = index.data(Qt::FontRole); editor && font.isValid())
+            editor->setFont(font.value<QFont>());
+        return editor;
+    }
+};
 
 } // namespace
 
@@ -56,6 +74,7 @@ SummaryGrid::SummaryGrid(QWidget *parent)
     m_body->setRowHidden(0, true);
     m_body->setRowHidden(1, true);
     m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_body->setItemDelegate(new CellEditorDelegate(m_body));
 
     connect(m_body->horizontalScrollBar(), &QScrollBar::valueChanged, m_header->horizontalScrollBar(),
             &QScrollBar::setValue);

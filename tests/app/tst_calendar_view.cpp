@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void calendarShowsTheRun();
     void clickedDayShowsItsEntries();
     void zoomFollowsTheGrid();
+    void wholeMonthFitsTheWindow();
     void printsEveryPersonWithHeaderAndLegend();
 
 private:
@@ -158,6 +160,27 @@ void TestCalendarView::clickedDayShowsItsEntries()
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(table->viewport(), &wheel);
     QVERIFY(!popup->isVisible());
+}
+
+// At the usual zoom every day of the month is in the window, the 30th too,
+// the marks of a day in two lines where its column is narrow; zoomed in, the
+// days keep their size and the table scrolls.
+void TestCalendarView::wholeMonthFitsTheWindow()
+{
+    MainWindow &w = importExample();
+    w.showCalendar(true);
+    CalendarView *view = w.calendarView();
+    QTableView *table = view->tableView();
+    for (const int width : {1600, 1200, 1000}) {
+        w.showNormal();
+        w.resize(width, 700);
+        QTRY_COMPARE(w.width(), width);
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const int last = view->model()->columnCount() - 1;
+        QVERIFY(table->columnViewportPosition(last) + table->columnWidth(last) <= table->viewport()->width());
+    }
+    w.grid()->setZoom(150);
+    QVERIFY(table->horizontalScrollBar()->maximum() > 0);
 }
 
 void TestCalendarView::zoomFollowsTheGrid()

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QAbstractItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
@@ -129,6 +130,13 @@ void TestSummaryGrid::layoutFollowsTheUnitsAndTheZoom()
     QCOMPARE(grid.model()->index(1, 16).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     QVERIFY(grid.model()->index(1, 3).data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(!grid.model()->index(2, 3).data(Qt::FontRole).value<QFont>().bold());
+    // A count is typed in the cell's own size, zoomed as the cell is.
+    const QModelIndex count = grid.model()->index(4, 3);
+    std::unique_ptr<QWidget> editor(
+        body->itemDelegate()->createEditor(body->viewport(), QStyleOptionViewItem(), count));
+    QVERIFY(editor);
+    QCOMPARE(editor->font().pixelSize(), count.data(Qt::FontRole).value<QFont>().pixelSize());
+    QVERIFY(editor->font().pixelSize() > 0);
 }
 
 void TestSummaryGrid::titleAndHeadersStayAboveTheRows()

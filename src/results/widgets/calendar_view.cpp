@@ -177,7 +177,6 @@ CalendarView::CalendarView(QWidget *parent)
     m_title->setAlignment(Qt::AlignCenter);
 
     m_table->setModel(m_model);
-    m_table->setWordWrap(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -249,12 +248,11 @@ void CalendarView::applyLayout()
     QFont f;
     f.setPixelSize(font);
     const QFontMetrics metrics(f);
-    const int markWidth = metrics.horizontalAdvance(QStringLiteral("白"));
-    const int columnWidth = qMax(2, m_model->widestMarks()) * markWidth + font;
-    m_table->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    m_fontPixels = font;
+    m_markWidth = metrics.horizontalAdvance(QStringLiteral("白"));
+    m_fullColumnWidth = qMax(2, m_model->widestMarks()) * m_markWidth + font;
     m_table->horizontalHeader()->setMinimumSectionSize(1);
     m_table->verticalHeader()->setMinimumSectionSize(1);
-    m_table->verticalHeader()->setDefaultSectionSize(qRound(font * 1.9));
     m_table->horizontalHeader()->setFixedHeight(qRound(font * 3.0));
     // The name column fits the longest name; measured here so thousands of
     // rows are not asked for their size hints.
@@ -267,12 +265,33 @@ void CalendarView::applyLayout()
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_title->setFixedHeight(qRound(font * 2.4));
+    fitDaysToWidth();
+}
+
+void CalendarView::fitDaysToWidth()
+{
+    const int days = m_model->columnCount();
+    const int available = m_table->viewport()->width();
+    const int padding = m_fontPixels;
+    int width = m_fullColumnWidth;
+    if (m_zoom <= DefaultZoom && days > 0 && width * days >= available) {
+        // One mark a line at the least, and room for the day's number.
+        width = qMax(qMax(m_markWidth, m_fontPixels) + padding / 2, (available - 1) / days);
+    }
+    const int perLine = qMax(1, (width - padding / 2) / qMax(1, m_markWidth));
+    const int widest = qMax(1, m_model->widestMarks());
+    const int lines = width >= m_fullColumnWidth ? 1 : (widest + perLine - 1) / perLine;
+    m_table->horizontalHeader()->setDefaultSectionSize(width);
+    m_table->verticalHeader()->setDefaultSectionSize(qRound(m_fontPixels * (1.9 + 1.5 * (lines - 1))));
+    m_table->setWordWrap(lines > 1);
 }
 
 bool CalendarView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_table->viewport()) {
-        if (event->type() == QEvent::Wheel) {
+        if (event->type() == QEvent::Resize) {
+            fitDaysToWidth();
+        } else if (event->type() == QEvent::Wheel) {
             auto *wheel = static_cast<QWheelEvent *>(event);
             Q_EMIT wheelTurned();
             if (wheel->modifiers() & Qt::ControlModifier) {

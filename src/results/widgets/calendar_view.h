@@ -89,6 +89,10 @@ protected:
 
 private:
     void applyLayout();
+    // Up to the usual zoom the whole month fits the table's width, the marks
+    // of a day wrapping into a second line where its column is too narrow
+    // for them; zoomed in beyond it, the days keep their size and scroll.
+    void fitDaysToWidth();
 
     CalendarModel *m_model;
     QTableView *m_table;
@@ -96,4 +100,7 @@ private:
     QLabel *m_title;
     QPoint m_lastClick;
     int m_zoom = DefaultZoom;
+    int m_fontPixels = 0;
+    int m_markWidth = 0;
+    int m_fullColumnWidth = 0; // a day with the most marks on one line
 };
