@@ -32,8 +32,11 @@ QString SingleInstance::keyFor(const QString &dataFolder)
     QString user = qEnvironmentVariable("USERNAME");
     if (user.isEmpty())
         user = qEnvironmentVariable("USER");
-    const QByteArray identity =
-        (user + QLatin1Char('\n') + QDir::cleanPath(QDir(dataFolder).absolutePath())).toUtf8();
+    QString folder = QDir::cleanPath(QDir::fromNativeSeparators(dataFolder));
+#ifdef Q_OS_WIN
+    folder = folder.toLower(); // one folder, however its letters are written
+#endif
+    const QByteArray identity = (user + QLatin1Char('\n') + folder).toUtf8();
     return QStringLiteral("pelvanti-")
            + QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(24));
 }

@@ -28,7 +28,8 @@ public:
     // No longer reachable (before the program starts itself again).
     void stop();
 
-    // The key of the current user's program on the data folder `dataFolder`.
+    // The key of the current user's program on the data folder `dataFolder`
+    // (an absolute path, as the program resolves it).
     static QString keyFor(const QString &dataFolder);
 
 Q_SIGNALS:

@@ -67,6 +67,9 @@ void TestSingleInstance::keyBelongsToTheDataFolder()
     QCOMPARE(SingleInstance::keyFor(QStringLiteral("/data/one/")), one);
     QCOMPARE(SingleInstance::keyFor(QStringLiteral("/data/x/../one")), one);
     QVERIFY(SingleInstance::keyFor(QStringLiteral("/data/two")) != one);
+#ifdef Q_OS_WIN
+    QCOMPARE(SingleInstance::keyFor(QStringLiteral("C:\\Data\\One")), SingleInstance::keyFor(QStringLiteral("c:/data/one")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

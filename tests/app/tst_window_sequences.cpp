@@ -326,8 +326,9 @@ void TestWindowSequences::unsavedCorrectionsAreAskedAbout()
     QVERIFY(QFile::copy(statistics, other));
     const QString next = nextIsStatisticsFile ? other : m_sheet;
 
+    // Given at start, the statistics file is shown as soon as the settings
+    // are loaded.
     MainWindow &w = openWindow({statistics});
-    leaveSettingsPage();
     QTRY_COMPARE(w.currentFile(), statistics);
     SummaryTable *reopened = w.grid()->model()->table();
     const int row = rowOf(*reopened, QStringLiteral("王  五"));
