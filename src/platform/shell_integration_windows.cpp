@@ -315,8 +315,18 @@ bool WindowsShellIntegration::openPath(const QString &path)
         return false;
     const ComScope com; // the shell's verbs may use COM
     const std::wstring target = wide(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-    const HINSTANCE result = ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    // The shell may finish opening on a thread of this process after the
+    // call has returned (an activation through DDE or COM), and the program
+    // may end right after it (an export, then closing the window): it waits
+    // here until the opening is done, so nothing of it is left to hold the
+    // process. The callers say what failed; the shell shows no box of its own.
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = target.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
 }
 
 std::unique_ptr<ShellIntegration> ShellIntegration::create()

@@ -55,7 +55,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelvanti
 before=$work/before.txt
 (cd "$drive" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort) >"$before"
 # The user's classes as Wine keeps them (the values of a key, then its keys).
-user_classes() { run reg query 'HKCU\Software\Classes' /s | tr -d '\r' | sort; }
+user_classes() { run reg query 'HKCU\Software\Classes' /s | tr -d '\r' | grep -v -e '^\s*$' -e 'Unable to find' | sort; }
 user_classes >"$work/classes-before.txt"
 user_desktop=$(WINEPREFIX=$WINEPREFIX winepath -u "$(run cmd /c echo %USERPROFILE% | tr -d '\r')\\Desktop" 2>/dev/null)
 
@@ -119,7 +119,7 @@ check ".vrdq association removed" reg_lacks 'HKLM\Software\Classes\.vrdq'
 check "file type removed" reg_lacks 'HKLM\Software\Classes\movrelanfile'
 user_classes >"$work/classes-after.txt"
 check "no key or value left among the user's classes" diff "$work/classes-before.txt" "$work/classes-after.txt"
-diff "$work/classes-before.txt" "$work/classes-after.txt" | sed -n 's/^> /left behind: /p' | head -n 20
+diff "$work/classes-before.txt" "$work/classes-after.txt" | sed -n 's/^> /left behind: /p; s/^< /removed: /p' | head -n 20
 after=$work/after.txt
 # The clerk's data folder, which the window made, stays by design.
 (cd "$drive" && find . -path ./windows -prune -o -path './users/*/Temp' -prune \
