@@ -124,6 +124,11 @@ QString aligned(const QList<QStringList> &rows)
 
 namespace RunReport {
 
+QString alignedRows(const QList<QStringList> &rows)
+{
+    return aligned(rows);
+}
+
 QString table(const StatisticsRun &run)
 {
     return table(run.summary());
