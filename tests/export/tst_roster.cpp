@@ -210,11 +210,13 @@ void TestRoster::runThroughExportAndReopen()
     QVERIFY(run.run(sheet));
     const SummaryTable &summary = run.summary();
     QCOMPARE(summary.lastPersonRow(), SummaryTable::FirstPersonRow + 3);
-    QCOMPARE(summary.text(5, 1), QStringLiteral("周  八"));
-    QCOMPARE(summary.text(5, 13), QStringLiteral("4")); // Monday and Tuesday, then he left
-    QCOMPARE(summary.text(4, 13), QStringLiteral("10")); // 孙七: the whole week
-    QCOMPARE(summary.text(3, 13), QStringLiteral("0"));  // 李四: Tuesday counted as it came, nothing missed
-    QCOMPARE(summary.text(3, 14), QStringLiteral("4"));
+    const int first = SummaryTable::FirstPersonRow;
+    QCOMPARE(summary.text(first + 3, 1), QStringLiteral("周  八"));
+    QCOMPARE(summary.text(first + 3, 13), QStringLiteral("4"));  // Monday and Tuesday, then he left
+    QCOMPARE(summary.text(first + 2, 13), QStringLiteral("10")); // 孙七: the whole week
+    QCOMPARE(summary.text(first + 1, 13),
+             QStringLiteral("0")); // 李四: Tuesday counted as it came, nothing missed
+    QCOMPARE(summary.text(first + 1, 14), QStringLiteral("4"));
 
     ExportRun exporter(settings, run.records(), summary, run.remarks(), feedback);
     QVERIFY(exporter.run(dir.filePath(QStringLiteral("out")), [](const QStringList &all) { return all; }));
