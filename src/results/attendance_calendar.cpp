@@ -340,7 +340,7 @@ const QList<CalendarMark> &legend()
         {QStringLiteral("通"), QStringLiteral("通宵班"), 0xE4DAF4},
         {QStringLiteral("签"), QStringLiteral("有签到，未计入"), 0xF2F2F2},
         {QStringLiteral("假"), QStringLiteral("请假"), 0xDDEBF7},
-        {QStringLiteral("外"), QStringLiteral("未在职（入职前、离职后）"), 0xBFBFBF},
+        {QStringLiteral("外"), QStringLiteral("未在职"), 0xBFBFBF},
     };
     return marks;
 }

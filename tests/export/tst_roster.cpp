@@ -18,10 +18,14 @@
 #include "spreadsheet_check.h"
 #include "statistics_file.h"
 #include "statistics_run.h"
+#include "test_paths.h"
 #include "zip_entries.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +75,8 @@ private Q_SLOTS:
     void keptInTheDataFolder();
     void numbersWithLeadingZeros();
     void runThroughExportAndReopen();
+    void ruleCasesExportAndReopen_data();
+    void ruleCasesExportAndReopen();
 };
 
 void TestRoster::readsTitlesByName_data()
@@ -269,6 +275,68 @@ void TestRoster::runThroughExportAndReopen()
     QString error;
     const QStringList differ =
         SpreadsheetCheck::disagreements(exporter.workbookPath(), dir.filePath(QStringLiteral("check")), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
+}
+
+// The roster cases of tests/data/rules, exported: the statistics file
+// reopens with the run's summary and the dates it notes, and the pay
+// workbook's stored values are what the spreadsheet program computes.
+void TestRoster::ruleCasesExportAndReopen_data()
+{
+    QTest::addColumn<QString>("folder");
+    const QDir root(testDataPath(QStringLiteral("rules")));
+    for (const QString &name : root.entryList({QStringLiteral("roster_*")}, QDir::Dirs, QDir::Name))
+        QTest::newRow(qPrintable(name)) << root.filePath(name);
+}
+
+void TestRoster::ruleCasesExportAndReopen()
+{
+    QFETCH(QString, folder);
+    const std::optional<QByteArray> bytes =
+        FileIo::readAll(QDir(folder).filePath(QStringLiteral("case.json")));
+    QVERIFY(bytes);
+    const QJsonObject testCase = QJsonDocument::fromJson(*bytes).object();
+    RecordingFeedback feedback;
+    AttendanceSettings settings;
+    const QJsonObject changed = testCase.value(QStringLiteral("settings")).toObject();
+    for (auto it = changed.begin(); it != changed.end(); ++it)
+        settings.setText(it.key(), it.value().toString());
+    QVERIFY(settings.updateMonthLength(feedback));
+    RosterList roster;
+    for (const QJsonValue &v : testCase.value(QStringLiteral("roster")).toArray()) {
+        const QJsonArray p = v.toArray();
+        roster.persons.append({p.at(0).toString(), p.at(1).toString(), p.at(2).toString(),
+                               RosterList::readDate(p.at(3).toString()),
+                               RosterList::readDate(p.at(4).toString())});
+    }
+    QList<SheetRow> rows;
+    for (const QJsonValue &v : testCase.value(QStringLiteral("rows")).toArray()) {
+        const QJsonArray r = v.toArray();
+        rows.append({r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString()});
+    }
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
+    QVERIFY(writeCheckInSheet(sheet, rows));
+    StatisticsRun run(settings, feedback, dir.filePath(QStringLiteral("data")));
+    run.setRoster(roster);
+    QVERIFY(run.run(sheet));
+    ExportRun exporter(settings, run.records(), run.summary(), run.remarks(), feedback);
+    QVERIFY(exporter.run(dir.filePath(QStringLiteral("out")), [](const QStringList &all) { return all; }));
+
+    const std::optional<StatisticsFileContents> saved =
+        StatisticsFile::read(exporter.statisticsFilePath(), feedback);
+    QVERIFY(saved);
+    QCOMPARE(saved->lastPersonRow, run.summary().lastPersonRow());
+    for (int row = SummaryTable::FirstPersonRow; row <= run.summary().lastPersonRow(); ++row)
+        QCOMPARE(saved->table.personRow(row), run.summary().personRow(row));
+    QVERIFY(saved->details == ExportRules::detailsOf(run.remarks()));
+
+    if (SpreadsheetCheck::program().isEmpty())
+        QSKIP("No spreadsheet program (soffice) installed: the recalculation is not compared.");
+    QString error;
+    const QStringList differ = SpreadsheetCheck::disagreements(exporter.workbookPath(),
+                                                               dir.filePath(QStringLiteral("check")), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
 }
