@@ -8,7 +8,6 @@
 #include "user_feedback.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -293,11 +292,9 @@ RosterList load(const QString &dataFolder, UserFeedback *feedback)
 bool save(const QString &dataFolder, const RosterList &list, UserFeedback &feedback)
 {
     const QString file = path(dataFolder);
-    bool ok = true;
-    if (list.isEmpty())
-        ok = !QFileInfo::exists(file) || QFile::remove(file);
-    else
-        ok = QDir().mkpath(dataFolder) && FileIo::writeAtomically(file, Gbk::encode(list.toCsvText()));
+    // An emptied roster is kept as such (the title line alone): a 花名册
+    // placed in the folder earlier must not come back in its place.
+    const bool ok = QDir().mkpath(dataFolder) && FileIo::writeAtomically(file, Gbk::encode(list.toCsvText()));
     if (!ok) {
         feedback.showMessage(QStringLiteral("错误"),
                              QStringLiteral("人员名单保存失败：%1").arg(QDir::toNativeSeparators(file)),

@@ -91,7 +91,8 @@ QString placedPath(const QString &dataFolder);
 // A file that cannot be read is reported ("人员名单读取失败：...") when a
 // feedback is given, and gives the empty list.
 RosterList load(const QString &dataFolder, UserFeedback *feedback = nullptr);
-// Written atomically; an empty list removes the file. Failures are reported.
+// Written atomically, an empty list as the title line alone (no roster, and
+// no 花名册 read in its place). Failures are reported.
 bool save(const QString &dataFolder, const RosterList &list, UserFeedback &feedback);
 
 } // namespace RosterStore

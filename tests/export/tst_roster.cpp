@@ -168,6 +168,10 @@ void TestRoster::keptInTheDataFolder()
     QCOMPARE(RosterStore::load(data), kept);
     QVERIFY(feedback.texts().isEmpty());
 
+    // Emptied, it stays empty: the 花名册 placed earlier does not come back.
+    QVERIFY(RosterStore::save(data, RosterList(), feedback));
+    QCOMPARE(RosterStore::load(data), RosterList());
+
     // A kept file that cannot be read is said, and no roster is used.
     QVERIFY(FileIo::writeAtomically(RosterStore::path(data), "x,y\r\n1,2\r\n"));
     QCOMPARE(RosterStore::load(data, &feedback), RosterList());
