@@ -241,6 +241,24 @@ void StatisticsRun::addAbsentRosterDepartments()
     }
 }
 
+void StatisticsRun::addRosterApprovalPersons()
+{
+    if (!m_rosterRun)
+        return;
+    QList<ApprovalPerson> &persons = m_approvalRun->persons;
+    QSet<QString> known;
+    for (const ApprovalPerson &p : std::as_const(persons))
+        known.insert(p.department + QLatin1Char('\n') + formatPersonName(p.name));
+    const RunState &s = *m_state;
+    for (int i = 0; i < m_runRoster.persons.size(); ++i) {
+        const QString key = m_rosterRun->departments.at(i) + QLatin1Char('\n') + m_rosterRun->tallyNames.at(i);
+        if (known.contains(key) || !RosterList::spanOf(m_runRoster.persons.at(i)).meets(s.periodFirst, s.periodLast))
+            continue;
+        known.insert(key);
+        persons.append({m_rosterRun->departments.at(i), m_rosterRun->tallyNames.at(i)});
+    }
+}
+
 QString StatisticsRun::rosterNote() const
 {
     QString note;
@@ -444,6 +462,8 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
         if (firstRow && !fixPeriod(*row))
             return false;
         if (firstRow && !m_runApprovals.isEmpty()) {
+            // The roster's persons without check-ins may be on leave too.
+            addRosterApprovalPersons();
             // Checked once the period is settled: entries outside it are refused.
             m_approvalRun->coverage =
                 std::make_unique<ApprovalCoverage>(m_runApprovals, m_approvalRun->persons, m_settings);

@@ -157,6 +157,8 @@ private:
     bool addAbsentRosterPersons(const QString &department);
     // The roster's departments the rows did not name, each with its persons.
     void addAbsentRosterDepartments();
+    // The roster's persons employed in the period, for the approvals check.
+    void addRosterApprovalPersons();
     QString rosterNote() const;
     bool fillDaysWithoutRows(const CheckInRow &row);
     void markOvernightLists(CheckIn &checkIn);
