@@ -6,6 +6,7 @@
 #   grid_after_import.png                                      the grid after importing the example sheet
 #   calendar_view.png                                          the month calendar ("月历") with a clicked day
 #   exceptions_view.png                                        the month's exceptions ("异常") with a clicked row
+#   roster_view.png                                            the roster ("人员名单") kept in the data folder
 # The program runs with the C.UTF-8 locale of a fresh machine: what is Chinese
 # in the pictures is Chinese whatever the machine's language.
 #
@@ -185,4 +186,17 @@ click 300 128
 xdotool mousemove 700 870
 sleep 1
 import -window root "$out/exceptions_view.png"
+
+# "人员名单" left of "异常": the roster the clerk imported (kept in the data
+# folder by the command-line tool here; the view reads it when shown).
+printf '%s\r\n' '工号,姓名,部门,入职日期,离职日期' '0001,李芳,生产部,2026-11-16,' '0002,王建国,生产部,2019-04-01,2026-11-10' \
+    '0003,赵敏,生产部,2021-08-15,' '0004,陈晓东,生产部,2022-02-01,' '0005,周新,生产部,2026-11-20,' \
+    '0101,刘洋,销售部,2020-06-01,' '0102,孙丽华,销售部,2023-09-01,' '0201,钱多,财务部,2018-03-01,' >"$work/花名册.csv"
+"$cli" roster import "$work/花名册.csv" --data-dir "$work/data" >/dev/null
+click $((width - 225)) $((height - 16))
+sleep 1
+click 300 128
+xdotool mousemove 700 870
+sleep 1
+import -window root "$out/roster_view.png"
 echo "screenshots written to $out"

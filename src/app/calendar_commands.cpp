@@ -61,6 +61,7 @@ CalendarContent CalendarCommands::currentContent() const
             AttendanceCalendar::ofStatisticsFile(session->table(), session->details(), session->workDates());
     }
     content.dates = AttendanceCalendar::columnDates(content.persons, period);
+    AttendanceCalendar::markEmployment(content.persons, content.dates);
     content.holidayList = settings.text(QStringLiteral("节假日编辑框"));
     content.weekendList = settings.text(QStringLiteral("周末编辑框"));
     if (monthLabel.isEmpty())

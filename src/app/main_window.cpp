@@ -10,6 +10,7 @@
 #include "person_details_popup.h"
 #include "record_files.h"
 #include "result_commands.h"
+#include "roster_view.h"
 #include "settings_page.h"
 #include "shell_integration.h"
 #include "shown_results.h"
@@ -360,6 +361,8 @@ void MainWindow::buildGridView()
     m_exceptions = new ExceptionsView;
     connect(m_exceptions, &ExceptionsView::contextMenuRequested, this, &MainWindow::showPopupMenu);
     m_resultViews->addWidget(m_exceptions);
+    m_roster = new RosterView(m_services);
+    m_resultViews->addWidget(m_roster);
     layout->addWidget(m_resultViews, 1);
 
     m_progress = new QProgressBar;
@@ -386,9 +389,16 @@ void MainWindow::buildGridView()
     m_exceptionsButton->setToolTip(QStringLiteral("在汇总表与本月异常（旷工、未签到、迟到、早退）之间切换"));
     m_exceptionsButton->setFixedHeight(27);
     connect(m_exceptionsButton, &QPushButton::toggled, this, &MainWindow::showExceptions);
+    m_rosterButton = new QPushButton(QStringLiteral("人员名单"));
+    m_rosterButton->setObjectName(QStringLiteral("人员名单按钮"));
+    m_rosterButton->setCheckable(true);
+    m_rosterButton->setToolTip(QStringLiteral("在汇总表与人员名单（工号、姓名、部门、入职日期、离职日期）之间切换"));
+    m_rosterButton->setFixedHeight(27);
+    connect(m_rosterButton, &QPushButton::toggled, this, &MainWindow::showRoster);
     auto *statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(0, 0, 4, 0);
     statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_rosterButton);
     statusRow->addWidget(m_exceptionsButton);
     statusRow->addWidget(m_calendarButton);
     layout->addLayout(statusRow);
@@ -800,6 +810,8 @@ void MainWindow::importCheckInSheet()
     auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
     // The approvals kept for the sheet's month (the "异常" view registers them).
     run->setStoredApprovalsUsed(true);
+    // The roster kept in the data folder (the "人员名单" view keeps it).
+    run->setStoredRosterUsed(true);
     // A punch log whose titles are not known: the clerk maps its columns once.
     FunctionLayoutChooser layoutChooser([this](const QString &fileName, const QList<QStringList> &firstRows) {
         return m_services.dialogs.chooseLayout(this, m_services.dataFolder, fileName, firstRows);
@@ -984,6 +996,7 @@ void MainWindow::showCalendar(bool shown)
     m_calendarButton->setChecked(shown);
     if (shown) {
         m_exceptionsButton->setChecked(false);
+        m_rosterButton->setChecked(false);
         m_calendarCommands->refresh();
     }
 }
@@ -999,12 +1012,36 @@ void MainWindow::showExceptions(bool shown)
         return;
     if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
         popup->hide();
-    if (shown)
+    if (shown) {
         m_calendarButton->setChecked(false);
+        m_rosterButton->setChecked(false);
+    }
     m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_exceptions) : m_grid);
     m_exceptionsButton->setChecked(shown);
     if (shown)
         m_exceptionCommands->refresh();
+}
+
+bool MainWindow::rosterShown() const
+{
+    return m_resultViews->currentWidget() == m_roster;
+}
+
+void MainWindow::showRoster(bool shown)
+{
+    if (shown == rosterShown())
+        return;
+    if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
+        popup->hide();
+    if (shown) {
+        m_calendarButton->setChecked(false);
+        m_exceptionsButton->setChecked(false);
+        // What the data folder keeps now, unless the clerk is in the middle of editing it.
+        if (!m_roster->modified())
+            m_roster->reload();
+    }
+    m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_roster) : m_grid);
+    m_rosterButton->setChecked(shown);
 }
 
 void MainWindow::print()

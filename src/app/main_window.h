@@ -33,6 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class ResultCommands;
+class RosterView;
 class SettingsPage;
 class ShownResults;
 class StatisticsRun;
@@ -61,6 +62,8 @@ public:
     // The month's open exceptions (the "异常" button), shown instead of the grid.
     ExceptionsView *exceptionsView() const { return m_exceptions; }
     ExceptionCommands *exceptionCommands() const { return m_exceptionCommands; }
+    RosterView *rosterView() const { return m_roster; }
+    bool rosterShown() const;
     bool exceptionsShown() const;
     // The last run whose results the grid shows; nullptr before the first.
     StatisticsRun *lastRun() const { return m_run.get(); }
@@ -104,6 +107,8 @@ public Q_SLOTS:
     void showCalendar(bool shown);
     // Shows the month's exceptions (true) or the summary grid (false).
     void showExceptions(bool shown);
+    // Shows the roster kept in the data folder (true) or the summary grid (false).
+    void showRoster(bool shown);
     void createDesktopShortcut();
     void removeContextEntry();
     // The close procedure (close box, leaving the settings page).
@@ -206,6 +211,8 @@ private:
     ExceptionsView *m_exceptions = nullptr;
     ExceptionCommands *m_exceptionCommands = nullptr;
     QPushButton *m_exceptionsButton = nullptr;
+    RosterView *m_roster = nullptr;
+    QPushButton *m_rosterButton = nullptr;
 
     std::unique_ptr<StatisticsRun> m_run;
     std::unique_ptr<SummaryTable> m_blankTable;

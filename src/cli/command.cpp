@@ -65,6 +65,7 @@ const std::vector<std::unique_ptr<Command>> &Command::all()
         list.push_back(makeEditCommand());
         list.push_back(makeExceptionsCommand());
         list.push_back(makeExportCommand());
+        list.push_back(makeRosterCommand());
         list.push_back(makeRowsCommand());
         list.push_back(makeRunCommand());
         list.push_back(makeShowCommand());

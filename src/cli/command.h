@@ -46,6 +46,7 @@ std::optional<OutputFormat> outputFormat(const QCommandLineParser &parser, const
 std::unique_ptr<Command> makeEditCommand();
 std::unique_ptr<Command> makeExceptionsCommand();
 std::unique_ptr<Command> makeExportCommand();
+std::unique_ptr<Command> makeRosterCommand();
 std::unique_ptr<Command> makeRowsCommand();
 std::unique_ptr<Command> makeRunCommand();
 std::unique_ptr<Command> makeShowCommand();

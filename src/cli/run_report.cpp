@@ -73,10 +73,16 @@ QJsonArray personsJson(const QList<PersonCalendar> &persons, const QList<Latenes
     QJsonArray out;
     for (int p = 0; p < persons.size(); ++p) {
         const LatenessMinutes m = minutes.value(p);
-        out.append(QJsonObject{{QStringLiteral("name"), persons.at(p).name},
-                               {QStringLiteral("department"), persons.at(p).department},
-                               {QStringLiteral("late_minutes"), m.late},
-                               {QStringLiteral("early_minutes"), m.early}});
+        QJsonObject person{{QStringLiteral("name"), persons.at(p).name},
+                           {QStringLiteral("department"), persons.at(p).department},
+                           {QStringLiteral("late_minutes"), m.late},
+                           {QStringLiteral("early_minutes"), m.early}};
+        // The roster's dates that fall inside the period.
+        if (!persons.at(p).employedFrom.isEmpty())
+            person.insert(QStringLiteral("joined"), persons.at(p).employedFrom);
+        if (!persons.at(p).employedUntil.isEmpty())
+            person.insert(QStringLiteral("left"), persons.at(p).employedUntil);
+        out.append(person);
     }
     return out;
 }
@@ -123,6 +129,11 @@ QString aligned(const QList<QStringList> &rows)
 } // namespace
 
 namespace RunReport {
+
+QString alignedRows(const QList<QStringList> &rows)
+{
+    return aligned(rows);
+}
 
 QString table(const StatisticsRun &run)
 {

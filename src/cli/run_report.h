@@ -17,6 +17,9 @@ class SummaryTable;
 
 namespace RunReport {
 
+// Rows as aligned columns (Chinese characters two columns wide), one line each.
+QString alignedRows(const QList<QStringList> &rows);
+
 QString table(const StatisticsRun &run);
 QString tsv(const StatisticsRun &run);
 // `rules` measure the late and early minutes of each person ("persons").

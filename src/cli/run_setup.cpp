@@ -106,6 +106,12 @@ void addRunOptions(QCommandLineParser &parser)
              "Approvals of the month (.xlsx, .xls or .csv with the titles 姓名 部门 类型 开始时间 结束时间 "
              "备注): leave, business trips, outings and make-up check-ins; see template --approvals."),
          QStringLiteral("FILE")},
+        {QStringLiteral("roster"),
+         QStringLiteral(
+             "Roster for this run (.xlsx, .xls or .csv with the titles 工号 姓名 部门 入职日期 离职日期) "
+             "instead of the one kept in the data folder (see roster import): every person employed in the "
+             "period is listed, nobody is absent outside their employment."),
+         QStringLiteral("FILE")},
         {QStringLiteral("layout"),
          QStringLiteral(
              "Read punch logs of other attendance systems by this column mapping: the name of one saved "
@@ -205,6 +211,17 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
             return std::nullopt;
         }
     }
+    if (parser.isSet(QStringLiteral("roster"))) {
+        QString why;
+        setup.roster = RosterList::readFile(parser.value(QStringLiteral("roster")), &why);
+        if (!setup.roster) {
+            printErr(QStringLiteral("%1: cannot read the roster %2: %3\n")
+                         .arg(command, parser.value(QStringLiteral("roster")), why));
+            return std::nullopt;
+        }
+        if (!why.isEmpty())
+            printErr(QStringLiteral("%1: %2\n").arg(command, why));
+    }
     if (parser.isSet(QStringLiteral("approvals"))) {
         QString error;
         std::optional<ApprovalList> approvals =
@@ -246,5 +263,8 @@ void applyRunOptions(StatisticsRun &run, const RunSetup &setup)
     run.setPeriodPolicy(setup.periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                               : StatisticsRun::PeriodPolicy::Refuse);
     run.setApprovals(setup.approvals);
+    if (setup.roster)
+        run.setRoster(*setup.roster);
+    run.setStoredRosterUsed(true);
     run.setOfficialHolidays(setup.officialHolidays ? &*setup.officialHolidays : nullptr);
 }

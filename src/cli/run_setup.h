@@ -7,6 +7,7 @@
 #include "named_persons.h"
 #include "official_holidays.h"
 #include "punch_layout.h"
+#include "roster.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -27,6 +28,8 @@ struct RunSetup
     std::optional<OfficialHolidays> officialHolidays;
     // --layout NAME|FILE: how files that are no check-in sheets of ours are read.
     std::optional<PunchLayout> layout;
+    // --roster FILE: the roster of this run instead of the one kept in the data folder.
+    std::optional<RosterList> roster;
 };
 
 // SHEET...: one check-in sheet, or several read one after another as one.
@@ -35,7 +38,7 @@ void addSheetArguments(QCommandLineParser &parser);
 bool hasSheets(const QCommandLineParser &parser, const QString &command);
 // --data-dir, --scheme and --set: the options that choose the settings.
 void addSettingsOptions(QCommandLineParser &parser);
-// Those and --named, --period, --approvals and --holidays.
+// Those and --named, --period, --approvals, --roster and --holidays.
 void addRunOptions(QCommandLineParser &parser);
 
 // The settings of the stored scheme with the --set changes applied (no

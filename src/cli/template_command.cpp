@@ -2,6 +2,7 @@
 
 #include "approvals_template.h"
 #include "check_in_template.h"
+#include "roster_template.h"
 #include "user_feedback.h"
 
 #include <QDir>
@@ -15,8 +16,9 @@ public:
     QString name() const override { return QStringLiteral("template"); }
     QString description() const override
     {
-        return QStringLiteral("Write the example check-in sheet (or, with --approvals, the approvals template) into a "
-                              "folder.");
+        return QStringLiteral(
+            "Write the example check-in sheet (or, with --approvals or --roster, the approvals or "
+            "roster template) into a folder.");
     }
 
 protected:
@@ -25,6 +27,8 @@ protected:
         parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Folder to write the sheet into."));
         parser.addOption({QStringLiteral("approvals"),
                           QStringLiteral("Write the approvals template (审批记录模板.xlsx) instead.")});
+        parser.addOption({QStringLiteral("roster"),
+                          QStringLiteral("Write the roster template (人员名单模板.xlsx) instead.")});
     }
 
     int execute(const QCommandLineParser &parser) override
@@ -40,8 +44,10 @@ protected:
             printErr(QStringLiteral("template: cannot create the folder %1\n").arg(QDir::toNativeSeparators(folder)));
             return ExitFailure;
         }
-        const QString path = parser.isSet(QStringLiteral("approvals")) ? writeApprovalsTemplate(folder, feedback)
-                                                                       : writeCheckInTemplate(folder, feedback);
+        const QString path =
+            parser.isSet(QStringLiteral("approvals")) ? writeApprovalsTemplate(folder, feedback)
+            : parser.isSet(QStringLiteral("roster"))  ? writeRosterTemplate(folder, feedback)
+                                                      : writeCheckInTemplate(folder, feedback);
         if (path.isEmpty())
             return ExitFailure;
         printOut(QDir::toNativeSeparators(path) + QLatin1Char('\n'));

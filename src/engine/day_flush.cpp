@@ -84,6 +84,10 @@ void recordMissingCheckIns(RunState &s, HalfOfDay half, const QString &date)
     const bool startSeen = morning ? s.day.morningStartSeen : s.day.afternoonStartSeen;
     const bool endSeen = morning ? s.day.morningEndSeen : s.day.afternoonEndSeen;
     const QString part = morning ? QStringLiteral("上午") : QStringLiteral("下午");
+    // Before joining and after leaving nothing is missed: the check-ins of
+    // such a day are counted as they come and listed for the clerk.
+    if (!s.employment.covers(Calendar::dateNumber(date)))
+        return;
     PersonTally &t = s.tally();
     if (!startSeen && !endSeen) {
         if (ApprovalRules::settleHalf(s, date, morning))
@@ -181,6 +185,8 @@ bool fillToPeriodEnd(RunState &s, bool withDayShiftRemarks)
 // to the end of the end window (both less the late tolerance).
 void creditListedDay(RunState &s, const QString &date, const QString &links)
 {
+    if (!s.employment.covers(Calendar::dateNumber(date)))
+        return;
     DayState &d = s.day;
     PersonTally &t = s.tally();
     const qint64 morning = RuleSupport::namedHalfSeconds(s, true);
@@ -249,7 +255,7 @@ bool creditDaysWithoutRows(RunState &state, int first, int stop, bool withDayShi
     for (int d = first; d < stop; d = Calendar::nextDate(d, february)) {
         const QString date = Calendar::dateText(d);
         state.currentDay = date;
-        if (!Calendar::isWorkday(date, holidays, weekends))
+        if (!state.employment.covers(d) || !Calendar::isWorkday(date, holidays, weekends))
             continue;
         PersonTally &tally = state.tally();
         if (state.personAllowance > 0) {

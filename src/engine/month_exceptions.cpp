@@ -175,6 +175,31 @@ QList<MonthException> of(const QList<PersonCalendar> &persons, const ExceptionRu
                 }
                 ofDay.append(e);
             }
+            if (!person.employedOn(day.key())) {
+                // Check-ins outside the roster's dates: counted as they came,
+                // listed so that the clerk can check the dates.
+                const bool checkedIn =
+                    std::any_of(day->entries.cbegin(), day->entries.cend(), [](const CalendarEntry &c) {
+                        return c.kind != CalendarKind::OutsideEmployment &&
+                               c.kind != CalendarKind::AbsenceMorning &&
+                               c.kind != CalendarKind::AbsenceAfternoon &&
+                               c.kind != CalendarKind::AbsenceFullDay &&
+                               c.kind != CalendarKind::LeaveMorning && c.kind != CalendarKind::LeaveAfternoon;
+                    });
+                if (checkedIn) {
+                    MonthException e;
+                    e.person = p;
+                    e.name = person.name;
+                    e.department = person.department;
+                    e.date = day.key();
+                    const bool before = !person.employedFrom.isEmpty() && day.key() < person.employedFrom;
+                    e.kind = before ? ExceptionKind::BeforeJoining : ExceptionKind::AfterLeaving;
+                    e.which = before ? QStringLiteral("入职日期 ") + person.employedFrom
+                                     : QStringLiteral("离职日期 ") + person.employedUntil;
+                    e.text = MonthExceptions::description(e);
+                    ofDay.append(e);
+                }
+            }
             std::stable_sort(ofDay.begin(), ofDay.end(), [](const MonthException &a, const MonthException &b) {
                 return kindOrder(a.kind) < kindOrder(b.kind);
             });

@@ -6,6 +6,7 @@
 #include "day_state.h"
 #include "person_tallies.h"
 #include "remark_texts.h"
+#include "roster.h"
 
 #include <QString>
 
@@ -69,6 +70,9 @@ struct RunState
     int personIndex = 0;  // 1-based in `tallies`
     int personNumber = 0; // 1-based over the whole run
     int personAllowance = 0;
+    // The current person's days of employment (open without a roster): no
+    // absence, missing check-in or listed-person credit outside them.
+    EmploymentSpan employment;
     QString pendingPhotoLinks;
     QString entryPhotoLinks; // links for the entry being written
     bool gapIncludesCurrentDay = false;

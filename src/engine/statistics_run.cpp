@@ -1,6 +1,7 @@
 #include "statistics_run.h"
 
 #include "approval_check.h"
+#include "attlog_source.h"
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "check_in_sheet.h"
@@ -16,6 +17,9 @@
 #include "user_feedback.h"
 
 #include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,33 @@ const QString kOtherDepartment = QStringLiteral("其他部门");
 QString departmentOf(const CheckInRow &row)
 {
     return row.department.isEmpty() ? kOtherDepartment : row.department;
+}
+
+} // namespace
+
+// The roster persons of a run: how the rows' persons find them, and which
+// of them the rows have named so far.
+struct StatisticsRun::RosterRun
+{
+    QStringList tallyNames;            // per roster person: the name the run counts them under
+    QStringList departments;           // per roster person
+    QHash<QString, int> byKey;         // department + '\n' + tally name
+    QHash<QString, QList<int>> byName; // tally name -> persons of every department
+    QStringList departmentOrder;       // in roster order
+    QHash<QString, QList<int>> ofDepartment;
+    QList<bool> met;
+};
+
+namespace {
+
+QString employmentRemark(const EmploymentSpan &span, int periodFirst, int periodLast)
+{
+    QString remark;
+    if (span.first != 0 && span.first > periodFirst)
+        remark += QStringLiteral("入职日期：") + Calendar::dateText(span.first) + QLatin1Char(',');
+    if (span.last != 0 && span.last < periodLast)
+        remark += QStringLiteral("离职日期：") + Calendar::dateText(span.last) + QLatin1Char(',');
+    return remark;
 }
 
 } // namespace
@@ -78,6 +109,171 @@ StatisticsRun::StatisticsRun(AttendanceSettings &settings, UserFeedback &feedbac
 {
 }
 
+void StatisticsRun::prepareRoster()
+{
+    m_unknownNumbers.clear();
+    m_movedPersons.clear();
+    m_rosterRun.reset();
+    m_runRoster = m_rosterSet          ? m_roster
+                  : m_storedRosterUsed ? RosterStore::load(m_dataFolder, &m_feedback)
+                                       : RosterList();
+    if (m_runRoster.isEmpty())
+        return;
+    auto r = std::make_unique<RosterRun>();
+    const QList<RosterPerson> &persons = m_runRoster.persons;
+    QHash<QString, int> sameName; // department + name -> how many
+    for (const RosterPerson &p : persons) {
+        const QString department = p.department.isEmpty() ? kOtherDepartment : p.department;
+        ++sameName[department + QLatin1Char('\n') + formatPersonName(p.name)];
+    }
+    for (int i = 0; i < persons.size(); ++i) {
+        const RosterPerson &p = persons.at(i);
+        const QString department = p.department.isEmpty() ? kOtherDepartment : p.department;
+        // Two persons of one name in one department are told apart by
+        // their numbers, as the punch logs tell them apart.
+        const bool namesake = sameName.value(department + QLatin1Char('\n') + formatPersonName(p.name)) > 1;
+        const QString name = namesake && !p.number.isEmpty()
+                                 ? formatPersonName(p.name + QLatin1Char('(') + p.number + QLatin1Char(')'))
+                                 : formatPersonName(p.name);
+        r->tallyNames.append(name);
+        r->departments.append(department);
+        r->byKey.insert(department + QLatin1Char('\n') + name, i);
+        r->byName[name].append(i);
+        if (!r->ofDepartment.contains(department))
+            r->departmentOrder.append(department);
+        r->ofDepartment[department].append(i);
+        r->met.append(false);
+    }
+    m_rosterRun = std::move(r);
+}
+
+int StatisticsRun::meetRosterPerson(const QString &department, const QString &name)
+{
+    if (!m_rosterRun)
+        return -1;
+    RosterRun &r = *m_rosterRun;
+    int found = r.byKey.value(department + QLatin1Char('\n') + name, -1);
+    if (found < 0) {
+        // A name the log set apart by its number: "张三(0012)".
+        static const QRegularExpression numbered(QStringLiteral("^(.+)\\(([^()]+)\\)$"));
+        const QRegularExpressionMatch m = numbered.match(name);
+        if (m.hasMatch()) {
+            if (const RosterPerson *p = m_runRoster.byNumber(m.captured(2)))
+                found = int(p - m_runRoster.persons.constData());
+        }
+    }
+    if (found < 0) {
+        // The one person of that name, listed under another department: the
+        // log's department counts, and the clerk is told.
+        const QList<int> namesakes = r.byName.value(name);
+        if (namesakes.size() == 1 && !r.met.at(namesakes.first())) {
+            found = namesakes.first();
+            m_movedPersons.append(QStringLiteral("%1（人员名单：%2，打卡记录：%3）")
+                                      .arg(m_runRoster.persons.at(found).name, r.departments.at(found), department));
+        }
+    }
+    if (found >= 0)
+        r.met[found] = true;
+    return found;
+}
+
+bool StatisticsRun::addAbsentRosterPersons(const QString &department)
+{
+    if (!m_rosterRun)
+        return true;
+    RunState &s = *m_state;
+    RosterRun &r = *m_rosterRun;
+    const QString rowName = s.personName;
+    const QString rowDepartment = s.rowDepartment;
+    const int rowAllowance = s.personAllowance;
+    bool roomLeft = true;
+    for (const int i : r.ofDepartment.value(department)) {
+        if (r.met.at(i))
+            continue;
+        const EmploymentSpan span = RosterList::spanOf(m_runRoster.persons.at(i));
+        if (!span.meets(s.periodFirst, s.periodLast)) {
+            r.met[i] = true; // not employed in the period: nobody to list
+            continue;
+        }
+        if (s.personNumber == SummaryTable::MaxPersons) {
+            roomLeft = false;
+            break;
+        }
+        s.personName = r.tallyNames.at(i);
+        s.rowDepartment = department;
+        s.personAllowance = m_namedPersons.allowanceFor(s.personName);
+        startPerson();
+        s.tally().rowRemarks.prepend(QStringLiteral("本期无签到记录,"));
+        s.currentDay = Calendar::dateText(s.periodFirst);
+        creditDaysWithoutRows(
+            s, s.periodFirst,
+            Calendar::nextDate(s.periodLast, m_settings.value(QStringLiteral("二月天数框"))));
+    }
+    s.personName = rowName;
+    s.rowDepartment = rowDepartment;
+    s.personAllowance = rowAllowance;
+    return roomLeft;
+}
+
+void StatisticsRun::addAbsentRosterDepartments()
+{
+    if (!m_rosterRun)
+        return;
+    RunState &s = *m_state;
+    for (const QString &department : m_rosterRun->departmentOrder) {
+        const QList<int> &persons = m_rosterRun->ofDepartment.value(department);
+        const bool anyLeft = std::any_of(persons.cbegin(), persons.cend(), [this, &s](int i) {
+            return !m_rosterRun->met.at(i) &&
+                   RosterList::spanOf(m_runRoster.persons.at(i)).meets(s.periodFirst, s.periodLast);
+        });
+        if (!anyLeft)
+            continue;
+        if (!m_records.registerDepartment(department, m_feedback))
+            return;
+        s.tallies.clear();
+        s.previousDepartment = department;
+        const bool roomLeft = addAbsentRosterPersons(department);
+        if (!s.tallies.isEmpty() &&
+            !m_records.flushDepartment(department, s.tallies, m_summary, m_summaryRow, m_feedback, true))
+            return;
+        if (!roomLeft)
+            return;
+    }
+}
+
+void StatisticsRun::addRosterApprovalPersons()
+{
+    if (!m_rosterRun)
+        return;
+    QList<ApprovalPerson> &persons = m_approvalRun->persons;
+    QSet<QString> known;
+    for (const ApprovalPerson &p : std::as_const(persons))
+        known.insert(p.department + QLatin1Char('\n') + formatPersonName(p.name));
+    const RunState &s = *m_state;
+    for (int i = 0; i < m_runRoster.persons.size(); ++i) {
+        const QString key = m_rosterRun->departments.at(i) + QLatin1Char('\n') + m_rosterRun->tallyNames.at(i);
+        if (known.contains(key) || !RosterList::spanOf(m_runRoster.persons.at(i)).meets(s.periodFirst, s.periodLast))
+            continue;
+        known.insert(key);
+        persons.append({m_rosterRun->departments.at(i), m_rosterRun->tallyNames.at(i)});
+    }
+}
+
+QString StatisticsRun::rosterNote() const
+{
+    QString note;
+    if (!m_unknownNumbers.isEmpty()) {
+        constexpr qsizetype shown = 20;
+        note += QStringLiteral("\n%1 个工号不在人员名单中：").arg(m_unknownNumbers.size()) +
+                m_unknownNumbers.mid(0, shown).join(QStringLiteral("、")) +
+                (m_unknownNumbers.size() > shown ? QStringLiteral(" 等") : QString());
+    }
+    if (!m_movedPersons.isEmpty())
+        note += QStringLiteral("\n以下人员按打卡记录的部门统计，与人员名单的部门不同：") +
+                m_movedPersons.join(QStringLiteral("、"));
+    return note;
+}
+
 StatisticsRun::~StatisticsRun() = default;
 
 void StatisticsRun::setPunchLayout(const std::optional<PunchLayout> &layout)
@@ -90,6 +286,8 @@ PunchOptions StatisticsRun::punchOptions(bool mayAsk) const
     PunchOptions options;
     options.dataFolder = m_dataFolder;
     options.mergeSeconds = m_settings.value(mergeSecondsField());
+    if (m_rosterSet || !m_runRoster.isEmpty())
+        options.roster = std::make_shared<const Roster>(m_runRoster.numbers());
     if (m_punchLayout)
         options.layout = *m_punchLayout;
     if (mayAsk) {
@@ -139,6 +337,7 @@ void StatisticsRun::startRun()
     m_runApprovals = m_approvals;
     m_approvalRun = std::make_unique<ApprovalRun>();
     m_state->approvals = nullptr;
+    prepareRoster();
 }
 
 void StatisticsRun::resetResults(qint64 progressMaximum)
@@ -211,6 +410,8 @@ bool StatisticsRun::run(const QStringList &paths)
     if (m_rowsLeftUncounted)
         m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
     m_mergedPunches = sheets.mergedPunches();
+    if (m_rosterSet || !m_runRoster.isEmpty())
+        m_unknownNumbers = sheets.unknownNumbers();
     completeRun();
     return true;
 }
@@ -261,6 +462,8 @@ bool StatisticsRun::runRows(const std::function<const CheckInRow *()> &nextRow)
         if (firstRow && !fixPeriod(*row))
             return false;
         if (firstRow && !m_runApprovals.isEmpty()) {
+            // The roster's persons without check-ins may be on leave too.
+            addRosterApprovalPersons();
             // Checked once the period is settled: entries outside it are refused.
             m_approvalRun->coverage =
                 std::make_unique<ApprovalCoverage>(m_runApprovals, m_approvalRun->persons, m_settings);
@@ -419,6 +622,10 @@ void StatisticsRun::startPerson()
     if (m_namedPersons.contains(s.personName))
         m_namedPersonsSeen.insert(s.personName);
     s.remarks.ensurePersons(s.personNumber);
+    const int rosterPerson = meetRosterPerson(s.rowDepartment, s.personName);
+    s.employment =
+        rosterPerson >= 0 ? RosterList::spanOf(m_runRoster.persons.at(rosterPerson)) : EmploymentSpan();
+    s.tally().rowRemarks = employmentRemark(s.employment, s.periodFirst, s.periodLast);
 }
 
 bool StatisticsRun::processRow(const CheckInRow &row)
@@ -475,6 +682,10 @@ bool StatisticsRun::processRow(const CheckInRow &row)
     if (s.previousDepartment.isEmpty()) {
         s.previousDepartment = department;
     } else if (s.previousDepartment != department) {
+        if (!addAbsentRosterPersons(s.previousDepartment)) {
+            m_personsOverLimit = true;
+            return false;
+        }
         if (!m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback)) {
             m_departmentFlushFailed = true;
             return false;
@@ -582,7 +793,10 @@ void StatisticsRun::completeRun()
             creditNamedPersonDay(s, s.currentDay, DayEnd::RunCompletion);
         if (s.day.dayPending && !flushDay(s, s.currentDay, DayEnd::RunCompletion))
             reportUnwalkedDates(m_previousRowFile, m_previousRowNumber, m_previousRowDate);
-        m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback, true);
+        addAbsentRosterPersons(s.previousDepartment);
+        if (m_records.flushDepartment(s.previousDepartment, s.tallies, m_summary, m_summaryRow, m_feedback,
+                                      true))
+            addAbsentRosterDepartments();
     }
     m_summary.setFramedRows(m_summaryRow - 2);
     advanceProgress();
@@ -592,6 +806,7 @@ void StatisticsRun::completeRun()
         success += QStringLiteral("\n同一人%1秒内的重复打卡已合并：%2条。")
                        .arg(m_settings.value(mergeSecondsField()))
                        .arg(m_mergedPunches);
+    success += rosterNote();
     m_feedback.showMessage(QStringLiteral("成功"), success, MessageIcon::Information);
     m_feedback.setProgress(0, m_progressMaximum);
     m_editBound = m_summaryRow;

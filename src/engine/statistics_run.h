@@ -8,6 +8,7 @@
 #include "named_persons.h"
 #include "record_files.h"
 #include "remark_texts.h"
+#include "roster.h"
 #include "summary_table.h"
 
 #include <QString>
@@ -64,6 +65,26 @@ public:
     // What the last run made of them: the verdict on every entry and the
     // persons' leave and trip half-days. Empty without approvals.
     const ApprovalOutcome &approvalOutcome() const { return m_approvalOutcome; }
+    // The company's roster for the next run: every person employed in the
+    // period is listed, those without a check-in too ("本期无签到记录"), and
+    // nobody is absent or misses a check-in outside their employment. The
+    // readers take names and departments by number from it.
+    void setRoster(const RosterList &roster)
+    {
+        m_roster = roster;
+        m_rosterSet = true;
+    }
+    // Without a roster set, use the one kept in the data folder
+    // (RosterStore). Off by default: the run is then what it is without a
+    // roster (a terminal log still takes its names from the data folder).
+    void setStoredRosterUsed(bool used) { m_storedRosterUsed = used; }
+    // The roster the last run used; empty without one.
+    const RosterList &runRoster() const { return m_runRoster; }
+    // Numbers of the punch logs that the roster does not know, and the
+    // persons a log counts under another department than the roster's
+    // ("张三（人员名单：销售部，打卡记录：生产部）"), of the last run.
+    const QStringList &unknownNumbers() const { return m_unknownNumbers; }
+    const QStringList &movedPersons() const { return m_movedPersons; }
     // With holidays, the holiday list and the weekend list are filled for
     // the period from them once its dates are fixed, before the first row
     // is counted; a year they do not know ends the run with a message.
@@ -127,6 +148,18 @@ private:
     bool fixPeriod(const CheckInRow &first);
     bool processRow(const CheckInRow &row);
     void startPerson();
+    // The roster of this run and its persons by department and name.
+    void prepareRoster();
+    // The roster person the current person is, or -1; marks it as met.
+    int meetRosterPerson(const QString &department, const QString &name);
+    // The roster persons of `department` the rows did not name, employed in
+    // the period, as persons without rows; false when the summary is full.
+    bool addAbsentRosterPersons(const QString &department);
+    // The roster's departments the rows did not name, each with its persons.
+    void addAbsentRosterDepartments();
+    // The roster's persons employed in the period, for the approvals check.
+    void addRosterApprovalPersons();
+    QString rosterNote() const;
     bool fillDaysWithoutRows(const CheckInRow &row);
     void markOvernightLists(CheckIn &checkIn);
     void reportUnwalkedDates(int sheetFile, int sheetRow, const QString &date);
@@ -185,6 +218,14 @@ private:
     quint64 m_overnightListsRevision = 0;
     bool m_inOvernightList1 = false;
     bool m_inOvernightList2 = false;
+    RosterList m_roster; // set by setRoster
+    bool m_rosterSet = false;
+    bool m_storedRosterUsed = false;
+    RosterList m_runRoster;
+    QStringList m_unknownNumbers;
+    QStringList m_movedPersons;
+    struct RosterRun;
+    std::unique_ptr<RosterRun> m_rosterRun;
     // The sheet's persons and the checked approvals of the run under way.
     struct ApprovalRun;
     std::unique_ptr<ApprovalRun> m_approvalRun;

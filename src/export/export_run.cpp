@@ -1,5 +1,6 @@
 #include "export_run.h"
 
+#include "attendance_calendar.h"
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "calendar_workbook.h"
@@ -116,8 +117,32 @@ bool recreateFolder(const QString &path)
     return QDir().mkpath(path);
 }
 
-PayWorkbookSheet sheetOf(const AttendanceSettings &settings, const RecordFiles &records, const QString &department,
-                         const ApprovalOutcome &approvals)
+// The working days of each person who joined or left in the period (the
+// dates a run with a roster notes in 签到备注), by department and name.
+QHash<QString, int> employedWorkingDays(const AttendanceSettings &settings, const SummaryTable &summary,
+                                        const PeriodDates &period)
+{
+    QHash<QString, int> days;
+    for (int row = SummaryTable::FirstPersonRow; row <= summary.lastPersonRow(); ++row) {
+        QString from;
+        QString until;
+        AttendanceCalendar::employmentOf(summary.text(row, 17), from, until);
+        if (from.isEmpty() && until.isEmpty())
+            continue;
+        PeriodDates employed = period;
+        if (!from.isEmpty())
+            employed.first = qMax(employed.first, Calendar::dateNumber(from));
+        if (!until.isEmpty())
+            employed.last = qMin(employed.last, Calendar::dateNumber(until));
+        days.insert(summary.text(row, 2) + QLatin1Char('\n') + summary.text(row, 1),
+                    employed.first <= employed.last ? ExportRules::workingDays(settings, employed) : 0);
+    }
+    return days;
+}
+
+PayWorkbookSheet sheetOf(const AttendanceSettings &settings, const RecordFiles &records,
+                         const QString &department, const ApprovalOutcome &approvals,
+                         const QHash<QString, int> &employedDays)
 {
     PayWorkbookSheet sheet;
     sheet.department = department;
@@ -137,6 +162,9 @@ PayWorkbookSheet sheetOf(const AttendanceSettings &settings, const RecordFiles &
             person.counts[LateNight - 1] = k < attendance.size() ? attendance.at(k).at(AttendanceDayShiftDays) : QString();
         person.dayShiftHours = s.at(DayShiftHours);
         person.overtimeHours = s.at(OvertimeHours);
+        if (const auto days = employedDays.constFind(department + QLatin1Char('\n') + person.name);
+            days != employedDays.constEnd())
+            person.workingDays = *days;
         if (sheet.withLeave) {
             const PersonApprovals *settled = approvals.person(department, person.name);
             for (int k = 0; k < ApprovalKinds::LeaveKindCount; ++k)
@@ -194,6 +222,7 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
                                    ? PeriodDates{m_records.periodFirst(), m_records.periodLast()}
                                    : ExportRules::periodOfMonth(m_settings, monthLabel);
     const int workingDays = ExportRules::workingDays(m_settings, period);
+    const QHash<QString, int> employedDays = employedWorkingDays(m_settings, m_summary, period);
     const qint64 maximum = selected.size() + 1;
     m_feedback.setProgress(0, maximum);
 
@@ -203,7 +232,8 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
         return false;
     qint64 position = 0;
     for (const QString &department : selected) {
-        if (!writer.addSheet(sheetOf(m_settings, m_records, department, m_approvals), m_feedback))
+        if (!writer.addSheet(sheetOf(m_settings, m_records, department, m_approvals, employedDays),
+                             m_feedback))
             return false;
         ++position;
         m_feedback.setProgress(position, maximum);
@@ -222,6 +252,7 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
     calendar.persons = CalendarWorkbook::calendarOfRun(m_summary, m_remarks, m_records);
     calendar.dates =
         AttendanceCalendar::columnDates(calendar.persons, CalendarWorkbook::periodOf(m_settings, m_records));
+    AttendanceCalendar::markEmployment(calendar.persons, calendar.dates);
     calendar.holidayList = m_settings.text(QStringLiteral("节假日编辑框"));
     calendar.weekendList = m_settings.text(QStringLiteral("周末编辑框"));
     calendar.minutes =

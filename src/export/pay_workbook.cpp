@@ -114,14 +114,14 @@ std::optional<double> PayFormulas::number(const QString &text)
     return text.toDouble();
 }
 
-QString PayFormulas::pay(int row, bool overnightDepartment) const
+QString PayFormulas::pay(int row, bool overnightDepartment, std::optional<int> workingDays) const
 {
     const QString r = QString::number(row);
     const auto term = [&](char column, const char *field) { return cellName(column, row) + QLatin1Char('*') + rate(field); };
     QString sum = term('B', "早费") + QLatin1Char('+') + term('C', "中费") + QLatin1Char('+') + term('D', "晚费")
                   + QLatin1Char('+') + term('E', "节费");
     if (overnightDepartment) {
-        const QString w = QString::number(m_workingDays);
+        const QString w = QString::number(workingDays.value_or(m_workingDays));
         const QString fg = QStringLiteral("F") + r + QStringLiteral("+G") + r;
         const QString fgh = fg + QStringLiteral("+H") + r;
         sum += QStringLiteral("+IF(") + fg + QLatin1Char('-') + w + QStringLiteral(">0,(") + fg + QLatin1Char('-') + w
@@ -137,11 +137,11 @@ QString PayFormulas::pay(int row, bool overnightDepartment) const
     return QStringLiteral("=IF(") + sum + QStringLiteral(">0,") + sum + QLatin1Char(',') + sum + QLatin1Char(')');
 }
 
-QString PayFormulas::hourlyPay(int row) const
+QString PayFormulas::hourlyPay(int row, std::optional<int> workingDays) const
 {
     const QString r = QString::number(row);
-    return QStringLiteral("=(P") + r + QStringLiteral("+O") + r + QLatin1Char('-') + QString::number(standardHours())
-           + QStringLiteral(")*") + rate("时费");
+    return QStringLiteral("=(P") + r + QStringLiteral("+O") + r + QLatin1Char('-') +
+           QString::number(standardHours(workingDays)) + QStringLiteral(")*") + rate("时费");
 }
 
 QString PayFormulas::leaveDeduction(int row) const
@@ -189,7 +189,7 @@ std::optional<double> PayFormulas::payValue(const PayWorkbookPerson &person, boo
 {
     FormulaSheet sheet;
     putPerson(sheet, 3, person);
-    sheet.setFormula(14, 3, pay(3, overnightDepartment));
+    sheet.setFormula(14, 3, pay(3, overnightDepartment, person.workingDays));
     return sheet.value(14, 3);
 }
 
@@ -197,7 +197,7 @@ std::optional<double> PayFormulas::hourlyPayValue(const PayWorkbookPerson &perso
 {
     FormulaSheet sheet;
     putPerson(sheet, 3, person);
-    sheet.setFormula(17, 3, hourlyPay(3));
+    sheet.setFormula(17, 3, hourlyPay(3, person.workingDays));
     return sheet.value(17, 3);
 }
 
@@ -346,8 +346,9 @@ bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &fe
     for (int i = 0; i < sheet.persons.size(); ++i) {
         const int row = firstRow + i;
         putPerson(values, row, sheet.persons.at(i));
-        values.setFormula(kPayColumn + 1, row, m_formulas.pay(row, sheet.overnightDepartment));
-        values.setFormula(kHourlyColumn + 1, row, m_formulas.hourlyPay(row));
+        const std::optional<int> days = sheet.persons.at(i).workingDays;
+        values.setFormula(kPayColumn + 1, row, m_formulas.pay(row, sheet.overnightDepartment, days));
+        values.setFormula(kHourlyColumn + 1, row, m_formulas.hourlyPay(row, days));
         if (sheet.withLeave) {
             values.setFormula(kLeaveDeductionColumn + 1, row, m_formulas.leaveDeduction(row));
             values.setFormula(kCorrectionColumn + 1, row, PayFormulas::leaveCorrection(row));
@@ -382,11 +383,12 @@ bool PayWorkbookWriter::addSheet(const PayWorkbookSheet &sheet, UserFeedback &fe
         }
         else
             worksheet_write_blank(ws, r, 12, m_cellFormat);
-        writeFormula(r, kPayColumn, m_formulas.pay(row, sheet.overnightDepartment),
+        writeFormula(r, kPayColumn, m_formulas.pay(row, sheet.overnightDepartment, person.workingDays),
                      values.value(kPayColumn + 1, row));
         writeValue(r, 14, person.dayShiftHours);
         writeValue(r, 15, person.overtimeHours);
-        writeFormula(r, kHourlyColumn, m_formulas.hourlyPay(row), values.value(kHourlyColumn + 1, row));
+        writeFormula(r, kHourlyColumn, m_formulas.hourlyPay(row, person.workingDays),
+                     values.value(kHourlyColumn + 1, row));
         if (sheet.withLeave) {
             for (int k = 0; k < leaveRateFields().size(); ++k)
                 worksheet_write_number(ws, r, lxw_col_t(kFirstLeaveColumn + k), person.leaveDays.value(k),

@@ -35,6 +35,9 @@ struct PayWorkbookPerson
     QString overtimeHours; // column P
     // With leave: the days of each leave kind (half-days / 2), in leave-kind order.
     QList<double> leaveDays;
+    // The working days of the person's employment in the period, for one
+    // who joined or left in it (a roster's dates); unset: the period's.
+    std::optional<int> workingDays;
 };
 
 struct PayWorkbookSheet
@@ -51,10 +54,11 @@ class PayFormulas
 public:
     PayFormulas(const AttendanceSettings &settings, int workingDays);
 
-    // Column N of row `row`.
-    QString pay(int row, bool overnightDepartment) const;
-    // Column Q of row `row`.
-    QString hourlyPay(int row) const;
+    // Column N of row `row`; `workingDays` of the person, when not the period's.
+    QString pay(int row, bool overnightDepartment, std::optional<int> workingDays = std::nullopt) const;
+    // Column Q of row `row`: the hours beyond the standard hours of the
+    // person's working days (the period's unless given).
+    QString hourlyPay(int row, std::optional<int> workingDays = std::nullopt) const;
     // Column Y of row `row` (leave days times the leave rates), and column M's
     // formula taking it.
     QString leaveDeduction(int row) const;
@@ -68,7 +72,10 @@ public:
     // The standard day in whole hours: the morning and afternoon spans
     // between the "to" times of the day-shift windows, rounded half up.
     static int standardDayHours(const AttendanceSettings &settings);
-    int standardHours() const { return m_workingDays * m_standardDay; }
+    int standardHours(std::optional<int> workingDays = std::nullopt) const
+    {
+        return workingDays.value_or(m_workingDays) * m_standardDay;
+    }
 
     // The text of a rate field as it goes into a formula: the field's text
     // when it is all digits, otherwise its integer value.

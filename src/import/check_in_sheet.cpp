@@ -1,6 +1,7 @@
 #include "check_in_sheet.h"
 
 #include "punch_log.h"
+#include "roster.h"
 #include "sheet_source.h"
 #include "sheet_sources.h"
 #include "text_number.h"
@@ -108,6 +109,13 @@ void CheckInSheet::fail(const QString &title, const QString &message)
     m_errorMessage = message;
 }
 
+const Roster &CheckInSheet::punchRoster()
+{
+    if (!m_punchOptions->roster)
+        m_punchOptions->roster = std::make_shared<const Roster>(RosterStore::load(m_punchOptions->dataFolder).numbers());
+    return *m_punchOptions->roster;
+}
+
 bool CheckInSheet::open(const QString &path)
 {
     close();
@@ -127,11 +135,10 @@ bool CheckInSheet::open(const QString &path)
             data = file->readAll();
     }
 
-    // A terminal's log names its persons by number; the roster in the data
-    // folder gives their names.
+    // A terminal's log names its persons by number; the roster gives their names.
     Roster roster;
     if (SheetSources::isAttlog(data, path))
-        roster = SheetSources::readRoster(m_punchOptions->dataFolder);
+        roster = punchRoster();
     std::unique_ptr<SheetSource> source = SheetSources::forFile(data, path, roster);
 
     const bool empty = data.isEmpty();
@@ -348,10 +355,12 @@ bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &
     }
     m_layoutDamaged = m_source->damaged();
 
+    punchRoster();
     PunchLog::Result result = PunchLog::makeRows(cells, layout, *m_punchOptions);
     m_layoutRows = std::move(result.rows);
     m_layoutNext = 0;
     m_mergedPunches = result.merged;
+    m_unknownNumbers = result.unknownNumbers;
     m_byLayout = true;
     m_headerChecked = true;
     return true;
@@ -468,6 +477,7 @@ void CheckInSheet::close()
     m_layoutUnknown = false;
     m_foundTitles.clear();
     m_mergedPunches = 0;
+    m_unknownNumbers.clear();
     m_layoutRows.clear();
     m_layoutNext = 0;
     m_layoutDamaged = false;

@@ -6,6 +6,7 @@
 // layout instead: whole, then handed out person by person in time order.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,7 @@ class QFile;
 class SheetSource;
 struct PunchLayout;
 struct PunchOptions;
+struct RosterEntry;
 
 class CheckInSheet
 {
@@ -73,6 +75,8 @@ public:
     const PunchLayout &layout() const;
     // Punches counted with an earlier one of their person.
     int mergedPunches() const { return m_mergedPunches; }
+    // Numbers of a punch log that the roster does not know (with a roster).
+    QStringList unknownNumbers() const { return m_unknownNumbers; }
     // The header check failed on a file whose layout is not known; the
     // titles its first rows show (the row with the most cells).
     bool layoutUnknown() const { return m_layoutUnknown; }
@@ -103,6 +107,8 @@ private:
     struct Cursor;
 
     void fail(const QString &title, const QString &message);
+    // The roster of the punch options, read from the data folder the first time.
+    const QHash<QString, RosterEntry> &punchRoster();
     void fillPhotoLinks(int rowIndex, CheckInRow &row);
     void failOnMissingTitle();
     struct SeenRows; // the first rows, read before the layout was known
@@ -127,6 +133,7 @@ private:
     bool m_layoutUnknown = false;
     QStringList m_foundTitles;
     int m_mergedPunches = 0;
+    QStringList m_unknownNumbers;
     std::vector<CheckInRow> m_layoutRows;
     size_t m_layoutNext = 0;
     bool m_layoutDamaged = false;

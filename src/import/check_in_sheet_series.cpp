@@ -100,6 +100,10 @@ bool CheckInSheetSeries::checkHeader()
 {
     if (m_sheet.checkHeader()) {
         m_mergedPunches += m_sheet.mergedPunches();
+        for (const QString &number : m_sheet.unknownNumbers()) {
+            if (!m_unknownNumbers.contains(number))
+                m_unknownNumbers.append(number);
+        }
         return true;
     }
     m_layoutUnknown = m_sheet.layoutUnknown();

@@ -46,6 +46,8 @@ public:
 
     // Punches of the files read so far counted with an earlier one.
     int mergedPunches() const { return m_mergedPunches; }
+    // The numbers of the files' punch logs that the roster does not know.
+    QStringList unknownNumbers() const { return m_unknownNumbers; }
     // After a failed header check: the file's layout was not recognised, and
     // the titles its first rows show.
     bool layoutUnknown() const { return m_layoutUnknown; }
@@ -73,6 +75,7 @@ private:
     bool m_damaged = false;
     bool m_failed = false;
     int m_mergedPunches = 0;
+    QStringList m_unknownNumbers;
     bool m_layoutUnknown = false;
     QStringList m_foundTitles;
     QString m_errorTitle;

@@ -1,5 +1,6 @@
 #include "punch_log.h"
 
+#include "attlog_source.h"
 #include "user_feedback.h"
 
 #include <QHash>
@@ -53,6 +54,25 @@ DateOrder settleDateOrder(const std::vector<PunchCells> &cells, const PunchLayou
     return order;
 }
 
+// The roster's entry of a number; 42 and 00042 are the same to a terminal.
+std::optional<RosterEntry> rosterEntry(const Roster &roster, const QString &number)
+{
+    if (const auto it = roster.constFind(number); it != roster.constEnd())
+        return *it;
+    const auto bare = [](const QString &n) {
+        qsizetype i = 0;
+        while (i + 1 < n.size() && n.at(i) == QLatin1Char('0'))
+            ++i;
+        return n.mid(i);
+    };
+    const QString wanted = bare(number);
+    for (auto it = roster.constBegin(); it != roster.constEnd(); ++it) {
+        if (bare(it.key()) == wanted)
+            return *it;
+    }
+    return std::nullopt;
+}
+
 // The place of `key` in the order of first appearance.
 int rankOf(QHash<QString, int> &ranks, const QString &key)
 {
@@ -93,18 +113,38 @@ Result makeRows(const std::vector<PunchCells> &cells, PunchLayout layout, const 
     QHash<QString, int> departmentRanks;
     QHash<QString, int> personRanks;
 
+    // The roster names the numbers of a log that lacks names or departments.
+    const bool withRoster = options.roster && !options.roster->isEmpty();
+    QHash<QString, std::optional<RosterEntry>> rosterEntries;
+    QSet<QString> unknownNumbers;
+
     for (const PunchCells &source : cells) {
         Punch p;
         p.number = personNumber(source);
         QString name = cell(source, PunchRole::Name);
         if (name.isEmpty() && p.number.isEmpty())
             continue; // an empty line between the records
+        QString department = cell(source, PunchRole::Department);
+        if (withRoster && !p.number.isEmpty()) {
+            auto known = rosterEntries.constFind(p.number);
+            if (known == rosterEntries.constEnd())
+                known = rosterEntries.insert(p.number, rosterEntry(*options.roster, p.number));
+            if (*known) {
+                if (name.isEmpty() || name == p.number)
+                    name = (*known)->name;
+                if (department.isEmpty())
+                    department = (*known)->department;
+            } else if (!unknownNumbers.contains(p.number)) {
+                unknownNumbers.insert(p.number);
+                result.unknownNumbers.append(p.number);
+            }
+        }
         if (name.isEmpty())
             name = p.number;
         CheckInRow &row = p.row;
         row.sheetRow = source.sheetRow;
         row.name = name;
-        row.department = cell(source, PunchRole::Department);
+        row.department = department;
 
         QDate date;
         QString time;

@@ -7,15 +7,18 @@
 #include "check_in_sheet.h"
 #include "punch_layout.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class UserFeedback;
+struct RosterEntry;
 
 // Asked when a file's layout is not recognised: the clerk maps its columns
 // (the desktop application shows a dialog). Nothing when the clerk gives up.
@@ -36,6 +39,9 @@ struct PunchOptions
     PunchLayoutChooser *chooser = nullptr; // maps a layout not recognised
     int mergeSeconds = 60;                 // a person's punches this close count once (0: never)
     std::optional<PunchLayout> layout;     // read every file by this one (--layout)
+    // Names and departments by number for logs that lack them; unset: the
+    // roster kept in the data folder.
+    std::shared_ptr<const QHash<QString, RosterEntry>> roster;
 };
 
 // One data row of an export: the texts of the mapped columns by role, the
@@ -52,6 +58,7 @@ struct Result
 {
     std::vector<CheckInRow> rows;
     int merged = 0; // punches counted with an earlier one of their person
+    QStringList unknownNumbers; // numbers a given roster does not know, once each
 };
 
 // `layout.dateOrder` decides dates written with their year last; when it is

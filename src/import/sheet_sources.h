@@ -21,9 +21,4 @@ std::unique_ptr<SheetSource> forFile(const QByteArray &data, const QString &path
 // Whether the file would be read as a terminal log.
 bool isAttlog(const QByteArray &data, const QString &path);
 
-// The roster kept in the data folder (花名册.xlsx, .xls or .csv: 工号, 姓名,
-// 部门 under titles in its first rows); empty when there is none.
-Roster readRoster(const QString &dataFolder);
-Roster readRosterFile(const QString &path);
-
 } // namespace SheetSources

@@ -41,12 +41,15 @@ enum MarkIndex {
     LateNightS,
     OvernightS,
     Seen,
-    Leave
+    Leave,
+    Outside
 };
 
 int rank(int mark)
 {
     switch (mark) {
+    case Outside:
+        return 6;
     case Absent:
         return 5;
     case Late:
@@ -180,6 +183,8 @@ int markOf(CalendarKind kind)
     case CalendarKind::LeaveMorning:
     case CalendarKind::LeaveAfternoon:
         return Leave;
+    case CalendarKind::OutsideEmployment:
+        return Outside;
     }
     return Seen;
 }
@@ -305,6 +310,8 @@ QString kindKey(CalendarKind kind)
         return QStringLiteral("leave_morning");
     case CalendarKind::LeaveAfternoon:
         return QStringLiteral("leave_afternoon");
+    case CalendarKind::OutsideEmployment:
+        return QStringLiteral("outside_employment");
     }
     return QString();
 }
@@ -333,6 +340,7 @@ const QList<CalendarMark> &legend()
         {QStringLiteral("通"), QStringLiteral("通宵班"), 0xE4DAF4},
         {QStringLiteral("签"), QStringLiteral("有签到，未计入"), 0xF2F2F2},
         {QStringLiteral("假"), QStringLiteral("请假"), 0xDDEBF7},
+        {QStringLiteral("外"), QStringLiteral("未在职"), 0xBFBFBF},
     };
     return marks;
 }
@@ -450,8 +458,43 @@ QList<PersonCalendar> ofTable(const SummaryTable &table,
         const int p = row - SummaryTable::FirstPersonRow + 1;
         persons.append(person(table.text(row, 1), table.text(row, 2), detailLists(p),
                               workDates ? workDates(p) : QString()));
+        employmentOf(table.text(row, 17), persons.last().employedFrom, persons.last().employedUntil);
     }
     return persons;
+}
+
+void employmentOf(const QString &rowRemarks, QString &from, QString &until)
+{
+    from.clear();
+    until.clear();
+    const auto dateAfter = [&rowRemarks](const QString &label) {
+        const qsizetype at = rowRemarks.indexOf(label);
+        if (at < 0)
+            return QString();
+        const QString date = rowRemarks.mid(at + label.size(), 10);
+        return isDateText(date) ? date : QString();
+    };
+    from = dateAfter(QStringLiteral("入职日期："));
+    until = dateAfter(QStringLiteral("离职日期："));
+}
+
+void markEmployment(QList<PersonCalendar> &persons, const QStringList &dates)
+{
+    for (PersonCalendar &person : persons) {
+        if (person.employedFrom.isEmpty() && person.employedUntil.isEmpty())
+            continue;
+        for (const QString &date : dates) {
+            if (person.employedOn(date))
+                continue;
+            CalendarDay &day = person.days[date];
+            if (day.has(CalendarKind::OutsideEmployment))
+                continue;
+            CalendarEntry entry;
+            entry.kind = CalendarKind::OutsideEmployment;
+            entry.text = date < person.employedFrom ? QStringLiteral("入职前") : QStringLiteral("离职后");
+            day.entries.append(entry);
+        }
+    }
 }
 
 QList<PersonCalendar> ofStatisticsFile(const SummaryTable &table, const StatisticsDetails &details,
@@ -474,7 +517,9 @@ QMap<int, QString> bareWorkDates(const QList<PersonCalendar> &persons)
     for (qsizetype i = 0; i < persons.size(); ++i) {
         QString list;
         for (auto day = persons.at(i).days.cbegin(); day != persons.at(i).days.cend(); ++day) {
-            const QList<CalendarEntry> &entries = day->entries;
+            QList<CalendarEntry> entries = day->entries;
+            entries.removeIf(
+                [](const CalendarEntry &e) { return e.kind == CalendarKind::OutsideEmployment; });
             if (entries.size() == 1 && entries.constFirst().kind == CalendarKind::CheckedIn)
                 list += day.key() + QStringLiteral("，");
         }

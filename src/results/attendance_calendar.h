@@ -38,6 +38,8 @@ enum class CalendarKind {
     // A half settled by approved leave ("请假：" among the absences).
     LeaveMorning,
     LeaveAfternoon,
+    // Before the person joined or after they left (markEmployment()).
+    OutsideEmployment,
 };
 
 struct CalendarEntry
@@ -67,6 +69,16 @@ struct PersonCalendar
     QString department;
     // Work date "YYYY-MM-DD" -> what that date holds.
     QMap<QString, CalendarDay> days;
+    // The days of employment ("YYYY-MM-DD"; empty: open on that side), from
+    // the 入职日期 and 离职日期 a run with a roster notes in 签到备注.
+    QString employedFrom;
+    QString employedUntil;
+
+    bool employedOn(const QString &date) const
+    {
+        return (employedFrom.isEmpty() || date >= employedFrom) &&
+               (employedUntil.isEmpty() || date <= employedUntil);
+    }
 };
 
 // One mark of the legend: the character shown, what it means and the cell
@@ -149,6 +161,13 @@ QList<PersonCalendar> ofStatisticsFile(const SummaryTable &table, const Statisti
 // (a day with check-ins that counted nothing), as a work-date list. The
 // other dates the detail lists give again.
 QMap<int, QString> bareWorkDates(const QList<PersonCalendar> &persons);
+
+// The 入职日期 and 离职日期 noted in a 签到备注 text ("入职日期：2026-11-16,"),
+// empty when it notes none.
+void employmentOf(const QString &rowRemarks, QString &from, QString &until);
+// Gives each of `dates` outside a person's employment an OutsideEmployment
+// entry, so every view marks and shades it (call after columnDates()).
+void markEmployment(QList<PersonCalendar> &persons, const QStringList &dates);
 
 // "一" to "日" for a real date, empty otherwise.
 QString weekdayName(const QString &date);

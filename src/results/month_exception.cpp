@@ -15,6 +15,10 @@ QString kindName(ExceptionKind kind)
         return QStringLiteral("早退");
     case ExceptionKind::UnusedApproval:
         return QStringLiteral("未用审批");
+    case ExceptionKind::BeforeJoining:
+        return QStringLiteral("入职前打卡");
+    case ExceptionKind::AfterLeaving:
+        return QStringLiteral("离职后打卡");
     }
     return QString();
 }
@@ -32,6 +36,10 @@ QString kindKey(ExceptionKind kind)
         return QStringLiteral("early_leave");
     case ExceptionKind::UnusedApproval:
         return QStringLiteral("unused_approval");
+    case ExceptionKind::BeforeJoining:
+        return QStringLiteral("before_joining");
+    case ExceptionKind::AfterLeaving:
+        return QStringLiteral("after_leaving");
     }
     return QString();
 }
@@ -64,6 +72,10 @@ QString description(const MonthException &e)
         return QStringLiteral("%1早退 %2 分钟").arg(halfName(e.half)).arg(e.minutes);
     case ExceptionKind::UnusedApproval:
         return e.which + QStringLiteral("未使用（已出勤或为休息日）");
+    case ExceptionKind::BeforeJoining:
+    case ExceptionKind::AfterLeaving:
+        // "入职前打卡（入职日期 2026-11-16）"
+        return kindName(e.kind) + QStringLiteral("（") + e.which + QStringLiteral("）");
     }
     return QString();
 }

@@ -14,6 +14,9 @@ enum class ExceptionKind {
     EarlyLeave,
     // An approval that covered only halves worked anyway or rest days.
     UnusedApproval,
+    // Check-ins on a day before the roster's 入职日期 or after its 离职日期.
+    BeforeJoining,
+    AfterLeaving,
 };
 
 // Which half of the day an exception concerns.
@@ -47,10 +50,11 @@ struct LatenessMinutes
 
 namespace MonthExceptions {
 
-// The kind as the view and the command line name it: "旷工", "未签到", "迟到", "早退", "未用审批".
+// The kind as the view and the command line name it: "旷工", "未签到", "迟到", "早退", "未用审批",
+// "入职前打卡", "离职后打卡".
 QString kindName(ExceptionKind kind);
 // Its key in the command-line tool's JSON: "absence", "missing_check_in", "late", "early_leave",
-// "unused_approval".
+// "unused_approval", "before_joining", "after_leaving".
 QString kindKey(ExceptionKind kind);
 // "上午", "下午", "全天" or empty.
 QString halfName(DayHalf half);

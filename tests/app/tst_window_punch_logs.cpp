@@ -93,10 +93,22 @@ QStringList TestWindowPunchLogs::importRows(const QString &path, WindowFixture &
 
 void TestWindowPunchLogs::punchLogGivesTheGridOfOurSheet()
 {
+    // The roster names the terminal's numbers. Its third person (质检部) has
+    // no punch and is listed all the same, as our sheet lists him with the
+    // same roster.
+    WindowFixture sheetFixture;
+    QVERIFY(QFile::copy(testDataPath(QStringLiteral("punch_logs/花名册.csv")),
+                        QDir(sheetFixture.dataFolder()).filePath(QStringLiteral("花名册.csv"))));
+    const QStringList expected = importRows(m_dir->filePath(QStringLiteral("golden.xlsx")), sheetFixture);
+    QCOMPARE(expected.mid(0, 2), m_expected);
+    QCOMPARE(expected.size(), 3);
+    QVERIFY2(expected.at(2).startsWith(QStringLiteral("王  五|质检部|")), qPrintable(expected.at(2)));
+    QVERIFY2(expected.at(2).endsWith(QStringLiteral("|本期无签到记录,")), qPrintable(expected.at(2)));
+
     WindowFixture fixture;
     QVERIFY(QFile::copy(testDataPath(QStringLiteral("punch_logs/花名册.csv")),
                         QDir(fixture.dataFolder()).filePath(QStringLiteral("花名册.csv"))));
-    QCOMPARE(importRows(testDataPath(QStringLiteral("punch_logs/1_attlog.dat")), fixture), m_expected);
+    QCOMPARE(importRows(testDataPath(QStringLiteral("punch_logs/1_attlog.dat")), fixture), expected);
     QVERIFY2(fixture.messages.texts().contains(
                  QStringLiteral("签到数据导入成功！\n同一人60秒内的重复打卡已合并：1条。")),
              qPrintable(fixture.messages.texts().join(QLatin1Char('\n'))));

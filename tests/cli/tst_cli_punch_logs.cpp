@@ -117,24 +117,46 @@ void TestCliPunchLogs::sameResultsAsOurSheet_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("merged");
-    QTest::newRow("DingTalk 原始记录, csv") << "dingtalk_original_records.csv" << 0;
-    QTest::newRow("ZKTeco terminal attlog with roster") << "1_attlog.dat" << 1;
-    QTest::newRow("ZKTeco PC software, DD/MM/YYYY") << "zkteco_pc_records.csv" << 0;
-    QTest::newRow("Hikvision Original Records, HTML as xls") << "hikvision_original_records.xls" << 0;
-    QTest::newRow("generic HR export, UTF-16 semicolons") << "generic_hr_export.txt" << 0;
+    QTest::addColumn<bool>("withRoster"); // 花名册.csv in the data folder
+    QTest::newRow("DingTalk 原始记录, csv") << "dingtalk_original_records.csv" << 0 << false;
+    QTest::newRow("ZKTeco terminal attlog with roster") << "1_attlog.dat" << 1 << true;
+    QTest::newRow("ZKTeco PC software, DD/MM/YYYY") << "zkteco_pc_records.csv" << 0 << false;
+    QTest::newRow("Hikvision Original Records, HTML as xls")
+        << "hikvision_original_records.xls" << 0 << false;
+    QTest::newRow("generic HR export, UTF-16 semicolons") << "generic_hr_export.txt" << 0 << false;
 }
 
 void TestCliPunchLogs::sameResultsAsOurSheet()
 {
     QFETCH(QString, fixture);
     QFETCH(int, merged);
+    QFETCH(bool, withRoster);
     const Results r = results(testDataPath(QStringLiteral("punch_logs/") + fixture),
                               QString(fixture).replace(QLatin1Char('.'), QLatin1Char('_')));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(r.run, m_expected.run);
-    QCOMPARE(r.shown, m_expected.shown);
-    QCOMPARE(r.payWorkbook.keys().size(), m_expected.payWorkbook.keys().size());
-    for (auto it = m_expected.payWorkbook.cbegin(); it != m_expected.payWorkbook.cend(); ++it)
+    // The roster's third person (质检部) has no punch and is listed all the
+    // same; our sheet, run with the same roster, gives the same.
+    Results withRosterExpected;
+    if (withRoster) {
+        withRosterExpected =
+            results(m_golden, QStringLiteral("golden-roster"),
+                    {QStringLiteral("--roster"), testDataPath(QStringLiteral("punch_logs/花名册.csv"))});
+        QVERIFY2(withRosterExpected.exitCode == 0, qPrintable(withRosterExpected.err));
+        const QJsonArray summary = withRosterExpected.run.value(QStringLiteral("summary")).toArray();
+        QCOMPARE(summary.size(), 3);
+        const QJsonArray plain = m_expected.run.value(QStringLiteral("summary")).toArray();
+        QCOMPARE(summary.at(0), plain.at(0));
+        QCOMPARE(summary.at(1), plain.at(1));
+        const QStringList third = summary.at(2).toVariant().toStringList();
+        QCOMPARE(third.value(0), QStringLiteral("王  五"));
+        QCOMPARE(third.value(1), QStringLiteral("质检部"));
+        QCOMPARE(third.constLast(), QStringLiteral("本期无签到记录,"));
+    }
+    const Results &expected = withRoster ? withRosterExpected : m_expected;
+    QCOMPARE(r.run, expected.run);
+    QCOMPARE(r.shown, expected.shown);
+    QCOMPARE(r.payWorkbook.keys().size(), expected.payWorkbook.keys().size());
+    for (auto it = expected.payWorkbook.cbegin(); it != expected.payWorkbook.cend(); ++it)
         QVERIFY2(r.payWorkbook.value(it.key()) == it.value(), qPrintable(it.key()));
 
     QCOMPARE(r.messages.value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("签到数据导入成功！"));

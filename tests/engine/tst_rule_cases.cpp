@@ -4,11 +4,14 @@
 // holiday and absence rules: the summary rows, the record files and the remark
 // texts that matter. The folder's README.md says how the numbers came about.
 #include "approvals.h"
+#include "attendance_calendar.h"
 #include "attendance_settings.h"
 #include "file_io.h"
+#include "month_exceptions.h"
 #include "named_persons.h"
 #include "recording_feedback.h"
 #include "remark_texts.h"
+#include "roster.h"
 #include "sheet_builder.h"
 #include "statistics_run.h"
 #include "summary_table.h"
@@ -208,6 +211,15 @@ void TestRuleCases::ruleCase()
         approvals.entries.append(approval);
     }
 
+    // [number, name, department, joined, left]
+    RosterList roster;
+    for (const QJsonValue &value : testCase.value(QStringLiteral("roster")).toArray()) {
+        const QStringList cells = textsOf(value.toArray());
+        QVERIFY2(cells.size() == 5, "a roster person needs number, name, department, joined, left");
+        roster.persons.append({cells.at(0), cells.at(1), cells.at(2), RosterList::readDate(cells.at(3)),
+                               RosterList::readDate(cells.at(4))});
+    }
+
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString sheet = work.filePath(QStringLiteral("sheet.xlsx"));
@@ -217,6 +229,8 @@ void TestRuleCases::ruleCase()
 
     StatisticsRun run(settings, feedback, data, named);
     run.setApprovals(approvals);
+    if (testCase.contains(QStringLiteral("roster")))
+        run.setRoster(roster);
     const bool finished = run.run(sheet);
 
     QStringList problems;
@@ -293,6 +307,29 @@ void TestRuleCases::ruleCase()
                                      QString::fromUtf8(QJsonDocument(got).toJson(QJsonDocument::Compact))));
     } else if (!run.approvalOutcome().isEmpty()) {
         problems.append(QStringLiteral("approvals given but no expected \"approvals\""));
+    }
+
+    if (expected.contains(QStringLiteral("exceptions"))) {
+        // The check-ins outside the roster's dates, as the 异常 view lists them.
+        const QList<PersonCalendar> persons = AttendanceCalendar::ofTable(summary, [&run](int p) {
+            QStringList lists;
+            for (int c = 1; c <= AttendanceCalendar::DetailLists; ++c)
+                lists.append(run.remarks().entry(RemarkCategory(c), p).detail);
+            return lists;
+        });
+        QStringList got;
+        for (const MonthException &e : MonthExceptions::of(persons, ExceptionRules::fromSettings(settings, named))) {
+            if (e.kind == ExceptionKind::BeforeJoining || e.kind == ExceptionKind::AfterLeaving)
+                got.append(QStringList{e.department, e.name, e.date, MonthExceptions::kindName(e.kind),
+                                       MonthExceptions::description(e)}
+                               .join(QLatin1Char('|')));
+        }
+        QStringList want;
+        for (const QJsonValue &value : expected.value(QStringLiteral("exceptions")).toArray())
+            want.append(textsOf(value.toArray()).join(QLatin1Char('|')));
+        if (want != got)
+            problems.append(QStringLiteral("exceptions outside the employment:\n    expected: %1\n    actual:   %2")
+                                .arg(joinedRow(want), joinedRow(got)));
     }
 
     if (expected.contains(QStringLiteral("messages"))) {

@@ -2,6 +2,7 @@
 // first rows, their date and time forms, their file forms, and the rows made
 // ready for the run (person then time, repeated punches merged, namesakes
 // told apart).
+#include "attlog_source.h"
 #include "check_in_sheet.h"
 #include "gbk_text.h"
 #include "punch_layout.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void undecidableDateOrderAskedOnce();
     void fixedAnswerNotRemembered();
     void terminalLogWithRoster();
+    void numbersNamedByTheRoster();
     void unknownLayoutNamesTitles();
     void savedLayoutReadsNextFile();
 };
@@ -358,6 +360,41 @@ void TestPunchLog::terminalLogWithRoster()
                  {"9", "", "2026-11-05", "09:00:00", "", ""}, // not on the roster
              }));
     QCOMPARE(sheet.mergedPunches(), 1);
+    QCOMPARE(sheet.unknownNumbers(), QStringList{QStringLiteral("9")});
+}
+
+// Any log with numbers takes the names and departments it lacks from the
+// roster (the run's, here, not the data folder's); what it has stays.
+void TestPunchLog::numbersNamedByTheRoster()
+{
+    QTemporaryDir dir;
+    write(dir, QStringLiteral("花名册.csv"),
+          QStringLiteral("工号,姓名,部门\r\n1,不用的名单,别的部门\r\n").toUtf8());
+    const QString log = write(dir, QStringLiteral("门禁.csv"),
+                              QStringLiteral("工号,姓名,部门,日期时间\r\n"
+                                             "0001,,,2026-11-05 08:00:00\r\n"
+                                             "2,李四,,2026-11-05 08:01:00\r\n"
+                                             "3,王五,仓库,2026-11-05 08:02:00\r\n"
+                                             "77,,,2026-11-05 08:03:00\r\n"
+                                             "77,,,2026-11-05 18:03:00\r\n")
+                                  .toUtf8());
+    PunchOptions options;
+    options.dataFolder = dir.path();
+    auto roster = std::make_shared<Roster>();
+    roster->insert(QStringLiteral("1"), {QStringLiteral("张三"), QStringLiteral("生产部")});
+    roster->insert(QStringLiteral("2"), {QStringLiteral("李四"), QStringLiteral("质检部")});
+    roster->insert(QStringLiteral("3"), {QStringLiteral("王五"), QStringLiteral("生产部")});
+    options.roster = roster;
+    CheckInSheet sheet;
+    QCOMPARE(readAll(log, options, sheet),
+             (QList<QStringList>{
+                 {"张三", "生产部", "2026-11-05", "08:00:00", "", ""},
+                 {"李四", "质检部", "2026-11-05", "08:01:00", "", ""},
+                 {"王五", "仓库", "2026-11-05", "08:02:00", "", ""}, // the log's department counts
+                 {"77", "", "2026-11-05", "08:03:00", "", ""},
+                 {"77", "", "2026-11-05", "18:03:00", "", ""},
+             }));
+    QCOMPARE(sheet.unknownNumbers(), QStringList{QStringLiteral("77")});
 }
 
 void TestPunchLog::unknownLayoutNamesTitles()

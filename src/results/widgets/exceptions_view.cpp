@@ -36,6 +36,9 @@ QColor kindColour(ExceptionKind kind)
         return QColor(0xF4, 0xB4, 0xB4);
     case ExceptionKind::UnusedApproval:
         return QColor(0xCF, 0xE2, 0xF7);
+    case ExceptionKind::BeforeJoining:
+    case ExceptionKind::AfterLeaving:
+        return QColor(0xBF, 0xBF, 0xBF);
     default:
         return QColor(0xFC, 0xE0, 0xA4);
     }
@@ -179,9 +182,9 @@ ExceptionsView::ExceptionsView(QWidget *parent)
 
     m_department->addItem(kAllDepartments);
     m_kind->addItem(kAllKinds);
-    for (ExceptionKind kind :
-         {ExceptionKind::Absence, ExceptionKind::MissingCheckIn, ExceptionKind::Late, ExceptionKind::EarlyLeave,
-          ExceptionKind::UnusedApproval})
+    for (ExceptionKind kind : {ExceptionKind::Absence, ExceptionKind::MissingCheckIn, ExceptionKind::Late,
+                               ExceptionKind::EarlyLeave, ExceptionKind::UnusedApproval,
+                               ExceptionKind::BeforeJoining, ExceptionKind::AfterLeaving})
         m_kind->addItem(MonthExceptions::kindName(kind));
     m_person->setPlaceholderText(QStringLiteral("姓名"));
     m_person->setClearButtonEnabled(true);
