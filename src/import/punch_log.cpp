@@ -3,6 +3,7 @@
 #include "user_feedback.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -22,35 +23,13 @@ QString personNumber(const PunchCells &row)
     return number.trimmed();
 }
 
-DateOrder settleDateOrder(const std::vector<PunchCells> &cells, const PunchLayout &layout,
-                          const PunchOptions &options)
+// 42 and 00042 are one person to a terminal and to the exports of its software.
+QString bareNumber(const QString &number)
 {
-    if (layout.dateOrder != DateOrder::Unknown)
-        return layout.dateOrder;
-    QStringList dates;
-    for (const PunchCells &row : cells) {
-        for (PunchRole role : {PunchRole::Date, PunchRole::DateTime, PunchRole::Time}) {
-            if (layout.column(role) >= 0 && !cell(row, role).isEmpty())
-                dates.append(cell(row, role));
-        }
-    }
-    if (!PunchTime::needsDateOrder(dates))
-        return DateOrder::Unknown;
-    if (const DateOrder decided = PunchTime::decideDateOrder(dates); decided != DateOrder::Unknown)
-        return decided;
-    PunchLayoutStore store(options.dataFolder);
-    const QString key = layout.name.isEmpty() ? layout.key() : QStringLiteral("name=") + layout.name;
-    if (const DateOrder kept = store.dateOrder(key); kept != DateOrder::Unknown)
-        return kept;
-    if (!options.feedback)
-        return DateOrder::DayFirst;
-    const bool dayFirst = options.feedback->askYesNo(QStringLiteral("日期格式"),
-                                                     PunchLog::dateOrderQuestion(dates.constFirst()));
-    const DateOrder order = dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
-    // A fixed answer (the command line's) holds for this run only: nobody chose it.
-    if (options.feedback->answersAreChosen())
-        store.rememberDateOrder(key, order);
-    return order;
+    qsizetype i = 0;
+    while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
+        ++i;
+    return number.mid(i);
 }
 
 // The place of `key` in the order of first appearance.
@@ -60,6 +39,50 @@ int rankOf(QHash<QString, int> &ranks, const QString &key)
     if (it == ranks.constEnd())
         it = ranks.insert(key, int(ranks.size()));
     return *it;
+}
+
+void appendPadded(QString &out, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out.append(QLatin1StringView(digits, width));
+}
+
+QString dateTextOf(int dateNumber)
+{
+    QString out;
+    out.reserve(10);
+    appendPadded(out, dateNumber / 10000, 4);
+    out.append(QLatin1Char('-'));
+    appendPadded(out, dateNumber / 100 % 100, 2);
+    out.append(QLatin1Char('-'));
+    appendPadded(out, dateNumber % 100, 2);
+    return out;
+}
+
+QString timeTextOf(int second)
+{
+    QString out;
+    out.reserve(8);
+    appendPadded(out, second / 3600, 2);
+    out.append(QLatin1Char(':'));
+    appendPadded(out, second / 60 % 60, 2);
+    out.append(QLatin1Char(':'));
+    appendPadded(out, second % 60, 2);
+    return out;
+}
+
+int dateNumberOf(const QDate &date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+qint64 julianDayOf(int dateNumber)
+{
+    return QDate(dateNumber / 10000, dateNumber / 100 % 100, dateNumber % 100).toJulianDay();
 }
 
 } // namespace
@@ -74,81 +97,207 @@ QString dateOrderQuestion(const QString &example)
         .arg(example);
 }
 
-Result makeRows(const std::vector<PunchCells> &cells, PunchLayout layout, const PunchOptions &options)
+DateOrderDecision settleDateOrder(const std::vector<PunchCells> &cells, const PunchLayout &layout,
+                                  const PunchOptions &options)
 {
-    Result result;
-    const DateOrder order = settleDateOrder(cells, layout, options);
+    DateOrderDecision decision;
+    if (layout.dateOrder != DateOrder::Unknown) {
+        decision.order = layout.dateOrder;
+        return decision;
+    }
+    if (options.dateOrder != DateOrder::Unknown) {
+        decision.order = options.dateOrder;
+        return decision;
+    }
+    QStringList dates;
+    for (const PunchCells &row : cells) {
+        for (PunchRole role : {PunchRole::Date, PunchRole::DateTime, PunchRole::Time}) {
+            if (layout.column(role) >= 0 && !cell(row, role).isEmpty())
+                dates.append(cell(row, role));
+        }
+    }
+    if (!PunchTime::needsDateOrder(dates))
+        return decision;
+    decision.order = PunchTime::decideDateOrder(dates);
+    if (decision.order != DateOrder::Unknown)
+        return decision;
+    for (const QString &date : std::as_const(dates)) {
+        if (PunchTime::needsDateOrder({date})) {
+            decision.example = date;
+            break;
+        }
+    }
+    PunchLayoutStore store(options.dataFolder);
+    const QString key = layout.name.isEmpty() ? layout.key() : QStringLiteral("name=") + layout.name;
+    decision.order = store.dateOrder(key);
+    if (decision.order != DateOrder::Unknown)
+        return decision;
+    // A fixed answer (the command line's) is nobody's choice: the file is
+    // refused rather than read one way by guess.
+    if (!options.feedback || !options.feedback->answersAreChosen()) {
+        decision.undecided = true;
+        return decision;
+    }
+    const bool dayFirst =
+        options.feedback->askYesNo(QStringLiteral("日期格式"), dateOrderQuestion(decision.example));
+    decision.order = dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
+    store.rememberDateOrder(key, decision.order);
+    return decision;
+}
 
-    struct Punch
-    {
-        CheckInRow row;
-        QString number;
-        QString personKey;
-        qint64 instant = 0; // seconds, for the merge
-        int departmentRank = 0;
-        int personRank = 0;
+bool isFooter(const QStringList &texts)
+{
+    static const QRegularExpression footer(
+        QStringLiteral(
+            "^(?:合计|总计|小计|总数|汇总|共\\s*\\d+\\s*[条人行]|total|sum\\b|count\\b|record\\s*count)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &text : texts) {
+        if (footer.match(text.trimmed()).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, DateOrder order, int file,
+             const QString &fileName)
+{
+    Reading result;
+    result.punches.reserve(cells.size());
+    const auto title = [&layout](PunchRole role) {
+        const QString t = layout.titles.value(layout.column(role)).trimmed();
+        return t.isEmpty() ? PunchLayouts::roleLabel(role) : t;
     };
-    std::vector<Punch> punches;
-    punches.reserve(cells.size());
-    QHash<QString, int> departmentRanks;
-    QHash<QString, int> personRanks;
+    // Rows that are no punch; those after the last punch may be total lines.
+    struct NotPunch
+    {
+        size_t after = 0; // punches read before it
+        Unreadable row;
+        QStringList texts;
+    };
+    std::vector<NotPunch> notPunches;
 
+    const bool hasDate = layout.column(PunchRole::Date) >= 0;
+    const bool hasTime = layout.column(PunchRole::Time) >= 0;
+    const bool hasDateTime = layout.column(PunchRole::DateTime) >= 0;
     for (const PunchCells &source : cells) {
         Punch p;
         p.number = personNumber(source);
-        QString name = cell(source, PunchRole::Name);
-        if (name.isEmpty() && p.number.isEmpty())
-            continue; // an empty line between the records
-        if (name.isEmpty())
-            name = p.number;
-        CheckInRow &row = p.row;
-        row.sheetRow = source.sheetRow;
-        row.name = name;
-        row.department = cell(source, PunchRole::Department);
+        p.name = cell(source, PunchRole::Name);
+        p.file = file;
+        p.line = source.sheetRow;
+        const auto notAPunch = [&](PunchRole role) {
+            NotPunch n;
+            n.after = result.punches.size();
+            n.row = {fileName, source.sheetRow, title(role), cell(source, role)};
+            for (const QString &text :
+                 source.leading + QStringList(source.cells.cbegin(), source.cells.cend())) {
+                if (!text.trimmed().isEmpty())
+                    n.texts.append(text.trimmed());
+            }
+            n.texts.removeDuplicates();
+            notPunches.push_back(std::move(n));
+        };
+        if (p.name.isEmpty() && p.number.isEmpty()) {
+            notAPunch(layout.column(PunchRole::Name) >= 0 ? PunchRole::Name : PunchRole::Number);
+            continue;
+        }
+        if (p.name.isEmpty())
+            p.name = p.number;
+        p.department = cell(source, PunchRole::Department);
 
         QDate date;
         QString time;
-        if (layout.column(PunchRole::Date) >= 0)
+        PunchRole dateRole = hasDate ? PunchRole::Date : PunchRole::DateTime;
+        PunchRole timeRole = hasTime ? PunchRole::Time : PunchRole::DateTime;
+        if (hasDate)
             date = PunchTime::parseDate(cell(source, PunchRole::Date), order);
-        if (layout.column(PunchRole::Time) >= 0) {
+        if (hasTime) {
             const PunchTime::DateTime t = PunchTime::parseDateTime(cell(source, PunchRole::Time), order);
             time = t.time;
-            if (!date.isValid())
+            // A punch column with a date of its own says when the punch
+            // was: the attendance date beside it may be the shift's day.
+            if (t.date.isValid()) {
                 date = t.date;
+                dateRole = PunchRole::Time;
+            }
         }
-        if (layout.column(PunchRole::DateTime) >= 0 && (!date.isValid() || time.isEmpty())) {
+        if (hasDateTime && (!date.isValid() || time.isEmpty())) {
             const PunchTime::DateTime t = PunchTime::parseDateTime(cell(source, PunchRole::DateTime), order);
-            if (!date.isValid())
+            if (!date.isValid()) {
                 date = t.date;
-            if (time.isEmpty())
+                dateRole = PunchRole::DateTime;
+            }
+            if (time.isEmpty()) {
                 time = t.time;
+                timeRole = PunchRole::DateTime;
+            }
         }
-        // What cannot be read is handed on as it stands; the run names such dates.
-        row.date = date.isValid() ? PunchTime::dateText(date)
-                                  : cell(source, layout.column(PunchRole::Date) >= 0 ? PunchRole::Date
-                                                                                     : PunchRole::DateTime);
-        row.time = !time.isEmpty() ? time : cell(source, PunchRole::Time);
+        if (!date.isValid() || date.year() < 1900 || date.year() > 9999) {
+            notAPunch(dateRole);
+            continue;
+        }
+        if (time.isEmpty()) {
+            notAPunch(timeRole);
+            continue;
+        }
+        p.dateNumber = dateNumberOf(date);
+        p.second = PunchTime::secondOfDay(time);
 
         QString remark = cell(source, PunchRole::Remark);
         const QString address = cell(source, PunchRole::Address);
         if (!address.isEmpty())
             remark = remark.isEmpty() ? address : remark + QStringLiteral("；") + address;
-        row.remark = remark;
+        p.remark = remark;
         for (int photo = 0; photo < kPunchPhotoCount; ++photo)
-            row.photoLinks[photo] = source.cells[int(PunchRole::Photo1) + photo].trimmed();
-        row.readDateAndTime();
+            p.photoLinks[photo] = source.cells[int(PunchRole::Photo1) + photo].trimmed();
+        result.punches.push_back(std::move(p));
+    }
 
-        p.personKey = row.department + QLatin1Char('\n') +
-                      (p.number.isEmpty() ? QStringLiteral("@") + name : QStringLiteral("#") + p.number);
-        p.departmentRank = rankOf(departmentRanks, row.department);
-        p.personRank = rankOf(personRanks, p.personKey);
-        p.instant = date.isValid() ? date.toJulianDay() * 86400 + row.second : row.second;
-        punches.push_back(std::move(p));
+    for (NotPunch &n : notPunches) {
+        if (n.after == result.punches.size() && !result.punches.empty() && isFooter(n.texts))
+            result.footers.append(n.texts.join(QLatin1Char(' ')));
+        else
+            result.unreadable.append(std::move(n.row));
+    }
+    return result;
+}
+
+Result makeRows(std::vector<Punch> punches, int mergeSeconds)
+{
+    Result result;
+
+    struct Order
+    {
+        size_t index = 0;
+        QString personKey;
+        qint64 instant = 0; // seconds, for the merge
+        int departmentRank = 0;
+        int personRank = 0;
+    };
+    std::vector<Order> order;
+    order.reserve(punches.size());
+    QHash<QString, int> departmentRanks;
+    QHash<QString, int> personRanks;
+    QHash<int, qint64> julianDays; // by date number: a month has few dates
+    for (size_t i = 0; i < punches.size(); ++i) {
+        const Punch &p = punches[i];
+        Order o;
+        o.index = i;
+        o.personKey =
+            p.department + QLatin1Char('\n') +
+            (p.number.isEmpty() ? QStringLiteral("@") + p.name : QStringLiteral("#") + bareNumber(p.number));
+        o.departmentRank = rankOf(departmentRanks, p.department);
+        o.personRank = rankOf(personRanks, o.personKey);
+        auto day = julianDays.constFind(p.dateNumber);
+        if (day == julianDays.constEnd())
+            day = julianDays.insert(p.dateNumber, julianDayOf(p.dateNumber));
+        o.instant = *day * 86400 + p.second;
+        order.push_back(std::move(o));
     }
 
     // A department's persons together, each person's punches in time order;
-    // equal times keep the file's order.
-    std::stable_sort(punches.begin(), punches.end(), [](const Punch &a, const Punch &b) {
+    // equal times keep the order of the files and their lines.
+    std::stable_sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
         if (a.departmentRank != b.departmentRank)
             return a.departmentRank < b.departmentRank;
         if (a.personRank != b.personRank)
@@ -160,31 +309,63 @@ Result makeRows(const std::vector<PunchCells> &cells, PunchLayout layout, const 
     QHash<QString, QSet<QString>> numbersOfName;
     for (const Punch &p : punches) {
         if (!p.number.isEmpty())
-            numbersOfName[p.row.department + QLatin1Char('\n') + p.row.name].insert(p.number);
+            numbersOfName[p.department + QLatin1Char('\n') + p.name].insert(bareNumber(p.number));
     }
 
     result.rows.reserve(punches.size());
-    const Punch *kept = nullptr;
-    for (Punch &p : punches) {
-        if (kept && options.mergeSeconds > 0 && kept->personKey == p.personKey &&
-            p.instant - kept->instant <= options.mergeSeconds) {
+    const Order *kept = nullptr;
+    for (const Order &o : order) {
+        Punch &p = punches[o.index];
+        if (kept && mergeSeconds > 0 && kept->personKey == o.personKey &&
+            o.instant - kept->instant <= mergeSeconds) {
             // The terminal's second record of one punch: what it adds is kept.
             CheckInRow &first = result.rows.back();
             if (first.remark.isEmpty())
-                first.remark = p.row.remark;
+                first.remark = p.remark;
             for (int photo = 0; photo < kPunchPhotoCount; ++photo) {
                 if (first.photoLinks[photo].isEmpty())
-                    first.photoLinks[photo] = p.row.photoLinks[photo];
+                    first.photoLinks[photo] = p.photoLinks[photo];
             }
             ++result.merged;
             continue;
         }
-        if (numbersOfName.value(p.row.department + QLatin1Char('\n') + p.row.name).size() > 1)
-            p.row.name += QLatin1Char('(') + p.number + QLatin1Char(')');
-        result.rows.push_back(p.row);
-        kept = &p;
+        CheckInRow row;
+        row.sheetRow = p.line;
+        row.sheetFile = p.file;
+        row.name = std::move(p.name);
+        if (numbersOfName.value(p.department + QLatin1Char('\n') + row.name).size() > 1)
+            row.name += QLatin1Char('(') + p.number + QLatin1Char(')');
+        row.department = std::move(p.department);
+        row.date = dateTextOf(p.dateNumber);
+        // A time without seconds is the punch at second 0 of its minute.
+        row.time = timeTextOf(p.second);
+        row.remark = std::move(p.remark);
+        row.photoLinks = std::move(p.photoLinks);
+        row.dateNumber = p.dateNumber;
+        row.minute = p.second / 60;
+        row.second = p.second;
+        row.hasSeconds = true;
+        row.dateAndTimeRead = true;
+        result.rows.push_back(std::move(row));
+        kept = &o;
     }
     return result;
+}
+
+QString unreadableList(const QList<Unreadable> &rows, int limit)
+{
+    QStringList lines;
+    for (const Unreadable &row : rows) {
+        if (lines.size() == limit) {
+            lines.append(QStringLiteral("……共%1行").arg(rows.size()));
+            break;
+        }
+        lines.append(QStringLiteral("“%1”第%2行（%3）：%4")
+                         .arg(row.file)
+                         .arg(row.line)
+                         .arg(row.column, row.text.isEmpty() ? QStringLiteral("空") : row.text));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace PunchLog

@@ -20,6 +20,22 @@ QString TextTableSource::decode(const QByteArray &data)
     return Gbk::decode(data);
 }
 
+bool TextTableSource::looksLikeText(const QByteArray &data)
+{
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return true;
+    const QByteArray start = data.left(4096);
+    qsizetype controls = 0;
+    for (const char c : start) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            return false;
+        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n' && byte != '\f')
+            ++controls;
+    }
+    return controls * 20 <= start.size();
+}
+
 QChar TextTableSource::delimiter(const QString &text)
 {
     // Counted outside quotes on the first lines: the title lines above an
