@@ -13,6 +13,7 @@
 
 #include "attendance_settings.h"
 #include "check_in_sheet_series.h"
+#include "punch_log.h"
 #include "quiet_feedback.h"
 #include "statistics_run.h"
 
@@ -124,9 +125,41 @@ int main(int argc, char *argv[])
         }
         return fastest;
     };
+    // PELVANTI_BENCH_ONLY=xlsx|csv|attlog runs one of them alone (for a profiler).
+    const QString only = qEnvironmentVariable("PELVANTI_BENCH_ONLY");
+    if (!only.isEmpty()) {
+        const QString path = only == QLatin1String("csv")      ? csvPath
+                             : only == QLatin1String("attlog") ? attlogPath
+                                                               : sheet;
+        for (int round = 0; round < 4; ++round)
+            best(path);
+        return 0;
+    }
+    // The reading alone: every row handed out, nothing counted.
+    const auto read = [&](const QString &path) {
+        double fastest = -1;
+        for (int round = 0; round < 5; ++round) {
+            PunchOptions options;
+            options.dataFolder = data;
+            const double start = processorSeconds();
+            CheckInSheetSeries series({path});
+            series.setPunchOptions(options);
+            if (!series.open() || !series.checkHeader())
+                return -1.0;
+            CheckInRow row;
+            while (series.nextRow(row)) {
+            }
+            const double seconds = processorSeconds() - start;
+            if (fastest < 0 || seconds < fastest)
+                fastest = seconds;
+        }
+        return fastest;
+    };
     const double ours = best(sheet);
     const double fromCsv = best(csvPath);
     const double fromAttlog = best(attlogPath);
+    std::printf("reading alone     .xlsx %.3f s, .csv %.3f s, attlog %.3f s\n", read(sheet), read(csvPath),
+                read(attlogPath));
     if (ours <= 0 || fromCsv < 0 || fromAttlog < 0)
         return 1;
     std::printf("rows              %zu\n", rows.size());

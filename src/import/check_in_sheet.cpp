@@ -342,6 +342,7 @@ bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &
     }
 
     std::vector<PunchCells> cells;
+    cells.reserve(size_t(qMax(0, m_source->usedRowCount())));
     const auto take = [&](const SheetRow &r) {
         if (r.index <= layout.titleRow)
             return;
@@ -352,19 +353,19 @@ bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &
             const int c = layout.columns[role];
             if (c < 0 || c >= kSheetColumnLimit)
                 continue;
-            QString text = r.texts[c];
+            QString text = r.texts[c].trimmed();
             if (role >= int(PunchRole::Photo1)) {
                 // A link, or the address written as text (as most exports do).
-                const QString link = photoLinks.value(place(r.index, c));
-                text = !link.isEmpty() ? link
-                       : text.trimmed().startsWith(QLatin1String("http"), Qt::CaseInsensitive)
-                           ? text.trimmed()
-                           : QString();
+                const QString link =
+                    photoLinks.isEmpty() ? QString() : photoLinks.value(place(r.index, c)).trimmed();
+                text = !link.isEmpty()                                               ? link
+                       : text.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ? text
+                                                                                     : QString();
             }
-            any = any || !text.trimmed().isEmpty();
-            p.cells[role] = text;
+            any = any || !text.isEmpty();
+            p.cells[role] = std::move(text);
         }
-        const auto filled = [&p](PunchRole role) { return !p.cells[int(role)].trimmed().isEmpty(); };
+        const auto filled = [&p](PunchRole role) { return !p.cells[int(role)].isEmpty(); };
         const bool person = filled(PunchRole::Name) || filled(PunchRole::Number);
         const bool when = filled(PunchRole::Date) || filled(PunchRole::Time) || filled(PunchRole::DateTime);
         if (any && (!person || !when))
@@ -408,14 +409,21 @@ bool CheckInSheet::readTerminalLog()
     *m_reading = PunchLog::Reading();
     m_reading->punches.reserve(log->lines().size());
     QHash<QString, RosterEntry> found;
+    const AttlogSource::Line *previous = nullptr;
+    RosterEntry entry;
     for (const AttlogSource::Line &line : log->lines()) {
         if (line.dateNumber == 0) {
             m_reading->unreadable.append({m_fileName, line.line, QStringLiteral("行"), line.text});
             continue;
         }
-        auto it = found.constFind(line.number);
-        if (it == found.constEnd())
-            it = found.insert(line.number, AttlogSource::lookUp(log->roster(), line.number));
+        if (!previous || previous->number != line.number) {
+            auto it = found.constFind(line.number);
+            if (it == found.constEnd())
+                it = found.insert(line.number, AttlogSource::lookUp(log->roster(), line.number));
+            entry = *it;
+        }
+        previous = &line;
+        const RosterEntry *it = &entry;
         PunchLog::Punch p;
         p.number = line.number;
         p.name = it->name.isEmpty() ? line.number : it->name;

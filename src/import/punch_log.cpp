@@ -4,15 +4,14 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
 namespace {
 
-QString cell(const PunchCells &row, PunchRole role)
+const QString &cell(const PunchCells &row, PunchRole role)
 {
-    return row.cells[int(role)].trimmed();
+    return row.cells[int(role)];
 }
 
 QString personNumber(const PunchCells &row)
@@ -30,6 +29,20 @@ QString bareNumber(const QString &number)
     while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
         ++i;
     return number.mid(i);
+}
+
+// A number of digits only by its value (42 and 00042 alike); -1 for any other.
+qint64 digitsValue(const QString &number)
+{
+    if (number.isEmpty() || number.size() > 18)
+        return -1;
+    qint64 value = 0;
+    for (const QChar c : number) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
 }
 
 // The place of `key` in the order of first appearance.
@@ -206,14 +219,14 @@ Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, Da
         p.department = cell(source, PunchRole::Department);
 
         QDate date;
-        QString time;
+        int second = -1;
         PunchRole dateRole = hasDate ? PunchRole::Date : PunchRole::DateTime;
         PunchRole timeRole = hasTime ? PunchRole::Time : PunchRole::DateTime;
         if (hasDate)
             date = PunchTime::parseDate(cell(source, PunchRole::Date), order);
         if (hasTime) {
             const PunchTime::DateTime t = PunchTime::parseDateTime(cell(source, PunchRole::Time), order);
-            time = t.time;
+            second = t.second;
             // A punch column with a date of its own says when the punch
             // was: the attendance date beside it may be the shift's day.
             if (t.date.isValid()) {
@@ -221,14 +234,14 @@ Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, Da
                 dateRole = PunchRole::Time;
             }
         }
-        if (hasDateTime && (!date.isValid() || time.isEmpty())) {
+        if (hasDateTime && (!date.isValid() || second < 0)) {
             const PunchTime::DateTime t = PunchTime::parseDateTime(cell(source, PunchRole::DateTime), order);
             if (!date.isValid()) {
                 date = t.date;
                 dateRole = PunchRole::DateTime;
             }
-            if (time.isEmpty()) {
-                time = t.time;
+            if (second < 0) {
+                second = t.second;
                 timeRole = PunchRole::DateTime;
             }
         }
@@ -236,12 +249,12 @@ Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, Da
             notAPunch(dateRole);
             continue;
         }
-        if (time.isEmpty()) {
+        if (second < 0) {
             notAPunch(timeRole);
             continue;
         }
         p.dateNumber = dateNumberOf(date);
-        p.second = PunchTime::secondOfDay(time);
+        p.second = second;
 
         QString remark = cell(source, PunchRole::Remark);
         const QString address = cell(source, PunchRole::Address);
@@ -249,7 +262,7 @@ Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, Da
             remark = remark.isEmpty() ? address : remark + QStringLiteral("；") + address;
         p.remark = remark;
         for (int photo = 0; photo < kPunchPhotoCount; ++photo)
-            p.photoLinks[photo] = source.cells[int(PunchRole::Photo1) + photo].trimmed();
+            p.photoLinks[photo] = source.cells[int(PunchRole::Photo1) + photo];
         result.punches.push_back(std::move(p));
     }
 
@@ -266,59 +279,107 @@ Result makeRows(std::vector<Punch> punches, int mergeSeconds)
 {
     Result result;
 
+    // The persons, each once: the punches refer to them by index.
+    struct Person
+    {
+        QString number;
+        QString name; // as shown: with its number when another person of the department has the name
+        QString department;
+        int departmentRank = 0;
+    };
+    std::vector<Person> persons;
+    QHash<QString, int> departmentRanks;
+    QHash<std::pair<int, QString>, int> personIndex; // by department rank and #number or @name
+    QHash<std::pair<int, qint64>, int> numberIndex;  // the same for numbers of digits only, by value
+    QString lastDepartment;
+    int lastDepartmentRank = -1;
+
+    // What the rows need of a punch, so that the punches themselves are
+    // only looked at again for a remark or photos.
     struct Order
     {
-        size_t index = 0;
-        QString personKey;
         qint64 instant = 0; // seconds, for the merge
-        int departmentRank = 0;
-        int personRank = 0;
+        int index = 0;
+        int person = 0;
+        int dateNumber = 0;
+        int second = 0;
+        int line = 0;
+        int file : 31;
+        bool extras : 1; // a remark or a photo link
     };
     std::vector<Order> order;
     order.reserve(punches.size());
-    QHash<QString, int> departmentRanks;
-    QHash<QString, int> personRanks;
     QHash<int, qint64> julianDays; // by date number: a month has few dates
     for (size_t i = 0; i < punches.size(); ++i) {
         const Punch &p = punches[i];
-        Order o;
-        o.index = i;
-        o.personKey =
-            p.department + QLatin1Char('\n') +
-            (p.number.isEmpty() ? QStringLiteral("@") + p.name : QStringLiteral("#") + bareNumber(p.number));
-        o.departmentRank = rankOf(departmentRanks, p.department);
-        o.personRank = rankOf(personRanks, o.personKey);
+        // Most punches follow one of their department (or one of their
+        // person): a comparison instead of a look-up.
+        if (lastDepartmentRank < 0 || p.department != lastDepartment) {
+            lastDepartmentRank = rankOf(departmentRanks, p.department);
+            lastDepartment = p.department;
+        }
+        const int departmentRank = lastDepartmentRank;
+        int personAt = -1;
+        const qint64 value = digitsValue(p.number);
+        if (value >= 0) {
+            auto found = numberIndex.constFind({departmentRank, value});
+            if (found == numberIndex.constEnd())
+                found = numberIndex.insert({departmentRank, value}, int(persons.size()));
+            personAt = *found;
+        } else {
+            const std::pair<int, QString> key{departmentRank, p.number.isEmpty()
+                                                                  ? QLatin1Char('@') + p.name
+                                                                  : QLatin1Char('#') + bareNumber(p.number)};
+            auto found = personIndex.constFind(key);
+            if (found == personIndex.constEnd())
+                found = personIndex.insert(key, int(persons.size()));
+            personAt = *found;
+        }
+        if (personAt == int(persons.size()))
+            persons.push_back({p.number, p.name, p.department, departmentRank});
         auto day = julianDays.constFind(p.dateNumber);
         if (day == julianDays.constEnd())
             day = julianDays.insert(p.dateNumber, julianDayOf(p.dateNumber));
-        o.instant = *day * 86400 + p.second;
-        order.push_back(std::move(o));
+        bool extras = !p.remark.isEmpty();
+        for (const QString &link : p.photoLinks)
+            extras = extras || !link.isEmpty();
+        order.push_back(
+            {*day * 86400 + p.second, int(i), personAt, p.dateNumber, p.second, p.line, p.file, extras});
+    }
+
+    // Two persons of one name in one department are told apart by their numbers.
+    QHash<std::pair<int, QString>, int> numbersOfName;
+    for (const Person &person : persons) {
+        if (!person.number.isEmpty())
+            ++numbersOfName[{person.departmentRank, person.name}];
+    }
+    for (Person &person : persons) {
+        if (numbersOfName.value({person.departmentRank, person.name}) > 1)
+            person.name += QLatin1Char('(') + person.number + QLatin1Char(')');
     }
 
     // A department's persons together, each person's punches in time order;
     // equal times keep the order of the files and their lines.
-    std::stable_sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
-        if (a.departmentRank != b.departmentRank)
-            return a.departmentRank < b.departmentRank;
-        if (a.personRank != b.personRank)
-            return a.personRank < b.personRank;
+    std::stable_sort(order.begin(), order.end(), [&persons](const Order &a, const Order &b) {
+        if (a.person != b.person) {
+            const int da = persons[size_t(a.person)].departmentRank;
+            const int db = persons[size_t(b.person)].departmentRank;
+            return da != db ? da < db : a.person < b.person;
+        }
         return a.instant < b.instant;
     });
 
-    // Two persons of one name in one department are told apart by their numbers.
-    QHash<QString, QSet<QString>> numbersOfName;
-    for (const Punch &p : punches) {
-        if (!p.number.isEmpty())
-            numbersOfName[p.department + QLatin1Char('\n') + p.name].insert(bareNumber(p.number));
-    }
-
+    QHash<int, QString> dateTexts;
     result.rows.reserve(punches.size());
     const Order *kept = nullptr;
     for (const Order &o : order) {
-        Punch &p = punches[o.index];
-        if (kept && mergeSeconds > 0 && kept->personKey == o.personKey &&
+        if (kept && mergeSeconds > 0 && kept->person == o.person &&
             o.instant - kept->instant <= mergeSeconds) {
+            ++result.merged;
+            if (!o.extras)
+                continue;
             // The terminal's second record of one punch: what it adds is kept.
+            const Punch &p = punches[size_t(o.index)];
             CheckInRow &first = result.rows.back();
             if (first.remark.isEmpty())
                 first.remark = p.remark;
@@ -326,24 +387,28 @@ Result makeRows(std::vector<Punch> punches, int mergeSeconds)
                 if (first.photoLinks[photo].isEmpty())
                     first.photoLinks[photo] = p.photoLinks[photo];
             }
-            ++result.merged;
             continue;
         }
+        const Person &person = persons[size_t(o.person)];
+        auto date = dateTexts.constFind(o.dateNumber);
+        if (date == dateTexts.constEnd())
+            date = dateTexts.insert(o.dateNumber, dateTextOf(o.dateNumber));
         CheckInRow row;
-        row.sheetRow = p.line;
-        row.sheetFile = p.file;
-        row.name = std::move(p.name);
-        if (numbersOfName.value(p.department + QLatin1Char('\n') + row.name).size() > 1)
-            row.name += QLatin1Char('(') + p.number + QLatin1Char(')');
-        row.department = std::move(p.department);
-        row.date = dateTextOf(p.dateNumber);
+        row.sheetRow = o.line;
+        row.sheetFile = o.file;
+        row.name = person.name;
+        row.department = person.department;
+        row.date = *date;
         // A time without seconds is the punch at second 0 of its minute.
-        row.time = timeTextOf(p.second);
-        row.remark = std::move(p.remark);
-        row.photoLinks = std::move(p.photoLinks);
-        row.dateNumber = p.dateNumber;
-        row.minute = p.second / 60;
-        row.second = p.second;
+        row.time = timeTextOf(o.second);
+        if (o.extras) {
+            Punch &p = punches[size_t(o.index)];
+            row.remark = std::move(p.remark);
+            row.photoLinks = std::move(p.photoLinks);
+        }
+        row.dateNumber = o.dateNumber;
+        row.minute = o.second / 60;
+        row.second = o.second;
         row.hasSeconds = true;
         row.dateAndTimeRead = true;
         result.rows.push_back(std::move(row));

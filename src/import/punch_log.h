@@ -46,8 +46,8 @@ struct PunchOptions
     DateOrder dateOrder = DateOrder::Unknown;
 };
 
-// One data row of an export: the texts of the mapped columns by role, the
-// photo cells as their link addresses.
+// One data row of an export: the texts of the mapped columns by role,
+// trimmed, the photo cells as their link addresses.
 struct PunchCells
 {
     int sheetRow = 0; // 1-based

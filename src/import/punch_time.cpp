@@ -135,9 +135,11 @@ bool readPlainYearFirst(QStringView t, PunchTime::DateTime &result)
         result.time.clear();
         return true;
     }
-    result.time = pad2(hour) + QLatin1Char(':') + pad2(minute);
-    if (second >= 0)
-        result.time += QLatin1Char(':') + pad2(second);
+    const char16_t text[8] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':',
+                              char16_t(u'0' + minute / 10), char16_t(u'0' + minute % 10), u':',
+                              char16_t(u'0' + qMax(second, 0) / 10), char16_t(u'0' + qMax(second, 0) % 10)};
+    result.time = QString(reinterpret_cast<const QChar *>(text), second >= 0 ? 8 : 5);
+    result.second = hour * 3600 + minute * 60 + qMax(second, 0);
     return true;
 }
 
@@ -200,6 +202,10 @@ DateTime parseDateTime(const QString &text, DateOrder order)
         return result;
     result = DateTime();
     const QString t = cleaned(text);
+    const auto withSecond = [](DateTime &r) -> DateTime & {
+        r.second = secondOfDay(r.time);
+        return r;
+    };
     if (t.isEmpty())
         return result;
 
@@ -214,7 +220,7 @@ DateTime parseDateTime(const QString &text, DateOrder order)
         } else if (value < 1.0) {
             result.time = serialTime(value);
         }
-        return result;
+        return withSecond(result);
     }
 
     qsizetype rest = 0;
@@ -240,7 +246,7 @@ DateTime parseDateTime(const QString &text, DateOrder order)
         rest = s.capturedEnd(0);
     }
     result.time = normaliseTime(t.mid(rest));
-    return result;
+    return withSecond(result);
 }
 
 QDate parseDate(const QString &text, DateOrder order)

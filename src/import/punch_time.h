@@ -43,7 +43,8 @@ int secondOfDay(const QString &normalisedTime);
 struct DateTime
 {
     QDate date;
-    QString time; // as normaliseTime()
+    QString time;    // as normaliseTime()
+    int second = -1; // of the day, as secondOfDay(time)
 };
 DateTime parseDateTime(const QString &text, DateOrder order);
 

@@ -1,6 +1,6 @@
 // The worksheet face of the readers that take the whole file into rows of
 // texts at once (text tables, HTML tables, terminal logs): the rows are
-// handed out in order, every column current.
+// handed out in order, the wanted columns current.
 #pragma once
 
 #include "sheet_source.h"
@@ -20,8 +20,11 @@ public:
             return false;
         const QStringList &fields = m_rows.at(m_next);
         row.index = m_next++;
-        for (int c = 0; c < kSheetColumnLimit; ++c)
+        // The wanted columns only, as every reader does.
+        for (quint32 left = m_wantedColumns & ((1u << kSheetColumnLimit) - 1); left; left &= left - 1) {
+            const int c = qCountTrailingZeroBits(left);
             row.texts[c] = c < fields.size() ? fields.at(c) : QString();
+        }
         return true;
     }
 

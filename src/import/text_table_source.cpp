@@ -89,8 +89,30 @@ QList<QStringList> TextTableSource::parse(const QString &text, QChar delimiter)
         fields.clear();
         lineHasContent = false;
     };
+    const QStringView all(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        if (quoted && c != u'"') {
+            qsizetype end = all.indexOf(u'"', i);
+            if (end < 0)
+                end = all.size();
+            field.append(all.mid(i, end - i));
+            i = end - 1;
+            continue;
+        }
+        if (!quoted) {
+            // The plain characters up to the next special one, at once.
+            qsizetype end = i;
+            while (end < all.size() && all[end] != delimiter && all[end] != u'\r' && all[end] != u'\n' &&
+                   all[end] != u'"')
+                ++end;
+            if (end > i) {
+                field.append(all.mid(i, end - i));
+                lineHasContent = true;
+                i = end - 1;
+                continue;
+            }
+        }
         if (quoted) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
