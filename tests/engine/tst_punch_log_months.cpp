@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -176,6 +177,11 @@ private Q_SLOTS:
     void terminalMemoryAsksWhichMonth();
     void generated_data();
     void generated();
+    void cleanupTestCase();
+
+private:
+    // What the generated variants were, for the log.
+    QMap<QString, int> m_tally;
 };
 
 void TestPunchLogMonths::initTestCase()
@@ -341,12 +347,36 @@ void TestPunchLogMonths::generated()
     const KnownMonth &month = months().at(int(random() % unsigned(months().size())));
     const PunchShape shape = PunchShape::draw(random);
     const PunchVariant variant = writeVariant(month, shape, variantSeed);
+    ++m_tally[QStringLiteral("variants")];
+    ++m_tally[variant.damagedFile.isEmpty() ? QStringLiteral("months")
+                                            : QStringLiteral("refusals (damaged)")];
+    if (variant.shape.files > 1)
+        ++m_tally[QStringLiteral("several files")];
+    if (shape.otherMonths)
+        ++m_tally[QStringLiteral("other months")];
+    if (shape.footer)
+        ++m_tally[QStringLiteral("total lines")];
+    if (shape.duplicates)
+        ++m_tally[QStringLiteral("repeated punches")];
+    if (shape.timeForm == PunchShape::NoSeconds)
+        ++m_tally[QStringLiteral("times without seconds")];
+    if (variant.dateOrder != DateOrder::Unknown)
+        ++m_tally[QStringLiteral("date order given")];
     const QString problem = checkVariant(month, variant);
     QVERIFY2(problem.isEmpty(),
              qPrintable(QStringLiteral("PELVANTI_PUNCH_SEED=%1 PELVANTI_PUNCH_ONLY=%2: %3 in %4\n%5")
                             .arg(seed)
                             .arg(index)
                             .arg(month.name, shape.text(), problem)));
+}
+
+void TestPunchLogMonths::cleanupTestCase()
+{
+    QStringList parts;
+    for (auto it = m_tally.cbegin(); it != m_tally.cend(); ++it)
+        parts.append(QStringLiteral("%1 %2").arg(it.key()).arg(it.value()));
+    if (!parts.isEmpty())
+        qInfo("generated: %s", qPrintable(parts.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestPunchLogMonths)
