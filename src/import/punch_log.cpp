@@ -123,9 +123,11 @@ DateOrderDecision settleDateOrder(const std::vector<PunchCells> &cells, const Pu
         return decision;
     }
     QStringList dates;
+    // Only dates whose year comes last matter (a year-first date never needs the order).
     for (const PunchCells &row : cells) {
         for (PunchRole role : {PunchRole::Date, PunchRole::DateTime, PunchRole::Time}) {
-            if (layout.column(role) >= 0 && !cell(row, role).isEmpty())
+            if (layout.column(role) >= 0 && !cell(row, role).isEmpty() &&
+                !PunchTime::startsWithYear(cell(row, role)))
                 dates.append(cell(row, role));
         }
     }

@@ -143,7 +143,7 @@ bool readPlainYearFirst(QStringView t, PunchTime::DateTime &result)
     return true;
 }
 
-bool startsWithYear(QStringView t)
+bool beginsWithYear(QStringView t)
 {
     t = t.trimmed();
     if (t.startsWith(u'\''))
@@ -166,7 +166,7 @@ DateOrder decideDateOrder(const QStringList &texts)
     bool dayFirst = false;
     bool monthFirst = false;
     for (const QString &text : texts) {
-        if (startsWithYear(text))
+        if (beginsWithYear(text))
             continue;
         const QRegularExpressionMatch m = yearLast().match(cleaned(text));
         if (!m.hasMatch() || isDashShortYear(m))
@@ -186,7 +186,7 @@ DateOrder decideDateOrder(const QStringList &texts)
 bool needsDateOrder(const QStringList &texts)
 {
     for (const QString &text : texts) {
-        if (startsWithYear(text))
+        if (beginsWithYear(text))
             continue;
         const QRegularExpressionMatch m = yearLast().match(cleaned(text));
         if (m.hasMatch() && !isDashShortYear(m))
@@ -247,6 +247,11 @@ DateTime parseDateTime(const QString &text, DateOrder order)
     }
     result.time = normaliseTime(t.mid(rest));
     return withSecond(result);
+}
+
+bool startsWithYear(QStringView text)
+{
+    return beginsWithYear(text);
 }
 
 QDate parseDate(const QString &text, DateOrder order)

@@ -22,6 +22,8 @@ DateOrder decideDateOrder(const QStringList &texts);
 // Whether any of `texts` is a date whose year comes last (so that the order
 // matters).
 bool needsDateOrder(const QStringList &texts);
+// Whether `text` begins with a four-digit year (and so needs no order).
+bool startsWithYear(QStringView text);
 
 // A date cell ("2026-11-03", "2026/11/3", "2026年11月3日", "19-03-19 星期二",
 // "03/11/2026", "11/03/26", a serial such as "46329"), possibly followed by

@@ -18,12 +18,13 @@ public:
     {
         if (m_next >= m_rows.size())
             return false;
-        const QStringList &fields = m_rows.at(m_next);
+        // Each row is handed out once: its texts are moved out.
+        QStringList &fields = m_rows[m_next];
         row.index = m_next++;
         // The wanted columns only, as every reader does.
         for (quint32 left = m_wantedColumns & ((1u << kSheetColumnLimit) - 1); left; left &= left - 1) {
             const int c = qCountTrailingZeroBits(left);
-            row.texts[c] = c < fields.size() ? fields.at(c) : QString();
+            row.texts[c] = c < fields.size() ? std::move(fields[c]) : QString();
         }
         return true;
     }

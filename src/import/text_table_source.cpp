@@ -80,13 +80,13 @@ QList<QStringList> TextTableSource::parse(const QString &text, QChar delimiter)
     bool quoted = false;
     bool lineHasContent = false;
     const auto endField = [&] {
-        fields.append(field);
-        field.clear();
+        fields.append(std::move(field));
+        field = QString();
     };
     const auto endLine = [&] {
         endField();
-        rows.append(fields);
-        fields.clear();
+        rows.append(std::move(fields));
+        fields = QStringList();
         lineHasContent = false;
     };
     const QStringView all(text);
