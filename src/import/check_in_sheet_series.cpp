@@ -151,15 +151,18 @@ QMap<int, int> CheckInSheetSeries::punchesByDate() const
 {
     QMap<int, int> counts;
     for (const PunchLog::Punch &p : m_reading.punches)
-        ++counts[p.dateNumber];
+        ++counts[p.attendanceDate ? p.attendanceDate : p.dateNumber];
     return counts;
 }
 
 int CheckInSheetSeries::keepPunchesWithin(int first, int last)
 {
     const size_t before = m_reading.punches.size();
-    std::erase_if(m_reading.punches, [first, last](const PunchLog::Punch &p) {
-        return p.dateNumber < first || p.dateNumber > last;
+    // A punch the export counts to a day of the period stays (a night
+    // shift's clock-out the morning after the period's last day).
+    const auto inside = [first, last](int date) { return date >= first && date <= last; };
+    std::erase_if(m_reading.punches, [&inside](const PunchLog::Punch &p) {
+        return !inside(p.dateNumber) && !(p.attendanceDate && inside(p.attendanceDate));
     });
     return int(before - m_reading.punches.size());
 }

@@ -221,6 +221,7 @@ Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, Da
         p.department = cell(source, PunchRole::Department);
 
         QDate date;
+        QDate attendanceDate;
         int second = -1;
         PunchRole dateRole = hasDate ? PunchRole::Date : PunchRole::DateTime;
         PunchRole timeRole = hasTime ? PunchRole::Time : PunchRole::DateTime;
@@ -232,6 +233,7 @@ Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, Da
             // A punch column with a date of its own says when the punch
             // was: the attendance date beside it may be the shift's day.
             if (t.date.isValid()) {
+                attendanceDate = date;
                 date = t.date;
                 dateRole = PunchRole::Time;
             }
@@ -257,6 +259,8 @@ Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, Da
         }
         p.dateNumber = dateNumberOf(date);
         p.second = second;
+        if (attendanceDate.isValid() && attendanceDate != date)
+            p.attendanceDate = dateNumberOf(attendanceDate);
 
         QString remark = cell(source, PunchRole::Remark);
         const QString address = cell(source, PunchRole::Address);

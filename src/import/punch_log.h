@@ -67,6 +67,10 @@ struct Punch
     QString department;
     int dateNumber = 0; // YYYYMMDD
     int second = 0;     // of the day
+    // The day the export counts the punch to when that is another
+    // (DingTalk's 考勤日期 beside a full punch date-time: a night shift's
+    // clock-out under the day before); 0 when the same.
+    int attendanceDate = 0;
     QString remark;
     std::array<QString, 6> photoLinks;
     int file = 0; // of the import's files (0-based)

@@ -447,7 +447,8 @@ void TestPunchLog::rowsThatAreNoPunch_data()
         << QStringList{"20261105 28800"} << QStringList{"2|日期时间|"} << QStringList{};
     QTest::newRow("impossible dates and times")
         << "d.csv"
-        << QStringLiteral("工号,姓名,日期时间\n1,A,2026-11-xx 12:00:00\n1,A,31/02/2020 8:00:00\n1,A,2026-11-05 25:61:00\n"
+        << QStringLiteral("工号,姓名,日期时间\n1,A,2026-11-xx 12:00:00\n1,A,31/02/2020 "
+                          "8:00:00\n1,A,2026-11-05 25:61:00\n"
                           "1,A,2026-11-05 08:00:75\n1,A,29/11/2026 8:00\n,,2026-11-05 09:00\n")
                .toUtf8()
         << QStringList{"20261129 28800"}
@@ -457,11 +458,14 @@ void TestPunchLog::rowsThatAreNoPunch_data()
     // DingTalk: 打卡时间 with a date of its own is the punch's date; a time alone takes 考勤日期.
     QTest::newRow("DingTalk punch date")
         << "t.csv"
-        << QStringLiteral("姓名,部门,考勤日期,打卡时间\nA,X,26-11-05 星期四,2026-11-06 06:01\nA,X,26-11-05 星期四,22:00\n").toUtf8()
+        << QStringLiteral("姓名,部门,考勤日期,打卡时间\nA,X,26-11-05 星期四,2026-11-06 06:01\nA,X,26-11-05 "
+                          "星期四,22:00\n")
+               .toUtf8()
         << QStringList{"20261106 21660", "20261105 79200"} << QStringList{} << QStringList{};
     QTest::newRow("terminal log, a garbled line and an impossible time")
         << "1_attlog.dat"
-        << QByteArray("        1\t2026-11-05 08:00:00\t1\t0\t1\t0\r\n#garbled#\r\n        1\t2026-11-05 24:10:00\t1\t0\r\n"
+        << QByteArray("        1\t2026-11-05 08:00:00\t1\t0\t1\t0\r\n#garbled#\r\n        1\t2026-11-05 "
+                      "24:10:00\t1\t0\r\n"
                       "        1\t2026-11-05 18:00\t1\t0\r\n")
         << QStringList{"20261105 28800", "20261105 64800"}
         << QStringList{"2|行|#garbled#", "3|行|1\t2026-11-05 24:10:00\t1\t0"} << QStringList{};
@@ -512,6 +516,23 @@ void TestPunchLog::severalFilesAreOneMonth()
     QCOMPARE(rows, (QStringList{"1 08:00:00 0 1", "1 12:00:00 1 1", "1 18:00:00 0 3", "2 08:05:00 0 2",
                                 "2 17:00:00 1 3"}));
     QCOMPARE(series.mergedPunches(), 1);
+
+    // Counting one period keeps the punches the export counts to it: the
+    // clock-out of the period's last night, dated the morning after.
+    const QString dingTalk =
+        write(dir, QStringLiteral("dd.csv"),
+              QStringLiteral("姓名,部门,考勤日期,打卡时间\n"
+                             "A,X,26-10-31 星期六,2026-10-31 22:00\nA,X,26-10-31 星期六,2026-11-01 06:00\n"
+                             "A,X,26-11-30 星期一,2026-11-30 22:00\nA,X,26-11-30 星期一,2026-12-01 06:01\n"
+                             "A,X,26-12-01 星期二,2026-12-01 22:00\n")
+                  .toUtf8());
+    CheckInSheetSeries period({dingTalk});
+    QVERIFY(period.open() && period.checkHeader());
+    QCOMPARE(period.keepPunchesWithin(20261101, 20261130), 2);
+    QStringList kept;
+    while (period.nextRow(row))
+        kept.append(row.date + QLatin1Char(' ') + row.time);
+    QCOMPARE(kept, (QStringList{"2026-11-01 06:00:00", "2026-11-30 22:00:00", "2026-12-01 06:01:00"}));
 
     // Our own sheet and a punch log are not one month.
     const QString ours = write(dir, QStringLiteral("ours.csv"),
