@@ -426,7 +426,9 @@ bool StatisticsRun::choosePunchPeriod(CheckInSheetSeries &sheets)
             instances[{period.first, period.last}] += it.value();
             inside += it.value();
         }
-        if (instances.size() == 1 && inside == total)
+        if (instances.size() == 1 &&
+            (inside == total ||
+             sheets.punchesWithin(instances.firstKey().first, instances.firstKey().second) == total))
             return true;
         if (instances.isEmpty() && months.size() == 1)
             return true; // the sheet's own month: the period question follows

@@ -151,19 +151,30 @@ QMap<int, int> CheckInSheetSeries::punchesByDate() const
 {
     QMap<int, int> counts;
     for (const PunchLog::Punch &p : m_reading.punches)
-        ++counts[p.attendanceDate ? p.attendanceDate : p.dateNumber];
+        ++counts[p.dateNumber];
     return counts;
+}
+
+// A punch the export counts to a day of the period belongs to it (a night
+// shift's clock-out the morning after the period's last day).
+static bool withinPeriod(const PunchLog::Punch &p, int first, int last)
+{
+    const auto inside = [first, last](int date) { return date >= first && date <= last; };
+    return inside(p.dateNumber) || (p.attendanceDate && inside(p.attendanceDate));
+}
+
+int CheckInSheetSeries::punchesWithin(int first, int last) const
+{
+    return int(
+        std::count_if(m_reading.punches.cbegin(), m_reading.punches.cend(),
+                      [first, last](const PunchLog::Punch &p) { return withinPeriod(p, first, last); }));
 }
 
 int CheckInSheetSeries::keepPunchesWithin(int first, int last)
 {
     const size_t before = m_reading.punches.size();
-    // A punch the export counts to a day of the period stays (a night
-    // shift's clock-out the morning after the period's last day).
-    const auto inside = [first, last](int date) { return date >= first && date <= last; };
-    std::erase_if(m_reading.punches, [&inside](const PunchLog::Punch &p) {
-        return !inside(p.dateNumber) && !(p.attendanceDate && inside(p.attendanceDate));
-    });
+    std::erase_if(m_reading.punches,
+                  [first, last](const PunchLog::Punch &p) { return !withinPeriod(p, first, last); });
     return int(before - m_reading.punches.size());
 }
 

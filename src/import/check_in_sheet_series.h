@@ -56,9 +56,11 @@ public:
     // After the header check: the files are punch logs, read whole.
     bool readByLayout() const { return m_punchLogs; }
     // Before the first nextRow(): the number of punches on each date
-    // (YYYYMMDD; the day the export counts a punch to, where it says), and keeping only those from `first` to
-    // `last`, or counted by the export to a day of those (the number left out).
+    // (YYYYMMDD); of those from `first` to `last`, or counted by the export to
+    // a day of those (DingTalk's 考勤日期); and keeping only those (the number
+    // left out).
     QMap<int, int> punchesByDate() const;
+    int punchesWithin(int first, int last) const;
     int keepPunchesWithin(int first, int last);
     // The rows of the punch logs that did not read as punches, and the
     // total lines skipped after the last punch.

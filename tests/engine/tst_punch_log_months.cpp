@@ -328,8 +328,10 @@ void TestPunchLogMonths::generated_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<quint64>("seed");
     const quint64 seed = envNumber("PELVANTI_PUNCH_SEED", QRandomGenerator::global()->generate64() >> 16);
-    const int count = int(envNumber("PELVANTI_PUNCH_VARIANTS", 300));
+    int count = int(envNumber("PELVANTI_PUNCH_VARIANTS", 300));
     const int only = int(envNumber("PELVANTI_PUNCH_ONLY", quint64(-1)));
+    if (only >= 0)
+        count = std::max(count, only + 1);
     qInfo("punch log variants: PELVANTI_PUNCH_SEED=%llu PELVANTI_PUNCH_VARIANTS=%d", seed, count);
     for (int i = 0; i < count; ++i) {
         if (only >= 0 && i != only)
