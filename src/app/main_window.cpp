@@ -828,8 +828,10 @@ void MainWindow::importCheckInSheet()
     if (m_settings.revision() != settingsBefore)
         m_settingsPage->refreshFields();
 
-    // A sheet refused for its period was not counted: the results shown stay.
-    const bool replacesResults = (succeeded || m_sheetOpened) && !run->periodRefused();
+    // A sheet refused for its period, or for rows the clerk would not have
+    // left out, was not counted: the results shown stay.
+    const bool replacesResults =
+        (succeeded || m_sheetOpened) && !run->periodRefused() && !run->unreadableRefused();
     if (replacesResults) {
         // The sheet was read (completely or up to its error): its table
         // replaces the one shown, whose record folder is no longer needed.

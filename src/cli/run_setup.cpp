@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -88,9 +89,86 @@ void addSettingsOptions(QCommandLineParser &parser)
     });
 }
 
+void addPunchLogOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        {QStringLiteral("layout"),
+         QStringLiteral(
+             "Read punch logs of other attendance systems by this column mapping: the name of one saved "
+             "in the data folder (the window saves them), or a mapping file. Without it their titles are "
+             "recognised, and a file whose titles are not known is refused."),
+         QStringLiteral("NAME|FILE")},
+        {QStringLiteral("date-order"),
+         QStringLiteral("dmy or mdy: how punch logs' dates with the year last (03/11/2026) are read when "
+                        "their values cannot tell. Without it (and without a --layout or an answer kept "
+                        "in the data folder that says) such a file is refused."),
+         QStringLiteral("dmy|mdy")},
+        {QStringLiteral("skip-unreadable"),
+         QStringLiteral("Leave out the rows of punch logs whose person, date or time cannot be read, "
+                        "naming them; without it they are named and nothing is counted.")},
+    });
+}
+
+bool readPunchLogOptions(const QCommandLineParser &parser, RunSetup &setup, const QString &command)
+{
+    if (parser.isSet(QStringLiteral("layout"))) {
+        const QString layout = parser.value(QStringLiteral("layout"));
+        PunchLayoutStore store(setup.dataFolder);
+        setup.layout = QFileInfo(layout).isFile() ? PunchLayoutStore::readFile(layout) : store.find(layout);
+        if (!setup.layout) {
+            QStringList names;
+            for (const PunchLayout &saved : store.layouts())
+                names.append(saved.name);
+            printErr(
+                QStringLiteral(
+                    "%1: --layout %2 is neither a saved mapping nor a readable mapping file (saved: %3)\n")
+                    .arg(command, layout, names.join(QStringLiteral(", "))));
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("date-order"))) {
+        const QString order = parser.value(QStringLiteral("date-order")).toLower();
+        if (order == QLatin1String("dmy")) {
+            setup.dateOrder = DateOrder::DayFirst;
+        } else if (order == QLatin1String("mdy")) {
+            setup.dateOrder = DateOrder::MonthFirst;
+        } else {
+            printErr(QStringLiteral("%1: --date-order takes dmy or mdy\n").arg(command));
+            return false;
+        }
+    }
+    setup.skipUnreadable = parser.isSet(QStringLiteral("skip-unreadable"));
+    if (parser.optionNames().contains(QStringLiteral("month")) && parser.isSet(QStringLiteral("month"))) {
+        setup.month = parser.value(QStringLiteral("month"));
+        static const QRegularExpression form(QStringLiteral("^\\d{4}-(0[1-9]|1[0-2])$"));
+        if (!form.match(setup.month).hasMatch()) {
+            printErr(QStringLiteral("%1: --month takes YYYY-MM, e.g. 2026-11\n").arg(command));
+            return false;
+        }
+    }
+    return true;
+}
+
+int dateOrderRefused(const QString &command)
+{
+    printErr(QStringLiteral("%1: the dates can be read day first or month first; say which with "
+                            "--date-order dmy|mdy, or use a --layout whose mapping has its date order\n")
+                 .arg(command));
+    return ExitUsage;
+}
+
+int unreadableRefused(const QString &command)
+{
+    printErr(QStringLiteral("%1: nothing was counted because of the rows named above; --skip-unreadable "
+                            "counts the others without them\n")
+                 .arg(command));
+    return ExitFailure;
+}
+
 void addRunOptions(QCommandLineParser &parser)
 {
     addSettingsOptions(parser);
+    addPunchLogOptions(parser);
     parser.addOptions({
         {QStringLiteral("named"),
          QStringLiteral("Named-person list (first line the allowance in minutes, then one name per line)."),
@@ -112,12 +190,13 @@ void addRunOptions(QCommandLineParser &parser)
              "instead of the one kept in the data folder (see roster import): every person employed in the "
              "period is listed, nobody is absent outside their employment."),
          QStringLiteral("FILE")},
-        {QStringLiteral("layout"),
+        {QStringLiteral("month"),
          QStringLiteral(
-             "Read punch logs of other attendance systems by this column mapping: the name of one saved "
-             "in the data folder (the window saves them), or a mapping file. Without it their titles are "
-             "recognised, and a file whose titles are not known is refused."),
-         QStringLiteral("NAME|FILE")},
+             "Punch logs holding several months (a terminal's whole memory): count this month only, its "
+             "period taken as --period sheet takes it; the punches outside it are counted in the message. "
+             "Without it such logs are counted over the period set, and refused (listing their months) "
+             "when that period does not pick one."),
+         QStringLiteral("YYYY-MM")},
         {QStringLiteral("holidays"),
          QStringLiteral(
              "official: before the first row is counted, fill the holiday list with the public holidays "
@@ -196,21 +275,8 @@ std::optional<RunSetup> prepareRun(const QCommandLineParser &parser, UserFeedbac
                 .arg(command, namedPath));
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("layout"))) {
-        const QString layout = parser.value(QStringLiteral("layout"));
-        PunchLayoutStore store(setup.dataFolder);
-        setup.layout = QFileInfo(layout).isFile() ? PunchLayoutStore::readFile(layout) : store.find(layout);
-        if (!setup.layout) {
-            QStringList names;
-            for (const PunchLayout &saved : store.layouts())
-                names.append(saved.name);
-            printErr(
-                QStringLiteral(
-                    "%1: --layout %2 is neither a saved mapping nor a readable mapping file (saved: %3)\n")
-                    .arg(command, layout, names.join(QStringLiteral(", "))));
-            return std::nullopt;
-        }
-    }
+    if (!readPunchLogOptions(parser, setup, command))
+        return std::nullopt;
     if (parser.isSet(QStringLiteral("roster"))) {
         QString why;
         setup.roster = RosterList::readFile(parser.value(QStringLiteral("roster")), &why);
@@ -245,6 +311,16 @@ int refusedForPeriod(const QString &command)
 
 int runNotCompleted(const StatisticsRun &run, const QString &command)
 {
+    if (run.monthNeeded()) {
+        printErr(QStringLiteral("%1: the punch logs hold several months (listed above); --month YYYY-MM "
+                                "counts one of them\n")
+                     .arg(command));
+        return ExitUsage;
+    }
+    if (run.dateOrderUnknown())
+        return dateOrderRefused(command);
+    if (run.unreadableRefused())
+        return unreadableRefused(command);
     if (run.periodRefused())
         return refusedForPeriod(command);
     if (run.layoutUnknown()) {
@@ -260,6 +336,9 @@ int runNotCompleted(const StatisticsRun &run, const QString &command)
 void applyRunOptions(StatisticsRun &run, const RunSetup &setup)
 {
     run.setPunchLayout(setup.layout);
+    run.setDateOrder(setup.dateOrder);
+    run.setMonth(setup.month);
+    run.setSkipUnreadable(setup.skipUnreadable);
     run.setPeriodPolicy(setup.periodFromSheet ? StatisticsRun::PeriodPolicy::FromSheet
                                               : StatisticsRun::PeriodPolicy::Refuse);
     run.setApprovals(setup.approvals);

@@ -30,7 +30,22 @@ struct RunSetup
     std::optional<PunchLayout> layout;
     // --roster FILE: the roster of this run instead of the one kept in the data folder.
     std::optional<RosterList> roster;
+    // --date-order dmy|mdy, --month YYYY-MM, --skip-unreadable: punch logs.
+    DateOrder dateOrder = DateOrder::Unknown;
+    QString month;
+    bool skipUnreadable = false;
 };
+
+// The options that say how punch logs of other systems are read, shared by
+// run and rows: --layout, --date-order, --skip-unreadable.
+void addPunchLogOptions(QCommandLineParser &parser);
+// Reads them into `setup` (its data folder set). On a usage error prints
+// "<command>: ..." and returns false.
+bool readPunchLogOptions(const QCommandLineParser &parser, RunSetup &setup, const QString &command);
+// After a punch log was refused for its date order: the way on, and the exit code.
+int dateOrderRefused(const QString &command);
+// After unreadable rows ended the reading: the way on, and the exit code.
+int unreadableRefused(const QString &command);
 
 // SHEET...: one check-in sheet, or several read one after another as one.
 void addSheetArguments(QCommandLineParser &parser);

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <QMap>
 
 namespace {
 
@@ -288,6 +289,7 @@ PunchOptions StatisticsRun::punchOptions(bool mayAsk) const
     options.mergeSeconds = m_settings.value(mergeSecondsField());
     if (m_rosterSet || !m_runRoster.isEmpty())
         options.roster = std::make_shared<const Roster>(m_runRoster.numbers());
+    options.dateOrder = m_dateOrder;
     if (m_punchLayout)
         options.layout = *m_punchLayout;
     if (mayAsk) {
@@ -328,6 +330,11 @@ void StatisticsRun::startRun()
     m_rowsLeftUncounted = false;
     m_layoutUnknown = false;
     m_mergedPunches = 0;
+    m_dateOrderUnknown = false;
+    m_monthNeeded = false;
+    m_unreadableRefused = false;
+    m_punchesOutsidePeriod = 0;
+    m_punchNotes.clear();
     m_titleRowText.clear();
     m_sheetFileNames.clear();
     m_state->remarks.clear();
@@ -372,19 +379,28 @@ bool StatisticsRun::run(const QStringList &paths)
     resetResults(sheets.expectedRowCount());
     if (!sheets.checkHeader()) {
         m_layoutUnknown = sheets.layoutUnknown();
+        m_dateOrderUnknown = sheets.dateOrderUnknown();
         m_feedback.showMessage(sheets.errorTitle(), sheets.errorMessage(), MessageIcon::Error);
         return false;
     }
     m_titleRowText = sheets.titleRowText();
     if (sheets.fileCount() > 1)
         m_sheetFileNames = sheets.fileNames();
+    const bool punchLogs = sheets.readByLayout();
+    if (punchLogs) {
+        if (!acceptUnreadable(sheets) || !choosePunchPeriod(sheets))
+            return false;
+        m_progressMaximum = qMax(sheets.expectedRowCount(), m_progress);
+    }
     CheckInRow row;
     int file = 0;
     bool laterFileRefused = false;
     const auto nextRow = [&]() -> const CheckInRow * {
         if (!sheets.nextRow(row))
             return nullptr;
-        if (row.sheetFile != file) {
+        // The punches of several punch logs are one list, checked against
+        // the period before the first was counted.
+        if (row.sheetFile != file && !punchLogs) {
             file = row.sheetFile;
             // The next file is open now: its rows are known, not guessed.
             m_progressMaximum = qMax(sheets.expectedRowCount(), m_progress);
@@ -525,6 +541,150 @@ void StatisticsRun::dropResults()
     if (!m_records.folder().isEmpty())
         QDir(m_records.folder()).removeRecursively();
     m_summary.reset();
+}
+
+bool StatisticsRun::acceptUnreadable(const CheckInSheetSeries &sheets)
+{
+    const QList<PunchLog::Unreadable> &rows = sheets.unreadableRows();
+    QStringList notes;
+    if (!rows.isEmpty()) {
+        const QString list = PunchLog::unreadableList(rows);
+        if (!m_skipUnreadable &&
+            !m_feedback.askQuestion(QStringLiteral("无法读取的打卡记录"),
+                                    QStringLiteral("以下%1行的人员、日期或时间无法读取，不能统计：\n%2\n"
+                                                   "是否不计这些行继续导入？（选“取消”则不导入）")
+                                        .arg(rows.size())
+                                        .arg(list))) {
+            m_unreadableRefused = true;
+            return false;
+        }
+        notes.append(QStringLiteral("无法读取、未统计的行：%1行。\n%2").arg(rows.size()).arg(list));
+    }
+    if (!sheets.footers().isEmpty())
+        notes.append(QStringLiteral("表尾的合计行未作为打卡统计：%1。")
+                         .arg(sheets.footers().join(QStringLiteral("；"))));
+    m_punchNotes = notes.join(QLatin1Char('\n'));
+    return true;
+}
+
+bool StatisticsRun::choosePunchPeriod(CheckInSheetSeries &sheets)
+{
+    const QMap<int, int> days = sheets.punchesByDate();
+    if (days.isEmpty())
+        return true;
+    const auto dateText = [](int n) { return Calendar::dateText(n); };
+    QMap<int, int> months; // YYYYMM -> punches
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        months[it.key() / 100] += it.value();
+    const auto monthText = [](int yyyymm) {
+        return QStringLiteral("%1-%2")
+            .arg(yyyymm / 100, 4, 10, QLatin1Char('0'))
+            .arg(yyyymm % 100, 2, 10, QLatin1Char('0'));
+    };
+    QStringList found;
+    for (auto it = months.cbegin(); it != months.cend(); ++it)
+        found.append(QStringLiteral("%1（%2条）").arg(monthText(it.key())).arg(it.value()));
+    const auto dateNumber = [](const QDate &d) { return d.year() * 10000 + d.month() * 100 + d.day(); };
+
+    PeriodDates chosen;
+    if (!m_month.isEmpty()) {
+        const QDate first = QDate::fromString(m_month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        if (!first.isValid() || !months.contains(first.year() * 100 + first.month())) {
+            m_periodRefused = true;
+            m_feedback.showMessage(
+                periodMismatchTitle(),
+                QStringLiteral("打卡记录中没有 %1 的打卡，本次导入未统计任何数据。记录中的月份：%2")
+                    .arg(m_month, found.join(QStringLiteral("、"))),
+                MessageIcon::Warning);
+            return false;
+        }
+        const SheetPeriod period =
+            proposeSheetPeriod(first.toString(QStringLiteral("yyyy-MM-dd")), m_titleRowText);
+        applySheetPeriod(m_settings, period);
+        chosen = {dateNumber(period.first), dateNumber(period.last)};
+    } else if (m_periodPolicy == PeriodPolicy::FromSheet) {
+        const SheetPeriod period = proposeSheetPeriod(dateText(days.firstKey()), m_titleRowText);
+        if (period.isValid() && dateNumber(period.last) >= days.lastKey())
+            return true; // one period, as the sheet's first date gives it
+        m_periodRefused = true;
+        m_monthNeeded = true;
+        m_feedback.showMessage(
+            periodMismatchTitle(),
+            QStringLiteral("打卡记录含有多个月份的打卡（如终端中保存的全部记录），本次导入未统计任何数据。"
+                           "请选择要统计的月份。记录中的月份：%1")
+                .arg(found.join(QStringLiteral("、"))),
+            MessageIcon::Warning);
+        return false;
+    } else {
+        // The instances of the period set that hold punches (a terminal that
+        // kept more than a year of punches holds the period twice).
+        QMap<std::pair<int, int>, int> instances;
+        int inside = 0;
+        int total = 0;
+        for (auto it = days.cbegin(); it != days.cend(); ++it) {
+            total += it.value();
+            if (periodFit(m_settings, dateText(it.key())) != PeriodFit::Inside)
+                continue;
+            const PeriodDates period = periodDatesAround(m_settings, dateText(it.key()));
+            instances[{period.first, period.last}] += it.value();
+            inside += it.value();
+        }
+        if (instances.size() == 1 &&
+            (inside == total ||
+             sheets.punchesWithin(instances.firstKey().first, instances.firstKey().second) == total))
+            return true;
+        if (instances.isEmpty() && months.size() == 1)
+            return true; // the sheet's own month: the period question follows
+        if (m_periodPolicy == PeriodPolicy::Refuse) {
+            if (instances.size() != 1) {
+                m_periodRefused = true;
+                m_monthNeeded = true;
+                m_feedback.showMessage(
+                    periodMismatchTitle(),
+                    QStringLiteral("打卡记录含有多个月份的打卡（如终端中保存的全部记录），其中%1。"
+                                   "本次导入未统计任何数据。记录中的月份：%2")
+                        .arg(instances.isEmpty() ? QStringLiteral("没有统计时间段内的打卡")
+                                                 : QStringLiteral("统计时间段出现在多个年份"),
+                             found.join(QStringLiteral("、"))),
+                    MessageIcon::Warning);
+                return false;
+            }
+            chosen = {instances.firstKey().first, instances.firstKey().second};
+        } else {
+            QStringList buttons;
+            if (instances.size() == 1)
+                buttons.append(
+                    QStringLiteral("统计时间段 %1 至 %2（%3条）")
+                        .arg(dateText(instances.firstKey().first), dateText(instances.firstKey().second))
+                        .arg(instances.first()));
+            const int periodButtons = int(buttons.size());
+            for (auto it = months.cbegin(); it != months.cend(); ++it)
+                buttons.append(QStringLiteral("%1年%2月（%3条）")
+                                   .arg(it.key() / 100)
+                                   .arg(it.key() % 100, 2, 10, QLatin1Char('0'))
+                                   .arg(it.value()));
+            buttons.append(QStringLiteral("取消"));
+            const int choice = m_feedback.askChoice(
+                periodMismatchTitle(),
+                QStringLiteral("打卡记录含有多个月份的打卡（如终端中保存的全部记录）。请选择要统计的时间段，"
+                               "其余的打卡不统计："),
+                buttons);
+            if (choice < 0 || choice >= buttons.size() - 1) {
+                m_periodRefused = true;
+                return false;
+            }
+            if (choice < periodButtons) {
+                chosen = {instances.firstKey().first, instances.firstKey().second};
+            } else {
+                const int month = std::next(months.cbegin(), choice - periodButtons).key();
+                const SheetPeriod period = proposeSheetPeriod(dateText(month * 100 + 1), m_titleRowText);
+                applySheetPeriod(m_settings, period);
+                chosen = {dateNumber(period.first), dateNumber(period.last)};
+            }
+        }
+    }
+    m_punchesOutsidePeriod = sheets.keepPunchesWithin(chosen.first, chosen.last);
+    return true;
 }
 
 // A sheet counted against another month's period gets every day from the
@@ -807,6 +967,10 @@ void StatisticsRun::completeRun()
                        .arg(m_settings.value(mergeSecondsField()))
                        .arg(m_mergedPunches);
     success += rosterNote();
+    if (m_punchesOutsidePeriod > 0)
+        success += QStringLiteral("\n统计时间段以外的打卡未统计：%1条。").arg(m_punchesOutsidePeriod);
+    if (!m_punchNotes.isEmpty())
+        success += QLatin1Char('\n') + m_punchNotes;
     m_feedback.showMessage(QStringLiteral("成功"), success, MessageIcon::Information);
     m_feedback.setProgress(0, m_progressMaximum);
     m_editBound = m_summaryRow;

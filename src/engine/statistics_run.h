@@ -6,6 +6,7 @@
 
 #include "approvals.h"
 #include "named_persons.h"
+#include "punch_time.h"
 #include "record_files.h"
 #include "remark_texts.h"
 #include "roster.h"
@@ -26,6 +27,7 @@ struct CheckInRow;
 struct RunState;
 class UserFeedback;
 class PunchLayoutChooser;
+class CheckInSheetSeries;
 struct PunchLayout;
 struct PunchOptions;
 
@@ -99,6 +101,28 @@ public:
     bool layoutUnknown() const { return m_layoutUnknown; }
     // A person's repeated punches the last run counted once.
     int mergedPunches() const { return m_mergedPunches; }
+    // How punch logs' dates with their year last are read when the file
+    // cannot tell (Unknown: the kept answer, else the clerk is asked, else
+    // the file is refused).
+    void setDateOrder(DateOrder order) { m_dateOrder = order; }
+    // The run ended because a file's dates could be read day first or month
+    // first and nobody chose.
+    bool dateOrderUnknown() const { return m_dateOrderUnknown; }
+    // Punch logs holding several statistics periods (a terminal's whole
+    // memory): count this month's ("YYYY-MM"), its period taken as the
+    // sheet's period is. Empty: the period set, or ask which month.
+    void setMonth(const QString &month) { m_month = month; }
+    // The run was refused because the punch logs hold several periods and
+    // none was chosen (the months are listed in the message).
+    bool monthNeeded() const { return m_monthNeeded; }
+    // Rows of punch logs that do not read as punches are left out without a
+    // question (and named in the success message). Otherwise the clerk is
+    // asked whether to go on without them; Cancel ends the run.
+    void setSkipUnreadable(bool skip) { m_skipUnreadable = skip; }
+    // The run ended because of unreadable rows (the clerk cancelled).
+    bool unreadableRefused() const { return m_unreadableRefused; }
+    // Punches of the punch logs outside the period counted.
+    int punchesOutsidePeriod() const { return m_punchesOutsidePeriod; }
 
     // Runs over the sheet at `path`. true when the run reached its completion
     // (the results are then valid); false when it ended on an error that was
@@ -143,7 +167,12 @@ private:
     std::function<const CheckInRow *()> withMakeUpRows(const std::function<const CheckInRow *()> &nextRow,
                                                        const CheckInRow &first);
     void reportRefusedApprovals();
-    void refuseTooManyPersons(const std::function<const CheckInRow *()> &nextRow, const CheckInRow &firstRefused);
+    void refuseTooManyPersons(const std::function<const CheckInRow *()> &nextRow,
+                              const CheckInRow &firstRefused);
+    // Punch logs: what the clerk says about rows that did not read, and the
+    // period counted when the punches span several. false: refused, reported.
+    bool acceptUnreadable(const CheckInSheetSeries &sheets);
+    bool choosePunchPeriod(CheckInSheetSeries &sheets);
     bool checkPeriod(const CheckInRow &first);
     bool fixPeriod(const CheckInRow &first);
     bool processRow(const CheckInRow &row);
@@ -180,6 +209,14 @@ private:
     PunchLayoutChooser *m_layoutChooser = nullptr;
     bool m_layoutUnknown = false;
     int m_mergedPunches = 0;
+    DateOrder m_dateOrder = DateOrder::Unknown;
+    bool m_dateOrderUnknown = false;
+    QString m_month;
+    bool m_monthNeeded = false;
+    bool m_skipUnreadable = false;
+    bool m_unreadableRefused = false;
+    int m_punchesOutsidePeriod = 0;
+    QString m_punchNotes; // unreadable rows left out, total lines skipped: for the success message
     PeriodPolicy m_periodPolicy = PeriodPolicy::Ask;
     bool m_periodRefused = false;
     bool m_rowsLeftUncounted = false;

@@ -1,10 +1,12 @@
 #include "check_in_sheet.h"
 
+#include "attlog_source.h"
 #include "punch_log.h"
 #include "roster.h"
 #include "sheet_source.h"
 #include "sheet_sources.h"
 #include "text_number.h"
+#include "text_table_source.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +80,13 @@ void CheckInRow::readDateAndTime()
 CheckInSheet::CheckInSheet()
     : m_punchOptions(std::make_unique<PunchOptions>())
     , m_layout(std::make_unique<PunchLayout>())
+    , m_reading(std::make_unique<PunchLog::Reading>())
 {
+}
+
+PunchLog::Reading &CheckInSheet::punchReading()
+{
+    return *m_reading;
 }
 
 CheckInSheet::~CheckInSheet() = default;
@@ -144,10 +152,13 @@ bool CheckInSheet::open(const QString &path)
     const bool empty = data.isEmpty();
     if (!source || !source->open(std::move(data))) {
         // The specified line, then which file and what is wrong with it.
-        const QString why = !readable ? QStringLiteral("无法读取该文件（不存在或没有读取权限）")
-                            : empty   ? QStringLiteral("文件是空的")
-                            : !source ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）")
-                                      : QStringLiteral("工作簿已损坏，读不出其中的工作表");
+        const QString why =
+            !readable ? QStringLiteral("无法读取该文件（不存在或没有读取权限）")
+            : empty   ? QStringLiteral("文件是空的")
+            : !source && !TextTableSource::looksLikeText(data)
+                ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx），也不是文本表格或打卡记录")
+            : !source ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）")
+                      : QStringLiteral("工作簿已损坏，读不出其中的工作表");
         fail(QStringLiteral("错误"),
              QStringLiteral("表格打开失败1：请重试！\n%1：%2")
                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), why));
@@ -171,6 +182,9 @@ bool CheckInSheet::checkHeader()
         return m_headerChecked;
 
     m_columns.fill(-1);
+    // A terminal's log has no titles: its lines are punches.
+    if (dynamic_cast<AttlogSource *>(m_source.get()))
+        return readTerminalLog();
     m_source->setWantedColumns((1u << kSheetColumnLimit) - 1);
     const QStringList &titles = requiredTitles();
     SheetRow &row = m_cursor->pending;
@@ -293,7 +307,22 @@ void CheckInSheet::failOnMissingTitle()
 bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &seen)
 {
     *m_layout = layout;
-    quint32 wanted = 0;
+    // The lines above an export's titles often name its period
+    // ("统计日期：2026-11-26 至 2026-12-25"), not only row 1.
+    if (layout.titleRow > 0) {
+        QStringList above;
+        for (const SheetRow &r : seen.rows) {
+            if (r.index >= layout.titleRow)
+                break;
+            for (const QString &text : r.texts) {
+                if (!text.trimmed().isEmpty())
+                    above.append(text.trimmed());
+            }
+        }
+        m_titleRowText = above.join(QLatin1Char(' '));
+    }
+    // Columns A and B too: a total line says what it is there.
+    quint32 wanted = 0b11;
     for (int column : layout.columns) {
         if (column >= 0 && column < kSheetColumnLimit)
             wanted |= 1u << column;
@@ -320,6 +349,7 @@ bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &
     }
 
     std::vector<PunchCells> cells;
+    cells.reserve(size_t(qMax(0, m_source->usedRowCount())));
     const auto take = [&](const SheetRow &r) {
         if (r.index <= layout.titleRow)
             return;
@@ -330,18 +360,23 @@ bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &
             const int c = layout.columns[role];
             if (c < 0 || c >= kSheetColumnLimit)
                 continue;
-            QString text = r.texts[c];
+            QString text = r.texts[c].trimmed();
             if (role >= int(PunchRole::Photo1)) {
                 // A link, or the address written as text (as most exports do).
-                const QString link = photoLinks.value(place(r.index, c));
-                text = !link.isEmpty() ? link
-                       : text.trimmed().startsWith(QLatin1String("http"), Qt::CaseInsensitive)
-                           ? text.trimmed()
-                           : QString();
+                const QString link =
+                    photoLinks.isEmpty() ? QString() : photoLinks.value(place(r.index, c)).trimmed();
+                text = !link.isEmpty()                                               ? link
+                       : text.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ? text
+                                                                                     : QString();
             }
-            any = any || !text.trimmed().isEmpty();
-            p.cells[role] = text;
+            any = any || !text.isEmpty();
+            p.cells[role] = std::move(text);
         }
+        const auto filled = [&p](PunchRole role) { return !p.cells[int(role)].isEmpty(); };
+        const bool person = filled(PunchRole::Name) || filled(PunchRole::Number);
+        const bool when = filled(PunchRole::Date) || filled(PunchRole::Time) || filled(PunchRole::DateTime);
+        if (any && (!person || !when))
+            p.leading = QStringList{r.texts[0], r.texts[1]};
         if (any)
             cells.push_back(std::move(p));
     };
@@ -355,12 +390,78 @@ bool CheckInSheet::readThroughLayout(const PunchLayout &layout, const SeenRows &
     }
     m_layoutDamaged = m_source->damaged();
 
-    punchRoster();
-    PunchLog::Result result = PunchLog::makeRows(cells, layout, *m_punchOptions);
-    m_layoutRows = std::move(result.rows);
+    const PunchLog::DateOrderDecision order = PunchLog::settleDateOrder(cells, layout, *m_punchOptions);
+    if (order.undecided) {
+        m_dateOrderUnknown = true;
+        fail(QStringLiteral("日期格式"),
+             QStringLiteral("“%1”中的日期（如“%2”）既可读作 日/月/年，也可读作 月/日/年，表中的数字无法区分，"
+                            "未导入。请指定日期的顺序后再导入！")
+                 .arg(m_fileName, order.example));
+        return false;
+    }
+    *m_reading = PunchLog::read(cells, layout, order.order, m_fileIndex, m_fileName);
+    return finishPunchReading(layout);
+}
+
+bool CheckInSheet::readTerminalLog()
+{
+    const auto *log = static_cast<const AttlogSource *>(m_source.get());
+    PunchLayout layout;
+    layout.titles = QStringList{QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("部门"),
+                                QStringLiteral("日期时间")};
+    layout.setColumn(PunchRole::Number, 0);
+    layout.setColumn(PunchRole::Name, 1);
+    layout.setColumn(PunchRole::Department, 2);
+    layout.setColumn(PunchRole::DateTime, 3);
+    *m_reading = PunchLog::Reading();
+    m_reading->punches.reserve(log->lines().size());
+    QHash<QString, RosterEntry> found;
+    const AttlogSource::Line *previous = nullptr;
+    RosterEntry entry;
+    for (const AttlogSource::Line &line : log->lines()) {
+        if (line.dateNumber == 0) {
+            m_reading->unreadable.append({m_fileName, line.line, QStringLiteral("行"), line.text});
+            continue;
+        }
+        if (!previous || previous->number != line.number) {
+            auto it = found.constFind(line.number);
+            if (it == found.constEnd())
+                it = found.insert(line.number, AttlogSource::lookUp(log->roster(), line.number));
+            entry = *it;
+        }
+        previous = &line;
+        const RosterEntry *it = &entry;
+        PunchLog::Punch p;
+        p.number = line.number;
+        p.name = it->name.isEmpty() ? line.number : it->name;
+        p.department = it->department;
+        p.dateNumber = line.dateNumber;
+        p.second = line.second;
+        p.file = m_fileIndex;
+        p.line = line.line;
+        m_reading->punches.push_back(std::move(p));
+    }
+    return finishPunchReading(layout);
+}
+
+bool CheckInSheet::finishPunchReading(const PunchLayout &layout)
+{
+    *m_layout = layout;
+    if (m_reading->punches.empty()) {
+        QString message = QStringLiteral("“%1”：表中没有打卡记录。").arg(m_fileName);
+        if (!m_reading->unreadable.isEmpty())
+            message +=
+                QStringLiteral("\n以下各行无法读取：\n") + PunchLog::unreadableList(m_reading->unreadable);
+        fail(QStringLiteral("错误"), message);
+        return false;
+    }
+    // Logs that name their persons by number get the names and departments
+    // they lack from the roster.
+    m_unknownNumbers.clear();
+    PunchLog::nameFromRoster(m_reading->punches, punchRoster(), m_unknownNumbers);
+    m_layoutRows.clear();
+    m_layoutRowsMade = false;
     m_layoutNext = 0;
-    m_mergedPunches = result.merged;
-    m_unknownNumbers = result.unknownNumbers;
     m_byLayout = true;
     m_headerChecked = true;
     return true;
@@ -372,6 +473,14 @@ bool CheckInSheet::nextRow(CheckInRow &row)
         return false;
 
     if (m_byLayout) {
+        if (!m_layoutRowsMade) {
+            m_layoutRowsMade = true;
+            PunchLog::Result result =
+                PunchLog::makeRows(std::move(m_reading->punches), m_punchOptions->mergeSeconds);
+            m_reading->punches.clear();
+            m_layoutRows = std::move(result.rows);
+            m_mergedPunches = result.merged;
+        }
         if (m_layoutNext < m_layoutRows.size()) {
             row = std::move(m_layoutRows[m_layoutNext++]);
             return true;
@@ -478,9 +587,13 @@ void CheckInSheet::close()
     m_foundTitles.clear();
     m_mergedPunches = 0;
     m_unknownNumbers.clear();
+    m_dateOrderUnknown = false;
     m_layoutRows.clear();
+    m_layoutRowsMade = false;
     m_layoutNext = 0;
     m_layoutDamaged = false;
     if (m_layout)
         *m_layout = PunchLayout();
+    if (m_reading)
+        *m_reading = PunchLog::Reading();
 }

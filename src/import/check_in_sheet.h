@@ -45,6 +45,9 @@ class SheetSource;
 struct PunchLayout;
 struct PunchOptions;
 struct RosterEntry;
+namespace PunchLog {
+struct Reading;
+}
 
 class CheckInSheet
 {
@@ -77,6 +80,17 @@ public:
     int mergedPunches() const { return m_mergedPunches; }
     // Numbers of a punch log that the roster does not know (with a roster).
     QStringList unknownNumbers() const { return m_unknownNumbers; }
+    // After a header check by layout, before the first nextRow(): the
+    // file's punches, unreadable rows and skipped total lines. Whoever reads
+    // several files as one takes the punches out and makes the rows itself.
+    PunchLog::Reading &punchReading();
+    // Which of an import's files this is (before checkHeader(); the punches carry it).
+    void setFileIndex(int index) { m_fileIndex = index; }
+    // The header check failed because the dates could be read day first or
+    // month first and nobody chose.
+    bool dateOrderUnknown() const { return m_dateOrderUnknown; }
+    // The reading of a file through a layout stopped at damage.
+    bool punchFileDamaged() const { return m_layoutDamaged; }
     // The header check failed on a file whose layout is not known; the
     // titles its first rows show (the row with the most cells).
     bool layoutUnknown() const { return m_layoutUnknown; }
@@ -114,6 +128,10 @@ private:
     struct SeenRows; // the first rows, read before the layout was known
     // Reads the whole file through `layout`.
     bool readThroughLayout(const PunchLayout &layout, const SeenRows &seen);
+    // Reads a terminal log's punches.
+    bool readTerminalLog();
+    // After the punches are read: refuses a file without any.
+    bool finishPunchReading(const PunchLayout &layout);
 
     std::unique_ptr<QFile> m_file; // mapped while the source reads from it
     std::unique_ptr<SheetSource> m_source;
@@ -134,6 +152,10 @@ private:
     QStringList m_foundTitles;
     int m_mergedPunches = 0;
     QStringList m_unknownNumbers;
+    int m_fileIndex = 0;
+    bool m_dateOrderUnknown = false;
+    std::unique_ptr<PunchLog::Reading> m_reading;
+    bool m_layoutRowsMade = false;
     std::vector<CheckInRow> m_layoutRows;
     size_t m_layoutNext = 0;
     bool m_layoutDamaged = false;

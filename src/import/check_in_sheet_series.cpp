@@ -83,6 +83,7 @@ bool CheckInSheetSeries::open()
 void CheckInSheetSeries::setPunchOptions(const PunchOptions &options)
 {
     m_sheet.setPunchOptions(options);
+    m_mergeSeconds = options.mergeSeconds;
 }
 
 bool CheckInSheetSeries::openCurrent()
@@ -98,22 +99,93 @@ bool CheckInSheetSeries::openCurrent()
 
 bool CheckInSheetSeries::checkHeader()
 {
-    if (m_sheet.checkHeader()) {
+    m_sheet.setFileIndex(m_current);
+    if (!m_sheet.checkHeader()) {
+        m_layoutUnknown = m_sheet.layoutUnknown();
+        m_dateOrderUnknown = m_sheet.dateOrderUnknown();
+        m_foundTitles = m_sheet.foundTitles();
+        failOn(m_current, m_sheet.errorTitle(), m_sheet.errorMessage());
+        return false;
+    }
+    const bool punchLog = m_sheet.readByLayout();
+    if (m_current > 0 && punchLog != m_punchLogs) {
+        failOn(m_current, kOpenFailedTitle,
+               QStringLiteral("其他考勤系统的打卡记录不能与本系统的签到表在一次导入中混用，请分别导入！"));
+        return false;
+    }
+    for (const QString &number : m_sheet.unknownNumbers()) {
+        if (!m_unknownNumbers.contains(number))
+            m_unknownNumbers.append(number);
+    }
+    if (!punchLog) {
         m_mergedPunches += m_sheet.mergedPunches();
-        for (const QString &number : m_sheet.unknownNumbers()) {
-            if (!m_unknownNumbers.contains(number))
-                m_unknownNumbers.append(number);
-        }
         return true;
     }
-    m_layoutUnknown = m_sheet.layoutUnknown();
-    m_foundTitles = m_sheet.foundTitles();
-    failOn(m_current, m_sheet.errorTitle(), m_sheet.errorMessage());
-    return false;
+    if (m_current == 0)
+        m_titleRowText = m_sheet.titleRowText();
+    m_punchLogs = true;
+    PunchLog::Reading &read = m_sheet.punchReading();
+    m_reading.punches.insert(m_reading.punches.end(), std::make_move_iterator(read.punches.begin()),
+                             std::make_move_iterator(read.punches.end()));
+    m_reading.unreadable += read.unreadable;
+    m_reading.footers += read.footers;
+    read = PunchLog::Reading();
+    if (m_sheet.punchFileDamaged()) {
+        m_damaged = true;
+        failOn(m_current, kOpenFailedTitle,
+               QStringLiteral("打卡记录数据损坏：文件中有无法读取的内容。请检查文件或重新导出后再导入！"));
+        return false;
+    }
+    return m_current > 0 || readOtherPunchLogs();
+}
+
+bool CheckInSheetSeries::readOtherPunchLogs()
+{
+    while (m_current + 1 < m_paths.size()) {
+        m_sheet.close();
+        ++m_current;
+        if (!openCurrent() || !checkHeader())
+            return false;
+    }
+    m_sheet.close();
+    return true;
+}
+
+QMap<int, int> CheckInSheetSeries::punchesByDate() const
+{
+    QMap<int, int> counts;
+    for (const PunchLog::Punch &p : m_reading.punches)
+        ++counts[p.dateNumber];
+    return counts;
+}
+
+// A punch the export counts to a day of the period belongs to it (a night
+// shift's clock-out the morning after the period's last day).
+static bool withinPeriod(const PunchLog::Punch &p, int first, int last)
+{
+    const auto inside = [first, last](int date) { return date >= first && date <= last; };
+    return inside(p.dateNumber) || (p.attendanceDate && inside(p.attendanceDate));
+}
+
+int CheckInSheetSeries::punchesWithin(int first, int last) const
+{
+    return int(
+        std::count_if(m_reading.punches.cbegin(), m_reading.punches.cend(),
+                      [first, last](const PunchLog::Punch &p) { return withinPeriod(p, first, last); }));
+}
+
+int CheckInSheetSeries::keepPunchesWithin(int first, int last)
+{
+    const size_t before = m_reading.punches.size();
+    std::erase_if(m_reading.punches,
+                  [first, last](const PunchLog::Punch &p) { return !withinPeriod(p, first, last); });
+    return int(before - m_reading.punches.size());
 }
 
 qint64 CheckInSheetSeries::expectedRowCount() const
 {
+    if (m_punchLogs)
+        return qint64(m_rowsMade ? m_rows.size() : m_reading.punches.size());
     qint64 unopenedBytes = 0;
     for (int file = m_current + 1; file < m_sizes.size(); ++file)
         unopenedBytes += m_sizes[file];
@@ -126,6 +198,19 @@ bool CheckInSheetSeries::nextRow(CheckInRow &row)
 {
     if (m_damaged || m_failed)
         return false;
+    if (m_punchLogs) {
+        if (!m_rowsMade) {
+            m_rowsMade = true;
+            PunchLog::Result result = PunchLog::makeRows(std::move(m_reading.punches), m_mergeSeconds);
+            m_reading.punches.clear();
+            m_rows = std::move(result.rows);
+            m_mergedPunches = result.merged;
+        }
+        if (m_nextRow >= m_rows.size())
+            return false;
+        row = std::move(m_rows[m_nextRow++]);
+        return true;
+    }
     for (;;) {
         if (m_sheet.nextRow(row)) {
             row.sheetFile = m_current;

@@ -4,15 +4,15 @@
 #include "user_feedback.h"
 
 #include <QHash>
-#include <QSet>
+#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
 
-QString cell(const PunchCells &row, PunchRole role)
+const QString &cell(const PunchCells &row, PunchRole role)
 {
-    return row.cells[int(role)].trimmed();
+    return row.cells[int(role)];
 }
 
 QString personNumber(const PunchCells &row)
@@ -23,35 +23,27 @@ QString personNumber(const PunchCells &row)
     return number.trimmed();
 }
 
-DateOrder settleDateOrder(const std::vector<PunchCells> &cells, const PunchLayout &layout,
-                          const PunchOptions &options)
+// 42 and 00042 are one person to a terminal and to the exports of its software.
+QString bareNumber(const QString &number)
 {
-    if (layout.dateOrder != DateOrder::Unknown)
-        return layout.dateOrder;
-    QStringList dates;
-    for (const PunchCells &row : cells) {
-        for (PunchRole role : {PunchRole::Date, PunchRole::DateTime, PunchRole::Time}) {
-            if (layout.column(role) >= 0 && !cell(row, role).isEmpty())
-                dates.append(cell(row, role));
-        }
+    qsizetype i = 0;
+    while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
+        ++i;
+    return number.mid(i);
+}
+
+// A number of digits only by its value (42 and 00042 alike); -1 for any other.
+qint64 digitsValue(const QString &number)
+{
+    if (number.isEmpty() || number.size() > 18)
+        return -1;
+    qint64 value = 0;
+    for (const QChar c : number) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
     }
-    if (!PunchTime::needsDateOrder(dates))
-        return DateOrder::Unknown;
-    if (const DateOrder decided = PunchTime::decideDateOrder(dates); decided != DateOrder::Unknown)
-        return decided;
-    PunchLayoutStore store(options.dataFolder);
-    const QString key = layout.name.isEmpty() ? layout.key() : QStringLiteral("name=") + layout.name;
-    if (const DateOrder kept = store.dateOrder(key); kept != DateOrder::Unknown)
-        return kept;
-    if (!options.feedback)
-        return DateOrder::DayFirst;
-    const bool dayFirst = options.feedback->askYesNo(QStringLiteral("日期格式"),
-                                                     PunchLog::dateOrderQuestion(dates.constFirst()));
-    const DateOrder order = dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
-    // A fixed answer (the command line's) holds for this run only: nobody chose it.
-    if (options.feedback->answersAreChosen())
-        store.rememberDateOrder(key, order);
-    return order;
+    return value;
 }
 
 // The roster's entry of a number; 42 and 00042 are the same to a terminal.
@@ -82,6 +74,50 @@ int rankOf(QHash<QString, int> &ranks, const QString &key)
     return *it;
 }
 
+void appendPadded(QString &out, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out.append(QLatin1StringView(digits, width));
+}
+
+QString dateTextOf(int dateNumber)
+{
+    QString out;
+    out.reserve(10);
+    appendPadded(out, dateNumber / 10000, 4);
+    out.append(QLatin1Char('-'));
+    appendPadded(out, dateNumber / 100 % 100, 2);
+    out.append(QLatin1Char('-'));
+    appendPadded(out, dateNumber % 100, 2);
+    return out;
+}
+
+QString timeTextOf(int second)
+{
+    QString out;
+    out.reserve(8);
+    appendPadded(out, second / 3600, 2);
+    out.append(QLatin1Char(':'));
+    appendPadded(out, second / 60 % 60, 2);
+    out.append(QLatin1Char(':'));
+    appendPadded(out, second % 60, 2);
+    return out;
+}
+
+int dateNumberOf(const QDate &date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+qint64 julianDayOf(int dateNumber)
+{
+    return QDate(dateNumber / 10000, dateNumber / 100 % 100, dateNumber % 100).toJulianDay();
+}
+
 } // namespace
 
 namespace PunchLog {
@@ -94,137 +130,356 @@ QString dateOrderQuestion(const QString &example)
         .arg(example);
 }
 
-Result makeRows(const std::vector<PunchCells> &cells, PunchLayout layout, const PunchOptions &options)
+DateOrderDecision settleDateOrder(const std::vector<PunchCells> &cells, const PunchLayout &layout,
+                                  const PunchOptions &options)
 {
-    Result result;
-    const DateOrder order = settleDateOrder(cells, layout, options);
+    DateOrderDecision decision;
+    if (layout.dateOrder != DateOrder::Unknown) {
+        decision.order = layout.dateOrder;
+        return decision;
+    }
+    if (options.dateOrder != DateOrder::Unknown) {
+        decision.order = options.dateOrder;
+        return decision;
+    }
+    QStringList dates;
+    // Only dates whose year comes last matter (a year-first date never needs the order).
+    for (const PunchCells &row : cells) {
+        for (PunchRole role : {PunchRole::Date, PunchRole::DateTime, PunchRole::Time}) {
+            if (layout.column(role) >= 0 && !cell(row, role).isEmpty() &&
+                !PunchTime::startsWithYear(cell(row, role)))
+                dates.append(cell(row, role));
+        }
+    }
+    if (!PunchTime::needsDateOrder(dates))
+        return decision;
+    decision.order = PunchTime::decideDateOrder(dates);
+    if (decision.order != DateOrder::Unknown)
+        return decision;
+    for (const QString &date : std::as_const(dates)) {
+        if (PunchTime::needsDateOrder({date})) {
+            decision.example = date;
+            break;
+        }
+    }
+    PunchLayoutStore store(options.dataFolder);
+    const QString key = layout.name.isEmpty() ? layout.key() : QStringLiteral("name=") + layout.name;
+    decision.order = store.dateOrder(key);
+    if (decision.order != DateOrder::Unknown)
+        return decision;
+    // A fixed answer (the command line's) is nobody's choice: the file is
+    // refused rather than read one way by guess.
+    if (!options.feedback || !options.feedback->answersAreChosen()) {
+        decision.undecided = true;
+        return decision;
+    }
+    const bool dayFirst =
+        options.feedback->askYesNo(QStringLiteral("日期格式"), dateOrderQuestion(decision.example));
+    decision.order = dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
+    store.rememberDateOrder(key, decision.order);
+    return decision;
+}
 
-    struct Punch
-    {
-        CheckInRow row;
-        QString number;
-        QString personKey;
-        qint64 instant = 0; // seconds, for the merge
-        int departmentRank = 0;
-        int personRank = 0;
+bool isFooter(const QStringList &texts)
+{
+    static const QRegularExpression footer(
+        QStringLiteral(
+            "^(?:合计|总计|小计|总数|汇总|共\\s*\\d+\\s*[条人行]|total|sum\\b|count\\b|record\\s*count)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &text : texts) {
+        if (footer.match(text.trimmed()).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+Reading read(const std::vector<PunchCells> &cells, const PunchLayout &layout, DateOrder order, int file,
+             const QString &fileName)
+{
+    Reading result;
+    result.punches.reserve(cells.size());
+    const auto title = [&layout](PunchRole role) {
+        const QString t = layout.titles.value(layout.column(role)).trimmed();
+        return t.isEmpty() ? PunchLayouts::roleLabel(role) : t;
     };
-    std::vector<Punch> punches;
-    punches.reserve(cells.size());
-    QHash<QString, int> departmentRanks;
-    QHash<QString, int> personRanks;
+    // Rows that are no punch; those after the last punch may be total lines.
+    struct NotPunch
+    {
+        size_t after = 0; // punches read before it
+        Unreadable row;
+        QStringList texts;
+    };
+    std::vector<NotPunch> notPunches;
 
-    // The roster names the numbers of a log that lacks names or departments.
-    const bool withRoster = options.roster && !options.roster->isEmpty();
-    QHash<QString, std::optional<RosterEntry>> rosterEntries;
-    QSet<QString> unknownNumbers;
-
+    const bool hasDate = layout.column(PunchRole::Date) >= 0;
+    const bool hasTime = layout.column(PunchRole::Time) >= 0;
+    const bool hasDateTime = layout.column(PunchRole::DateTime) >= 0;
     for (const PunchCells &source : cells) {
         Punch p;
         p.number = personNumber(source);
-        QString name = cell(source, PunchRole::Name);
-        if (name.isEmpty() && p.number.isEmpty())
-            continue; // an empty line between the records
-        QString department = cell(source, PunchRole::Department);
-        if (withRoster && !p.number.isEmpty()) {
-            auto known = rosterEntries.constFind(p.number);
-            if (known == rosterEntries.constEnd())
-                known = rosterEntries.insert(p.number, rosterEntry(*options.roster, p.number));
-            if (*known) {
-                if (name.isEmpty() || name == p.number)
-                    name = (*known)->name;
-                if (department.isEmpty())
-                    department = (*known)->department;
-            } else if (!unknownNumbers.contains(p.number)) {
-                unknownNumbers.insert(p.number);
-                result.unknownNumbers.append(p.number);
+        p.name = cell(source, PunchRole::Name);
+        p.file = file;
+        p.line = source.sheetRow;
+        const auto notAPunch = [&](PunchRole role) {
+            NotPunch n;
+            n.after = result.punches.size();
+            n.row = {fileName, source.sheetRow, title(role), cell(source, role)};
+            for (const QString &text :
+                 source.leading + QStringList(source.cells.cbegin(), source.cells.cend())) {
+                if (!text.trimmed().isEmpty())
+                    n.texts.append(text.trimmed());
             }
+            n.texts.removeDuplicates();
+            notPunches.push_back(std::move(n));
+        };
+        if (p.name.isEmpty() && p.number.isEmpty()) {
+            notAPunch(layout.column(PunchRole::Name) >= 0 ? PunchRole::Name : PunchRole::Number);
+            continue;
         }
-        if (name.isEmpty())
-            name = p.number;
-        CheckInRow &row = p.row;
-        row.sheetRow = source.sheetRow;
-        row.name = name;
-        row.department = department;
+        if (p.name.isEmpty())
+            p.name = p.number;
+        p.department = cell(source, PunchRole::Department);
 
         QDate date;
-        QString time;
-        if (layout.column(PunchRole::Date) >= 0)
+        QDate attendanceDate;
+        int second = -1;
+        PunchRole dateRole = hasDate ? PunchRole::Date : PunchRole::DateTime;
+        PunchRole timeRole = hasTime ? PunchRole::Time : PunchRole::DateTime;
+        if (hasDate)
             date = PunchTime::parseDate(cell(source, PunchRole::Date), order);
-        if (layout.column(PunchRole::Time) >= 0) {
+        if (hasTime) {
             const PunchTime::DateTime t = PunchTime::parseDateTime(cell(source, PunchRole::Time), order);
-            time = t.time;
-            if (!date.isValid())
+            second = t.second;
+            // A punch column with a date of its own says when the punch
+            // was: the attendance date beside it may be the shift's day.
+            if (t.date.isValid()) {
+                attendanceDate = date;
                 date = t.date;
+                dateRole = PunchRole::Time;
+            }
         }
-        if (layout.column(PunchRole::DateTime) >= 0 && (!date.isValid() || time.isEmpty())) {
+        if (hasDateTime && (!date.isValid() || second < 0)) {
             const PunchTime::DateTime t = PunchTime::parseDateTime(cell(source, PunchRole::DateTime), order);
-            if (!date.isValid())
+            if (!date.isValid()) {
                 date = t.date;
-            if (time.isEmpty())
-                time = t.time;
+                dateRole = PunchRole::DateTime;
+            }
+            if (second < 0) {
+                second = t.second;
+                timeRole = PunchRole::DateTime;
+            }
         }
-        // What cannot be read is handed on as it stands; the run names such dates.
-        row.date = date.isValid() ? PunchTime::dateText(date)
-                                  : cell(source, layout.column(PunchRole::Date) >= 0 ? PunchRole::Date
-                                                                                     : PunchRole::DateTime);
-        row.time = !time.isEmpty() ? time : cell(source, PunchRole::Time);
+        if (!date.isValid() || date.year() < 1900 || date.year() > 9999) {
+            notAPunch(dateRole);
+            continue;
+        }
+        if (second < 0) {
+            notAPunch(timeRole);
+            continue;
+        }
+        p.dateNumber = dateNumberOf(date);
+        p.second = second;
+        if (attendanceDate.isValid() && attendanceDate != date)
+            p.attendanceDate = dateNumberOf(attendanceDate);
 
         QString remark = cell(source, PunchRole::Remark);
         const QString address = cell(source, PunchRole::Address);
         if (!address.isEmpty())
             remark = remark.isEmpty() ? address : remark + QStringLiteral("；") + address;
-        row.remark = remark;
+        p.remark = remark;
         for (int photo = 0; photo < kPunchPhotoCount; ++photo)
-            row.photoLinks[photo] = source.cells[int(PunchRole::Photo1) + photo].trimmed();
-        row.readDateAndTime();
+            p.photoLinks[photo] = source.cells[int(PunchRole::Photo1) + photo];
+        result.punches.push_back(std::move(p));
+    }
 
-        p.personKey = row.department + QLatin1Char('\n') +
-                      (p.number.isEmpty() ? QStringLiteral("@") + name : QStringLiteral("#") + p.number);
-        p.departmentRank = rankOf(departmentRanks, row.department);
-        p.personRank = rankOf(personRanks, p.personKey);
-        p.instant = date.isValid() ? date.toJulianDay() * 86400 + row.second : row.second;
-        punches.push_back(std::move(p));
+    for (NotPunch &n : notPunches) {
+        if (n.after == result.punches.size() && !result.punches.empty() && isFooter(n.texts))
+            result.footers.append(n.texts.join(QLatin1Char(' ')));
+        else
+            result.unreadable.append(std::move(n.row));
+    }
+    return result;
+}
+
+Result makeRows(std::vector<Punch> punches, int mergeSeconds)
+{
+    Result result;
+
+    // The persons, each once: the punches refer to them by index.
+    struct Person
+    {
+        QString number;
+        QString name; // as shown: with its number when another person of the department has the name
+        QString department;
+        int departmentRank = 0;
+    };
+    std::vector<Person> persons;
+    QHash<QString, int> departmentRanks;
+    QHash<std::pair<int, QString>, int> personIndex; // by department rank and #number or @name
+    QHash<std::pair<int, qint64>, int> numberIndex;  // the same for numbers of digits only, by value
+    QString lastDepartment;
+    int lastDepartmentRank = -1;
+
+    // What the rows need of a punch, so that the punches themselves are
+    // only looked at again for a remark or photos.
+    struct Order
+    {
+        qint64 instant = 0; // seconds, for the merge
+        int index = 0;
+        int person = 0;
+        int dateNumber = 0;
+        int second = 0;
+        int line = 0;
+        int file : 31;
+        bool extras : 1; // a remark or a photo link
+    };
+    std::vector<Order> order;
+    order.reserve(punches.size());
+    QHash<int, qint64> julianDays; // by date number: a month has few dates
+    for (size_t i = 0; i < punches.size(); ++i) {
+        const Punch &p = punches[i];
+        // Most punches follow one of their department (or one of their
+        // person): a comparison instead of a look-up.
+        if (lastDepartmentRank < 0 || p.department != lastDepartment) {
+            lastDepartmentRank = rankOf(departmentRanks, p.department);
+            lastDepartment = p.department;
+        }
+        const int departmentRank = lastDepartmentRank;
+        int personAt = -1;
+        const qint64 value = digitsValue(p.number);
+        if (value >= 0) {
+            auto found = numberIndex.constFind({departmentRank, value});
+            if (found == numberIndex.constEnd())
+                found = numberIndex.insert({departmentRank, value}, int(persons.size()));
+            personAt = *found;
+        } else {
+            const std::pair<int, QString> key{departmentRank, p.number.isEmpty()
+                                                                  ? QLatin1Char('@') + p.name
+                                                                  : QLatin1Char('#') + bareNumber(p.number)};
+            auto found = personIndex.constFind(key);
+            if (found == personIndex.constEnd())
+                found = personIndex.insert(key, int(persons.size()));
+            personAt = *found;
+        }
+        if (personAt == int(persons.size()))
+            persons.push_back({p.number, p.name, p.department, departmentRank});
+        auto day = julianDays.constFind(p.dateNumber);
+        if (day == julianDays.constEnd())
+            day = julianDays.insert(p.dateNumber, julianDayOf(p.dateNumber));
+        bool extras = !p.remark.isEmpty();
+        for (const QString &link : p.photoLinks)
+            extras = extras || !link.isEmpty();
+        order.push_back(
+            {*day * 86400 + p.second, int(i), personAt, p.dateNumber, p.second, p.line, p.file, extras});
+    }
+
+    // Two persons of one name in one department are told apart by their numbers.
+    QHash<std::pair<int, QString>, int> numbersOfName;
+    for (const Person &person : persons) {
+        if (!person.number.isEmpty())
+            ++numbersOfName[{person.departmentRank, person.name}];
+    }
+    for (Person &person : persons) {
+        if (numbersOfName.value({person.departmentRank, person.name}) > 1)
+            person.name += QLatin1Char('(') + person.number + QLatin1Char(')');
     }
 
     // A department's persons together, each person's punches in time order;
-    // equal times keep the file's order.
-    std::stable_sort(punches.begin(), punches.end(), [](const Punch &a, const Punch &b) {
-        if (a.departmentRank != b.departmentRank)
-            return a.departmentRank < b.departmentRank;
-        if (a.personRank != b.personRank)
-            return a.personRank < b.personRank;
+    // equal times keep the order of the files and their lines.
+    std::stable_sort(order.begin(), order.end(), [&persons](const Order &a, const Order &b) {
+        if (a.person != b.person) {
+            const int da = persons[size_t(a.person)].departmentRank;
+            const int db = persons[size_t(b.person)].departmentRank;
+            return da != db ? da < db : a.person < b.person;
+        }
         return a.instant < b.instant;
     });
 
-    // Two persons of one name in one department are told apart by their numbers.
-    QHash<QString, QSet<QString>> numbersOfName;
-    for (const Punch &p : punches) {
-        if (!p.number.isEmpty())
-            numbersOfName[p.row.department + QLatin1Char('\n') + p.row.name].insert(p.number);
-    }
-
+    QHash<int, QString> dateTexts;
     result.rows.reserve(punches.size());
-    const Punch *kept = nullptr;
-    for (Punch &p : punches) {
-        if (kept && options.mergeSeconds > 0 && kept->personKey == p.personKey &&
-            p.instant - kept->instant <= options.mergeSeconds) {
+    const Order *kept = nullptr;
+    for (const Order &o : order) {
+        if (kept && mergeSeconds > 0 && kept->person == o.person &&
+            o.instant - kept->instant <= mergeSeconds) {
+            ++result.merged;
+            if (!o.extras)
+                continue;
             // The terminal's second record of one punch: what it adds is kept.
+            const Punch &p = punches[size_t(o.index)];
             CheckInRow &first = result.rows.back();
             if (first.remark.isEmpty())
-                first.remark = p.row.remark;
+                first.remark = p.remark;
             for (int photo = 0; photo < kPunchPhotoCount; ++photo) {
                 if (first.photoLinks[photo].isEmpty())
-                    first.photoLinks[photo] = p.row.photoLinks[photo];
+                    first.photoLinks[photo] = p.photoLinks[photo];
             }
-            ++result.merged;
             continue;
         }
-        if (numbersOfName.value(p.row.department + QLatin1Char('\n') + p.row.name).size() > 1)
-            p.row.name += QLatin1Char('(') + p.number + QLatin1Char(')');
-        result.rows.push_back(p.row);
-        kept = &p;
+        const Person &person = persons[size_t(o.person)];
+        auto date = dateTexts.constFind(o.dateNumber);
+        if (date == dateTexts.constEnd())
+            date = dateTexts.insert(o.dateNumber, dateTextOf(o.dateNumber));
+        CheckInRow row;
+        row.sheetRow = o.line;
+        row.sheetFile = o.file;
+        row.name = person.name;
+        row.department = person.department;
+        row.date = *date;
+        // A time without seconds is the punch at second 0 of its minute.
+        row.time = timeTextOf(o.second);
+        if (o.extras) {
+            Punch &p = punches[size_t(o.index)];
+            row.remark = std::move(p.remark);
+            row.photoLinks = std::move(p.photoLinks);
+        }
+        row.dateNumber = o.dateNumber;
+        row.minute = o.second / 60;
+        row.second = o.second;
+        row.hasSeconds = true;
+        row.dateAndTimeRead = true;
+        result.rows.push_back(std::move(row));
+        kept = &o;
     }
     return result;
+}
+
+void nameFromRoster(std::vector<Punch> &punches, const QHash<QString, RosterEntry> &roster,
+                    QStringList &unknownNumbers)
+{
+    if (roster.isEmpty())
+        return;
+    QHash<QString, std::optional<RosterEntry>> entries;
+    for (Punch &p : punches) {
+        if (p.number.isEmpty())
+            continue;
+        auto known = entries.constFind(p.number);
+        if (known == entries.constEnd())
+            known = entries.insert(p.number, rosterEntry(roster, p.number));
+        if (*known) {
+            if (p.name.isEmpty() || p.name == p.number)
+                p.name = (*known)->name;
+            if (p.department.isEmpty())
+                p.department = (*known)->department;
+        } else if (!unknownNumbers.contains(p.number)) {
+            unknownNumbers.append(p.number);
+        }
+    }
+}
+
+QString unreadableList(const QList<Unreadable> &rows, int limit)
+{
+    QStringList lines;
+    for (const Unreadable &row : rows) {
+        if (lines.size() == limit) {
+            lines.append(QStringLiteral("……共%1行").arg(rows.size()));
+            break;
+        }
+        lines.append(QStringLiteral("“%1”第%2行（%3）：%4")
+                         .arg(row.file)
+                         .arg(row.line)
+                         .arg(row.column, row.text.isEmpty() ? QStringLiteral("空") : row.text));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace PunchLog

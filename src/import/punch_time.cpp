@@ -80,6 +80,83 @@ QString serialTime(double value)
            pad2(seconds % 60);
 }
 
+// The common form, read without a pattern: "2026-11-05", "2026/11/5",
+// either with " 8:20" or " 08:20:05" after it. false for anything else
+// (the patterns below then decide).
+bool readPlainYearFirst(QStringView t, PunchTime::DateTime &result)
+{
+    t = t.trimmed();
+    qsizetype at = 0;
+    const auto number = [&t, &at](int least, int most) {
+        int value = 0;
+        int count = 0;
+        while (at < t.size() && count < most && t[at] >= u'0' && t[at] <= u'9') {
+            value = value * 10 + (t[at].unicode() - u'0');
+            ++at;
+            ++count;
+        }
+        return count >= least && (at >= t.size() || t[at] < u'0' || t[at] > u'9') ? value : -1;
+    };
+    const int year = number(4, 4);
+    if (year < 0 || at >= t.size() || (t[at] != u'-' && t[at] != u'/'))
+        return false;
+    const QChar separator = t[at++];
+    const int month = number(1, 2);
+    if (month < 0 || at >= t.size() || t[at] != separator)
+        return false;
+    ++at;
+    const int day = number(1, 2);
+    if (day < 0)
+        return false;
+    result.date = QDate(year, month, day);
+    if (at == t.size())
+        return true;
+    if (t[at] != u' ')
+        return false;
+    while (at < t.size() && t[at] == u' ')
+        ++at;
+    const int hour = number(1, 2);
+    if (hour < 0 || at >= t.size() || t[at] != u':')
+        return false;
+    ++at;
+    const int minute = number(2, 2);
+    if (minute < 0)
+        return false;
+    int second = -1;
+    if (at < t.size() && t[at] == u':') {
+        ++at;
+        second = number(2, 2);
+        if (second < 0)
+            return false;
+    }
+    if (at != t.size())
+        return false;
+    if (hour > 23 || minute > 59 || second > 59) {
+        result.time.clear();
+        return true;
+    }
+    const char16_t text[8] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':',
+                              char16_t(u'0' + minute / 10), char16_t(u'0' + minute % 10), u':',
+                              char16_t(u'0' + qMax(second, 0) / 10), char16_t(u'0' + qMax(second, 0) % 10)};
+    result.time = QString(reinterpret_cast<const QChar *>(text), second >= 0 ? 8 : 5);
+    result.second = hour * 3600 + minute * 60 + qMax(second, 0);
+    return true;
+}
+
+bool beginsWithYear(QStringView t)
+{
+    t = t.trimmed();
+    if (t.startsWith(u'\''))
+        t = t.mid(1);
+    if (t.size() < 5)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    }
+    return t[4] < u'0' || t[4] > u'9';
+}
+
 } // namespace
 
 namespace PunchTime {
@@ -89,6 +166,8 @@ DateOrder decideDateOrder(const QStringList &texts)
     bool dayFirst = false;
     bool monthFirst = false;
     for (const QString &text : texts) {
+        if (beginsWithYear(text))
+            continue;
         const QRegularExpressionMatch m = yearLast().match(cleaned(text));
         if (!m.hasMatch() || isDashShortYear(m))
             continue;
@@ -107,6 +186,8 @@ DateOrder decideDateOrder(const QStringList &texts)
 bool needsDateOrder(const QStringList &texts)
 {
     for (const QString &text : texts) {
+        if (beginsWithYear(text))
+            continue;
         const QRegularExpressionMatch m = yearLast().match(cleaned(text));
         if (m.hasMatch() && !isDashShortYear(m))
             return true;
@@ -117,7 +198,14 @@ bool needsDateOrder(const QStringList &texts)
 DateTime parseDateTime(const QString &text, DateOrder order)
 {
     DateTime result;
+    if (readPlainYearFirst(text, result))
+        return result;
+    result = DateTime();
     const QString t = cleaned(text);
+    const auto withSecond = [](DateTime &r) -> DateTime & {
+        r.second = secondOfDay(r.time);
+        return r;
+    };
     if (t.isEmpty())
         return result;
 
@@ -132,7 +220,7 @@ DateTime parseDateTime(const QString &text, DateOrder order)
         } else if (value < 1.0) {
             result.time = serialTime(value);
         }
-        return result;
+        return withSecond(result);
     }
 
     qsizetype rest = 0;
@@ -158,7 +246,12 @@ DateTime parseDateTime(const QString &text, DateOrder order)
         rest = s.capturedEnd(0);
     }
     result.time = normaliseTime(t.mid(rest));
-    return result;
+    return withSecond(result);
+}
+
+bool startsWithYear(QStringView text)
+{
+    return beginsWithYear(text);
 }
 
 QDate parseDate(const QString &text, DateOrder order)
@@ -188,12 +281,23 @@ QString normaliseTime(const QString &text)
         hour += 12;
     else if (am && hour == 12)
         hour = 0;
-    if (hour > 23 || minute > 59)
+    if (hour > 23 || minute > 59 || (!m.captured(4).isEmpty() && m.captured(4).toInt() > 59))
         return QString();
     QString out = pad2(hour) + QLatin1Char(':') + pad2(minute);
     if (!m.captured(4).isEmpty())
         out += QLatin1Char(':') + pad2(m.captured(4).toInt());
     return out;
+}
+
+int secondOfDay(const QString &normalisedTime)
+{
+    if (normalisedTime.size() < 5)
+        return -1;
+    const QStringView t(normalisedTime);
+    int second = t.left(2).toInt() * 3600 + t.mid(3, 2).toInt() * 60;
+    if (t.size() >= 8)
+        second += t.mid(6, 2).toInt();
+    return second;
 }
 
 QString dateText(const QDate &date)

@@ -22,6 +22,8 @@ DateOrder decideDateOrder(const QStringList &texts);
 // Whether any of `texts` is a date whose year comes last (so that the order
 // matters).
 bool needsDateOrder(const QStringList &texts);
+// Whether `text` begins with a four-digit year (and so needs no order).
+bool startsWithYear(QStringView text);
 
 // A date cell ("2026-11-03", "2026/11/3", "2026年11月3日", "19-03-19 星期二",
 // "03/11/2026", "11/03/26", a serial such as "46329"), possibly followed by
@@ -29,16 +31,22 @@ bool needsDateOrder(const QStringList &texts);
 QDate parseDate(const QString &text, DateOrder order);
 
 // A time cell ("7:26:40", "07:26", "7:26 PM", "下午7:26", "0.3125", or the
-// time part of a date-time text). Empty when the text holds no time;
-// otherwise "HH:MM:SS", or "HH:MM" when the text has no seconds.
+// time part of a date-time text). Empty when the text holds no time or an
+// impossible one (25:61, 08:00:75); otherwise "HH:MM:SS", or "HH:MM" when
+// the text has no seconds.
 QString normaliseTime(const QString &text);
+
+// The second of the day of a time as normaliseTime() gives it ("08:15" is
+// 08:15:00); -1 for an empty text.
+int secondOfDay(const QString &normalisedTime);
 
 // The date and the time of one date-time cell ("2026-05-31 12:03:17",
 // "29/08/2026 7:54:23", "09/01/26 09:00", "46329.375").
 struct DateTime
 {
     QDate date;
-    QString time; // as normaliseTime()
+    QString time;    // as normaliseTime()
+    int second = -1; // of the day, as secondOfDay(time)
 };
 DateTime parseDateTime(const QString &text, DateOrder order);
 

@@ -39,6 +39,10 @@ std::unique_ptr<SheetSource> forFile(const QByteArray &data, const QString &path
         return std::make_unique<XlsSource>();
     if (data.isEmpty())
         return nullptr;
+    // Bytes that are no text (a picture, a program, a database renamed
+    // .csv) read as no table rather than as rows of garbled titles.
+    if (!TextTableSource::looksLikeText(data))
+        return nullptr;
     if (AttlogSource::looksLikeAttlog(data))
         return std::make_unique<AttlogSource>(roster);
     if (HtmlTableSource::looksLikeHtml(data))

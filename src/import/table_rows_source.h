@@ -1,6 +1,6 @@
 // The worksheet face of the readers that take the whole file into rows of
 // texts at once (text tables, HTML tables, terminal logs): the rows are
-// handed out in order, every column current.
+// handed out in order, the wanted columns current.
 #pragma once
 
 #include "sheet_source.h"
@@ -18,10 +18,14 @@ public:
     {
         if (m_next >= m_rows.size())
             return false;
-        const QStringList &fields = m_rows.at(m_next);
+        // Each row is handed out once: its texts are moved out.
+        QStringList &fields = m_rows[m_next];
         row.index = m_next++;
-        for (int c = 0; c < kSheetColumnLimit; ++c)
-            row.texts[c] = c < fields.size() ? fields.at(c) : QString();
+        // The wanted columns only, as every reader does.
+        for (quint32 left = m_wantedColumns & ((1u << kSheetColumnLimit) - 1); left; left &= left - 1) {
+            const int c = qCountTrailingZeroBits(left);
+            row.texts[c] = c < fields.size() ? std::move(fields[c]) : QString();
+        }
         return true;
     }
 

@@ -20,6 +20,22 @@ QString TextTableSource::decode(const QByteArray &data)
     return Gbk::decode(data);
 }
 
+bool TextTableSource::looksLikeText(const QByteArray &data)
+{
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return true;
+    const QByteArray start = data.left(4096);
+    qsizetype controls = 0;
+    for (const char c : start) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            return false;
+        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n' && byte != '\f')
+            ++controls;
+    }
+    return controls * 20 <= start.size();
+}
+
 QChar TextTableSource::delimiter(const QString &text)
 {
     // Counted outside quotes on the first lines: the title lines above an
@@ -64,17 +80,39 @@ QList<QStringList> TextTableSource::parse(const QString &text, QChar delimiter)
     bool quoted = false;
     bool lineHasContent = false;
     const auto endField = [&] {
-        fields.append(field);
-        field.clear();
+        fields.append(std::move(field));
+        field = QString();
     };
     const auto endLine = [&] {
         endField();
-        rows.append(fields);
-        fields.clear();
+        rows.append(std::move(fields));
+        fields = QStringList();
         lineHasContent = false;
     };
+    const QStringView all(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        if (quoted && c != u'"') {
+            qsizetype end = all.indexOf(u'"', i);
+            if (end < 0)
+                end = all.size();
+            field.append(all.mid(i, end - i));
+            i = end - 1;
+            continue;
+        }
+        if (!quoted) {
+            // The plain characters up to the next special one, at once.
+            qsizetype end = i;
+            while (end < all.size() && all[end] != delimiter && all[end] != u'\r' && all[end] != u'\n' &&
+                   all[end] != u'"')
+                ++end;
+            if (end > i) {
+                field.append(all.mid(i, end - i));
+                lineHasContent = true;
+                i = end - 1;
+                continue;
+            }
+        }
         if (quoted) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {

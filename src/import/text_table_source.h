@@ -17,6 +17,9 @@ public:
     // The file's text: by its byte order mark, else UTF-8 when it is valid
     // UTF-8, else GB18030.
     static QString decode(const QByteArray &data);
+    // Whether the start of the bytes can be text at all: no NUL bytes
+    // (but for UTF-16 with its byte order mark), few control characters.
+    static bool looksLikeText(const QByteArray &data);
     // The delimiter most lines agree on.
     static QChar delimiter(const QString &text);
     static QList<QStringList> parse(const QString &text, QChar delimiter);

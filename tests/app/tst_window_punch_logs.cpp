@@ -50,6 +50,7 @@ private Q_SLOTS:
     void cleanup();
     void punchLogGivesTheGridOfOurSheet();
     void unknownLayoutMappedOnce();
+    void unreadableRowsAsked();
 
 private:
     // Imports `path` into a fresh window; the grid's person rows.
@@ -175,6 +176,54 @@ void TestWindowPunchLogs::unknownLayoutMappedOnce()
     QCOMPARE(other.dialogs.layoutQuestions, 1);
     QVERIFY2(refused.value(0).contains(QStringLiteral("人员、班组、刷卡")),
              qPrintable(refused.join(QLatin1Char('\n'))));
+}
+
+// A punch log with a row that does not read: the window names it and asks;
+// 取消 leaves the results shown as they were, OK counts the other rows and
+// says which was left out.
+void TestWindowPunchLogs::unreadableRowsAsked()
+{
+    WindowFixture fixture;
+    QVERIFY(QFile::copy(testDataPath(QStringLiteral("punch_logs/花名册.csv")),
+                        QDir(fixture.dataFolder()).filePath(QStringLiteral("花名册.csv"))));
+    // The roster's third person, without a punch, is listed after the two.
+    const QStringList first = importRows(testDataPath(QStringLiteral("punch_logs/1_attlog.dat")), fixture);
+    QCOMPARE(first.size(), 3);
+    QCOMPARE(first.mid(0, 2), m_expected);
+    const StatisticsRun *shown = fixture.window->lastRun();
+
+    const QString damaged = m_dir->filePath(QStringLiteral("damaged.csv"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString text = QStringLiteral("姓名,部门,日期时间\r\n");
+    for (const SheetRow &row : goldenRows())
+        text += QStringLiteral("%1,%2,%3 %4\r\n").arg(row.name, row.department, row.date, row.time);
+    text += QStringLiteral("张三,生产部,2026-11-xx 12:00:00\r\n");
+    file.write(text.toUtf8());
+    file.close();
+
+    fixture.messages.clear();
+    fixture.messages.setNextAnswer(false); // 取消
+    fixture.window->importFile(damaged);
+    QCOMPARE(fixture.messages.entries().size(), 1);
+    const RecordingFeedback::Entry question = fixture.messages.entries().constFirst();
+    QVERIFY(question.question);
+    QVERIFY2(question.text.contains(QStringLiteral("“damaged.csv”第14行（日期时间）：2026-11-xx 12:00:00")),
+             qPrintable(question.text));
+    QCOMPARE(fixture.window->lastRun(), shown);
+    QCOMPARE(fixture.window->runState(), StatisticsRun::finishedState());
+
+    fixture.messages.clear();
+    fixture.messages.setNextAnswer(true);
+    fixture.window->importFile(damaged);
+    QCOMPARE(fixture.window->runState(), StatisticsRun::finishedState());
+    QStringList rows;
+    const SummaryTable &table = fixture.window->lastRun()->summary();
+    for (int r = SummaryTable::FirstPersonRow; r <= table.lastPersonRow(); ++r)
+        rows.append(table.personRow(r).join(QLatin1Char('|')));
+    QCOMPARE(rows, first);
+    QVERIFY2(fixture.messages.texts().join(QLatin1Char('\n')).contains(QStringLiteral("无法读取、未统计的行：1行。")),
+             qPrintable(fixture.messages.texts().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestWindowPunchLogs)

@@ -4,6 +4,7 @@
 // told apart).
 #include "attlog_source.h"
 #include "check_in_sheet.h"
+#include "check_in_sheet_series.h"
 #include "gbk_text.h"
 #include "punch_layout.h"
 #include "punch_log.h"
@@ -81,6 +82,9 @@ private Q_SLOTS:
     void numbersNamedByTheRoster();
     void unknownLayoutNamesTitles();
     void savedLayoutReadsNextFile();
+    void rowsThatAreNoPunch_data();
+    void rowsThatAreNoPunch();
+    void severalFilesAreOneMonth();
 };
 
 void TestPunchLog::dateTimeForms_data()
@@ -286,12 +290,13 @@ void TestPunchLog::namesakesToldApartByNumber()
                                    .toUtf8());
     CheckInSheet sheet;
     const QList<QStringList> rows = readAll(path, PunchOptions(), sheet);
+    // A punch log's 8:00 is the punch at 08:00:00.
     QCOMPARE(rows, (QList<QStringList>{
-                       {"张伟(0042)", "生产部", "2026-11-05", "08:00", "", ""},
-                       {"张伟(0042)", "生产部", "2026-11-05", "18:30", "", ""},
-                       {"张伟(0043)", "生产部", "2026-11-05", "08:10", "", ""},
-                       {"李娜", "生产部", "2026-11-05", "08:20", "", ""},
-                       {"张伟", "质检部", "2026-11-05", "08:20", "", ""}, // alone in his department
+                       {"张伟(0042)", "生产部", "2026-11-05", "08:00:00", "", ""},
+                       {"张伟(0042)", "生产部", "2026-11-05", "18:30:00", "", ""},
+                       {"张伟(0043)", "生产部", "2026-11-05", "08:10:00", "", ""},
+                       {"李娜", "生产部", "2026-11-05", "08:20:00", "", ""},
+                       {"张伟", "质检部", "2026-11-05", "08:20:00", "", ""}, // alone in his department
                    }));
 }
 
@@ -321,7 +326,8 @@ void TestPunchLog::undecidableDateOrderAskedOnce()
 void TestPunchLog::fixedAnswerNotRemembered()
 {
     // The command line answers every question the same way: that answer
-    // reads this file but is not kept as if the clerk had chosen it.
+    // is nobody's choice, so the file is refused rather than read one way
+    // by guess, and nothing is kept.
     QTemporaryDir dir;
     const QString path = write(dir, QStringLiteral("dates.csv"),
                                QStringLiteral("Name,Date/Time\n张三,03/11/2026 08:00\n").toUtf8());
@@ -330,7 +336,20 @@ void TestPunchLog::fixedAnswerNotRemembered()
     options.dataFolder = dir.path();
     options.feedback = &console;
     CheckInSheet sheet;
-    QCOMPARE(readAll(path, options, sheet).value(0).value(2), QStringLiteral("2026-03-11"));
+    QCOMPARE(readAll(path, options, sheet).value(0).value(0).section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("“dates.csv”中的日期（如“03/11/2026 08:00”）既可读作 日/月/年，也可读作 月/日/年，"
+                            "表中的数字无法区分，未导入。请指定日期的顺序后再导入！"));
+    QVERIFY(sheet.dateOrderUnknown());
+    QVERIFY(console.messages().isEmpty()); // not asked
+
+    // Nor without anyone to ask; a date order given reads it.
+    options.feedback = nullptr;
+    CheckInSheet unasked;
+    QVERIFY(readAll(path, options, unasked).value(0).value(0).contains(QStringLiteral("未导入")));
+    options.dateOrder = DateOrder::MonthFirst;
+    CheckInSheet given;
+    QCOMPARE(readAll(path, options, given).value(0).value(2), QStringLiteral("2026-03-11"));
+    options.dateOrder = DateOrder::Unknown;
 
     RecordingFeedback feedback;
     feedback.setNextAnswer(true); // Yes: day first
@@ -437,8 +456,128 @@ void TestPunchLog::savedLayoutReadsNextFile()
     options.dataFolder = dir.path();
     CheckInSheet sheet;
     QCOMPARE(readAll(path, options, sheet),
-             (QList<QStringList>{{"张三", "一组", "2026-11-29", "08:00", "", ""}}));
+             (QList<QStringList>{{"张三", "一组", "2026-11-29", "08:00:00", "", ""}}));
     QCOMPARE(sheet.layout().name, QStringLiteral("门禁"));
+}
+
+// A row is a punch only when its person and its date and time read; total
+// lines after the last punch are skipped and named; every other row that
+// does not read is kept with its place and text.
+void TestPunchLog::rowsThatAreNoPunch_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("punches");    // date time of each, in file order
+    QTest::addColumn<QStringList>("unreadable"); // line, column, text
+    QTest::addColumn<QStringList>("footers");
+
+    QTest::newRow("Hikvision total line")
+        << "h.csv"
+        << QByteArray("Person ID,Name,Department,Time\n1,A,X,2026-11-05 08:00:00\nTotal Records:,1\n")
+        << QStringList{"20261105 28800"} << QStringList{} << QStringList{"Total Records: 1"};
+    QTest::newRow("ZKTeco 合计 line")
+        << "z.csv" << QStringLiteral("考勤号码,部门,姓名,日期时间\n1,X,A,2026-11-05 08:00\n合计,,共1条记录,\n").toUtf8()
+        << QStringList{"20261105 28800"} << QStringList{} << QStringList{"合计 共1条记录"};
+    QTest::newRow("a total line among the punches is no footer")
+        << "m.csv"
+        << QStringLiteral("考勤号码,部门,姓名,日期时间\n合计,,共1条记录,\n1,X,A,2026-11-05 08:00\n").toUtf8()
+        << QStringList{"20261105 28800"} << QStringList{"2|日期时间|"} << QStringList{};
+    QTest::newRow("impossible dates and times")
+        << "d.csv"
+        << QStringLiteral("工号,姓名,日期时间\n1,A,2026-11-xx 12:00:00\n1,A,31/02/2020 "
+                          "8:00:00\n1,A,2026-11-05 25:61:00\n"
+                          "1,A,2026-11-05 08:00:75\n1,A,29/11/2026 8:00\n,,2026-11-05 09:00\n")
+               .toUtf8()
+        << QStringList{"20261129 28800"}
+        << QStringList{"2|日期时间|2026-11-xx 12:00:00", "3|日期时间|31/02/2020 8:00:00", "4|日期时间|2026-11-05 25:61:00",
+                       "5|日期时间|2026-11-05 08:00:75", "7|姓名|"}
+        << QStringList{};
+    // DingTalk: 打卡时间 with a date of its own is the punch's date; a time alone takes 考勤日期.
+    QTest::newRow("DingTalk punch date")
+        << "t.csv"
+        << QStringLiteral("姓名,部门,考勤日期,打卡时间\nA,X,26-11-05 星期四,2026-11-06 06:01\nA,X,26-11-05 "
+                          "星期四,22:00\n")
+               .toUtf8()
+        << QStringList{"20261106 21660", "20261105 79200"} << QStringList{} << QStringList{};
+    QTest::newRow("terminal log, a garbled line and an impossible time")
+        << "1_attlog.dat"
+        << QByteArray("        1\t2026-11-05 08:00:00\t1\t0\t1\t0\r\n#garbled#\r\n        1\t2026-11-05 "
+                      "24:10:00\t1\t0\r\n"
+                      "        1\t2026-11-05 18:00\t1\t0\r\n")
+        << QStringList{"20261105 28800", "20261105 64800"}
+        << QStringList{"2|行|#garbled#", "3|行|1\t2026-11-05 24:10:00\t1\t0"} << QStringList{};
+}
+
+void TestPunchLog::rowsThatAreNoPunch()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, punches);
+    QFETCH(QStringList, unreadable);
+    QFETCH(QStringList, footers);
+    QTemporaryDir dir;
+    CheckInSheet sheet;
+    QVERIFY(sheet.open(write(dir, name, bytes)));
+    QVERIFY2(sheet.checkHeader(), qPrintable(sheet.errorMessage()));
+    const PunchLog::Reading &read = sheet.punchReading();
+    QStringList gotPunches;
+    for (const PunchLog::Punch &p : read.punches)
+        gotPunches.append(QStringLiteral("%1 %2").arg(p.dateNumber).arg(p.second));
+    QCOMPARE(gotPunches, punches);
+    QStringList gotUnreadable;
+    for (const PunchLog::Unreadable &u : read.unreadable) {
+        QCOMPARE(u.file, name);
+        gotUnreadable.append(QStringLiteral("%1|%2|%3").arg(u.line).arg(u.column, u.text));
+    }
+    QCOMPARE(gotUnreadable, unreadable);
+    QCOMPARE(read.footers, footers);
+}
+
+// Two terminals, or one month in two parts: one list, person then time,
+// repeated punches merged across the files.
+void TestPunchLog::severalFilesAreOneMonth()
+{
+    QTemporaryDir dir;
+    const QString first = write(dir, QStringLiteral("1_attlog.dat"),
+                                "1\t2026-11-05 08:00:00\t1\r\n2\t2026-11-05 08:05:00\t1\r\n1\t2026-11-05 18:00:00\t1\r\n");
+    const QString second = write(dir, QStringLiteral("2_attlog.dat"),
+                                 "1\t2026-11-05 12:00:00\t1\r\n1\t2026-11-05 08:00:20\t1\r\n2\t2026-11-05 17:00:00\t1\r\n");
+    CheckInSheetSeries series({first, second});
+    QVERIFY(series.open());
+    QVERIFY2(series.checkHeader(), qPrintable(series.errorMessage()));
+    QVERIFY(series.readByLayout());
+    QStringList rows;
+    CheckInRow row;
+    while (series.nextRow(row))
+        rows.append(QStringLiteral("%1 %2 %3 %4").arg(row.name, row.time).arg(row.sheetFile).arg(row.sheetRow));
+    QCOMPARE(rows, (QStringList{"1 08:00:00 0 1", "1 12:00:00 1 1", "1 18:00:00 0 3", "2 08:05:00 0 2",
+                                "2 17:00:00 1 3"}));
+    QCOMPARE(series.mergedPunches(), 1);
+
+    // Counting one period keeps the punches the export counts to it: the
+    // clock-out of the period's last night, dated the morning after.
+    const QString dingTalk =
+        write(dir, QStringLiteral("dd.csv"),
+              QStringLiteral("姓名,部门,考勤日期,打卡时间\n"
+                             "A,X,26-10-31 星期六,2026-10-31 22:00\nA,X,26-10-31 星期六,2026-11-01 06:00\n"
+                             "A,X,26-11-30 星期一,2026-11-30 22:00\nA,X,26-11-30 星期一,2026-12-01 06:01\n"
+                             "A,X,26-12-01 星期二,2026-12-01 22:00\n")
+                  .toUtf8());
+    CheckInSheetSeries period({dingTalk});
+    QVERIFY(period.open() && period.checkHeader());
+    QCOMPARE(period.keepPunchesWithin(20261101, 20261130), 2);
+    QStringList kept;
+    while (period.nextRow(row))
+        kept.append(row.date + QLatin1Char(' ') + row.time);
+    QCOMPARE(kept, (QStringList{"2026-11-01 06:00:00", "2026-11-30 22:00:00", "2026-12-01 06:01:00"}));
+
+    // Our own sheet and a punch log are not one month.
+    const QString ours = write(dir, QStringLiteral("ours.csv"),
+                               QStringLiteral("\n\n姓名,部门,日期,时间,备注,图1,图2,图3,图4,图5,图6\n张三,X,2026-11-05,08:00\n").toUtf8());
+    CheckInSheetSeries mixed({first, ours});
+    QVERIFY(mixed.open());
+    QVERIFY(!mixed.checkHeader());
+    QVERIFY2(mixed.errorMessage().contains(QStringLiteral("混用")), qPrintable(mixed.errorMessage()));
 }
 
 QTEST_GUILESS_MAIN(TestPunchLog)
