@@ -3,7 +3,9 @@
 // shell on Windows), the window is closed, and the process must end within
 // seconds of that, cycle after cycle. Each cycle is a process of its own:
 // this test starting itself with PELVANTI_EXIT_CHILD=1 for exportThenClose.
-// PELVANTI_EXIT_CYCLES sets how many (default 20 on Windows, 5 elsewhere).
+// PELVANTI_EXIT_CYCLES sets how many (default 10 on Windows, 5 elsewhere).
+// Under Wine without a display each folder opened stays open in a file
+// manager process of Wine's own (about 25 MB) until the Wine server ends.
 #include "app_test_doubles.h"
 #include "example_month.h"
 #include "result_commands.h"
@@ -62,7 +64,7 @@ void TestWindowExit::everyCloseEndsTheProcess()
     if (qEnvironmentVariableIntValue("PELVANTI_EXIT_CHILD"))
         QSKIP("the child runs exportThenClose only");
 #ifdef Q_OS_WIN
-    int cycles = 20;
+    int cycles = 10;
 #else
     int cycles = 5;
 #endif
