@@ -6,14 +6,6 @@
 
 namespace {
 
-QString withoutLeadingZeros(const QString &number)
-{
-    qsizetype i = 0;
-    while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
-        ++i;
-    return number.mid(i);
-}
-
 bool isSpace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
@@ -118,17 +110,29 @@ bool AttlogSource::looksLikeAttlog(const QByteArray &data)
     return punches > 0 && punches * 2 > checked;
 }
 
-RosterEntry AttlogSource::lookUp(const Roster &roster, const QString &number)
+QString AttlogSource::bareNumber(const QString &number)
+{
+    qsizetype i = 0;
+    while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
+        ++i;
+    return number.mid(i);
+}
+
+std::optional<RosterEntry> AttlogSource::find(const Roster &roster, const QString &number)
 {
     if (const auto it = roster.constFind(number); it != roster.constEnd())
         return *it;
-    // 42 and 00042 are the same person to the terminal.
-    const QString bare = withoutLeadingZeros(number);
+    const QString bare = bareNumber(number);
     for (auto it = roster.constBegin(); it != roster.constEnd(); ++it) {
-        if (withoutLeadingZeros(it.key()) == bare)
+        if (bareNumber(it.key()) == bare)
             return *it;
     }
-    return {number, QString()};
+    return std::nullopt;
+}
+
+RosterEntry AttlogSource::lookUp(const Roster &roster, const QString &number)
+{
+    return find(roster, number).value_or(RosterEntry{number, QString()});
 }
 
 bool AttlogSource::open(QByteArray fileData)

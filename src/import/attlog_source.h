@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 struct RosterEntry
@@ -39,6 +40,10 @@ public:
     static bool looksLikeAttlog(const QByteArray &data);
     // A number the roster does not know keeps its number as its name.
     static RosterEntry lookUp(const Roster &roster, const QString &number);
+    // The roster's entry of a number; nothing when it has none.
+    static std::optional<RosterEntry> find(const Roster &roster, const QString &number);
+    // A number as a terminal compares it: 42 and 00042 are one person.
+    static QString bareNumber(const QString &number);
 
     // One line of the log.
     struct Line

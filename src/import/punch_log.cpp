@@ -46,25 +46,6 @@ qint64 digitsValue(const QString &number)
     return value;
 }
 
-// The roster's entry of a number; 42 and 00042 are the same to a terminal.
-std::optional<RosterEntry> rosterEntry(const Roster &roster, const QString &number)
-{
-    if (const auto it = roster.constFind(number); it != roster.constEnd())
-        return *it;
-    const auto bare = [](const QString &n) {
-        qsizetype i = 0;
-        while (i + 1 < n.size() && n.at(i) == QLatin1Char('0'))
-            ++i;
-        return n.mid(i);
-    };
-    const QString wanted = bare(number);
-    for (auto it = roster.constBegin(); it != roster.constEnd(); ++it) {
-        if (bare(it.key()) == wanted)
-            return *it;
-    }
-    return std::nullopt;
-}
-
 // The place of `key` in the order of first appearance.
 int rankOf(QHash<QString, int> &ranks, const QString &key)
 {
@@ -454,7 +435,7 @@ void nameFromRoster(std::vector<Punch> &punches, const QHash<QString, RosterEntr
             continue;
         auto known = entries.constFind(p.number);
         if (known == entries.constEnd())
-            known = entries.insert(p.number, rosterEntry(roster, p.number));
+            known = entries.insert(p.number, AttlogSource::find(roster, p.number));
         if (*known) {
             if (p.name.isEmpty() || p.name == p.number)
                 p.name = (*known)->name;

@@ -60,14 +60,6 @@ std::array<int, ColumnCount> findColumns(const QStringList &row)
     return columns;
 }
 
-QString withoutLeadingZeros(const QString &number)
-{
-    qsizetype i = 0;
-    while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
-        ++i;
-    return number.mid(i);
-}
-
 QString cleanNumber(QString number)
 {
     number = number.trimmed();
@@ -224,9 +216,9 @@ const RosterPerson *RosterList::byNumber(const QString &number) const
         if (p.number == wanted)
             return &p;
     }
-    const QString bareNumber = withoutLeadingZeros(wanted);
+    const QString bareNumber = AttlogSource::bareNumber(wanted);
     for (const RosterPerson &p : persons) {
-        if (!p.number.isEmpty() && withoutLeadingZeros(p.number) == bareNumber)
+        if (!p.number.isEmpty() && AttlogSource::bareNumber(p.number) == bareNumber)
             return &p;
     }
     return nullptr;
