@@ -988,19 +988,27 @@ bool MainWindow::calendarShown() const
     return m_resultViews->currentWidget() == m_calendar;
 }
 
-void MainWindow::showCalendar(bool shown)
+bool MainWindow::switchResultView(QWidget *view, QPushButton *button, bool shown)
 {
-    if (shown == calendarShown())
-        return;
+    if (shown == (m_resultViews->currentWidget() == view))
+        return false;
     if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
         popup->hide();
-    m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_calendar) : m_grid);
-    m_calendarButton->setChecked(shown);
-    if (shown) {
-        m_exceptionsButton->setChecked(false);
-        m_rosterButton->setChecked(false);
-        m_calendarCommands->refresh();
+    // The calendar, exceptions and roster views take the grid's place one at
+    // a time; their buttons say which is shown.
+    for (QPushButton *other : {m_calendarButton, m_exceptionsButton, m_rosterButton}) {
+        if (other != button)
+            other->setChecked(false);
     }
+    m_resultViews->setCurrentWidget(shown ? view : m_grid);
+    button->setChecked(shown);
+    return true;
+}
+
+void MainWindow::showCalendar(bool shown)
+{
+    if (switchResultView(m_calendar, m_calendarButton, shown) && shown)
+        m_calendarCommands->refresh();
 }
 
 bool MainWindow::exceptionsShown() const
@@ -1010,17 +1018,7 @@ bool MainWindow::exceptionsShown() const
 
 void MainWindow::showExceptions(bool shown)
 {
-    if (shown == exceptionsShown())
-        return;
-    if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
-        popup->hide();
-    if (shown) {
-        m_calendarButton->setChecked(false);
-        m_rosterButton->setChecked(false);
-    }
-    m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_exceptions) : m_grid);
-    m_exceptionsButton->setChecked(shown);
-    if (shown)
+    if (switchResultView(m_exceptions, m_exceptionsButton, shown) && shown)
         m_exceptionCommands->refresh();
 }
 
@@ -1031,19 +1029,9 @@ bool MainWindow::rosterShown() const
 
 void MainWindow::showRoster(bool shown)
 {
-    if (shown == rosterShown())
-        return;
-    if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
-        popup->hide();
-    if (shown) {
-        m_calendarButton->setChecked(false);
-        m_exceptionsButton->setChecked(false);
-        // What the data folder keeps now, unless the clerk is in the middle of editing it.
-        if (!m_roster->modified())
-            m_roster->reload();
-    }
-    m_resultViews->setCurrentWidget(shown ? static_cast<QWidget *>(m_roster) : m_grid);
-    m_rosterButton->setChecked(shown);
+    // What the data folder keeps now, unless the clerk is in the middle of editing it.
+    if (switchResultView(m_roster, m_rosterButton, shown) && shown && !m_roster->modified())
+        m_roster->reload();
 }
 
 void MainWindow::print()

@@ -166,6 +166,9 @@ private:
     void setMaximiseBox(bool enabled);
     void restoreCommandButtons();
     bool startedWithStatisticsFile() const;
+    // Shows `view` (or, `shown` false, the grid) with its button checked and
+    // the others not; false when it was so already.
+    bool switchResultView(QWidget *view, QPushButton *button, bool shown);
     void editCell(int row, int column, const QString &newText);
     void replaceRun(std::unique_ptr<StatisticsRun> run);
     void removeRunFolder(const StatisticsRun *run);
