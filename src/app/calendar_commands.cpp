@@ -3,7 +3,6 @@
 #include "attendance_settings.h"
 #include "calendar_workbook.h"
 #include "person_details_popup.h"
-#include "result_commands.h"
 #include "shown_results.h"
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
@@ -28,34 +27,30 @@ QString monthLabelOf(const QStringList &dates)
 
 } // namespace
 
-CalendarCommands::CalendarCommands(ShownResults &shown, ResultCommands &results, CalendarView &view)
+CalendarCommands::CalendarCommands(ShownResults &shown, CalendarView &view)
     : QObject(&shown.window())
     , m_shown(shown)
-    , m_results(results)
     , m_view(view)
 {
     connect(shown.grid().model(), &QAbstractItemModel::modelReset, this,
             &CalendarCommands::scheduleRefresh);
     connect(&shown, &ShownResults::runFinished, this, &CalendarCommands::scheduleRefresh);
     connect(&view, &CalendarView::dayClicked, this, &CalendarCommands::showDay);
-    connect(&view, &CalendarView::wheelTurned, this, [this] {
-        if (PersonDetailsPopup *popup = m_results.detailsPopup())
-            popup->hide();
-    });
+    connect(&view, &CalendarView::wheelTurned, &shown, &ShownResults::hideDetails);
 }
 
-CalendarContent CalendarCommands::currentContent() const
+CalendarContent CalendarCommands::contentOf(const ShownResults &shownResults)
 {
     CalendarContent content;
-    const SummaryTable *shown = m_shown.shownTable();
+    const SummaryTable *shown = shownResults.shownTable();
     QString monthLabel;
-    const AttendanceSettings &settings = m_shown.settings();
+    const AttendanceSettings &settings = shownResults.settings();
     CalendarPeriod period = CalendarWorkbook::periodOf(settings);
-    if (StatisticsRun *run = m_shown.lastRun(); shown && run && shown == &run->summary()) {
+    if (StatisticsRun *run = shownResults.lastRun(); shown && run && shown == &run->summary()) {
         content.persons = CalendarWorkbook::calendarOfRun(run->summary(), run->remarks(), run->records());
         monthLabel = run->records().monthLabel();
         period = CalendarWorkbook::periodOf(settings, run->records());
-    } else if (StatisticsFileSession *session = m_results.statisticsFile();
+    } else if (StatisticsFileSession *session = shownResults.statisticsFile();
                shown && session && shown == &session->table()) {
         content.persons =
             AttendanceCalendar::ofStatisticsFile(session->table(), session->details(), session->workDates());
@@ -70,16 +65,16 @@ CalendarContent CalendarCommands::currentContent() const
     return content;
 }
 
-QList<PersonCalendar> CalendarCommands::currentPersons(const QList<int> &lists) const
+QList<PersonCalendar> CalendarCommands::personsOf(const ShownResults &shownResults, const QList<int> &lists)
 {
-    const SummaryTable *shown = m_shown.shownTable();
+    const SummaryTable *shown = shownResults.shownTable();
     const SummaryTable *table = nullptr;
     std::function<QString(int person, int list)> detail;
-    if (StatisticsRun *run = m_shown.lastRun(); shown && run && shown == &run->summary()) {
+    if (StatisticsRun *run = shownResults.lastRun(); shown && run && shown == &run->summary()) {
         table = &run->summary();
         const RemarkTexts *remarks = &run->remarks();
         detail = [remarks](int p, int c) { return remarks->entry(RemarkCategory(c), p).detail; };
-    } else if (StatisticsFileSession *session = m_results.statisticsFile();
+    } else if (StatisticsFileSession *session = shownResults.statisticsFile();
                shown && session && shown == &session->table()) {
         table = &session->table();
         const StatisticsDetails *details = &session->details();
@@ -118,7 +113,7 @@ void CalendarCommands::scheduleRefresh()
 
 void CalendarCommands::showDay(int row, const QString &date, const QPoint &globalPosition)
 {
-    PersonDetailsPopup *popup = m_results.detailsPopup();
+    PersonDetailsPopup *popup = m_shown.detailsPopup();
     const PersonCalendar *person = m_view.model()->person(row);
     if (!popup || !person)
         return;

@@ -8,7 +8,6 @@
 
 #include <QObject>
 
-class ResultCommands;
 class ShownResults;
 
 class CalendarCommands : public QObject
@@ -16,15 +15,16 @@ class CalendarCommands : public QObject
     Q_OBJECT
 
 public:
-    CalendarCommands(ShownResults &shown, ResultCommands &results, CalendarView &view);
+    CalendarCommands(ShownResults &shown, CalendarView &view);
 
     // The calendar of the table the grid shows now.
-    CalendarContent currentContent() const;
+    static CalendarContent contentOf(const ShownResults &shown);
+    CalendarContent currentContent() const { return contentOf(m_shown); }
     // The persons of that table with the entries of detail lists `lists`
     // (1 to 12) only and no work dates: what a use of a few kinds needs (the
     // grid's late and early minutes), for a small part of the whole
     // calendar's cost.
-    QList<PersonCalendar> currentPersons(const QList<int> &lists) const;
+    static QList<PersonCalendar> personsOf(const ShownResults &shown, const QList<int> &lists);
     // Rebuilds the view's content now.
     void refresh();
     // Rebuilds it once control is back in the event loop (the table may be
@@ -35,7 +35,6 @@ public:
 
 private:
     ShownResults &m_shown;
-    ResultCommands &m_results;
     CalendarView &m_view;
     bool m_stale = true;
     bool m_refreshQueued = false;

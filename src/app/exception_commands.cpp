@@ -5,7 +5,6 @@
 
 #include "calendar_commands.h"
 #include "person_details_popup.h"
-#include "result_commands.h"
 #include "shell_integration.h"
 #include "shown_results.h"
 #include "statistics_file_edit.h"
@@ -37,12 +36,9 @@ QString sheetName(const QString &formatted)
 
 } // namespace
 
-ExceptionCommands::ExceptionCommands(ShownResults &shown, ResultCommands &results, CalendarCommands &calendar,
-                                     ExceptionsView &view)
+ExceptionCommands::ExceptionCommands(ShownResults &shown, ExceptionsView &view)
     : QObject(&shown.window())
     , m_shown(shown)
-    , m_results(results)
-    , m_calendar(calendar)
     , m_view(view)
 {
     connect(shown.grid().model(), &QAbstractItemModel::modelReset, this, &ExceptionCommands::scheduleRefresh);
@@ -67,7 +63,7 @@ ApprovalOutcome ExceptionCommands::currentApprovals() const
     const SummaryTable *shown = m_shown.shownTable();
     if (StatisticsRun *run = m_shown.lastRun(); shown && run && shown == &run->summary())
         return run->approvalOutcome();
-    if (StatisticsFileSession *session = m_results.statisticsFile(); shown && session && shown == &session->table())
+    if (StatisticsFileSession *session = m_shown.statisticsFile(); shown && session && shown == &session->table())
         return session->approvals();
     return ApprovalOutcome();
 }
@@ -89,7 +85,7 @@ bool ExceptionCommands::canSettle() const
 
 void ExceptionCommands::refresh()
 {
-    const CalendarContent content = m_calendar.currentContent();
+    const CalendarContent content = CalendarCommands::contentOf(m_shown);
     const ExceptionRules rules = currentRules();
     const ApprovalOutcome approvals = currentApprovals();
     m_minutes = MonthExceptions::minutesOf(content.persons, rules);
@@ -179,7 +175,8 @@ void ExceptionCommands::scheduleRefresh()
             refresh();
         else
             m_minutes = MonthExceptions::minutesOf(
-                m_calendar.currentPersons({int(RemarkCategory::Late), int(RemarkCategory::EarlyLeave)}),
+                CalendarCommands::personsOf(m_shown,
+                                            {int(RemarkCategory::Late), int(RemarkCategory::EarlyLeave)}),
                 currentRules());
     });
 }
@@ -203,7 +200,7 @@ QString ExceptionCommands::cellToolTip(int row, int column) const
 
 void ExceptionCommands::showException(const MonthException &exception, const QPoint &globalPosition)
 {
-    PersonDetailsPopup *popup = m_results.detailsPopup();
+    PersonDetailsPopup *popup = m_shown.detailsPopup();
     if (!popup)
         return;
     PersonDetails details;

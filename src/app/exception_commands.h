@@ -12,8 +12,6 @@
 
 #include <QObject>
 
-class CalendarCommands;
-class ResultCommands;
 class ShownResults;
 
 class ExceptionCommands : public QObject
@@ -21,8 +19,7 @@ class ExceptionCommands : public QObject
     Q_OBJECT
 
 public:
-    ExceptionCommands(ShownResults &shown, ResultCommands &results, CalendarCommands &calendar,
-                      ExceptionsView &view);
+    ExceptionCommands(ShownResults &shown, ExceptionsView &view);
 
     // The rules the minutes are measured by: the window's settings and the
     // named-person list of the run shown.
@@ -57,8 +54,6 @@ private:
     QString settleMonth() const;
 
     ShownResults &m_shown;
-    ResultCommands &m_results;
-    CalendarCommands &m_calendar;
     ExceptionsView &m_view;
     QList<LatenessMinutes> m_minutes; // per person of the table shown
     bool m_refreshQueued = false;

@@ -5,16 +5,13 @@
 #include "calendar_view.h"
 #include "exception_commands.h"
 #include "exceptions_view.h"
-#include "layout_mapping_dialog.h"
-#include "named_persons.h"
-#include "person_details_popup.h"
+#include "import_commands.h"
 #include "record_files.h"
 #include "result_commands.h"
 #include "roster_view.h"
 #include "settings_page.h"
 #include "shell_integration.h"
 #include "shown_results.h"
-#include "statistics_file_edit.h"
 #include "statistics_run.h"
 #include "summary_edit.h"
 #include "summary_grid.h"
@@ -47,7 +44,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -138,7 +134,6 @@ public:
     }
     void setProgress(qint64 position, qint64 maximum) override
     {
-        m_window.m_sheetOpened = true;
         if (QProgressBar *bar = m_window.m_progress) {
             bar->setMaximum(int(qBound<qint64>(0, maximum, qint64(std::numeric_limits<int>::max()))));
             bar->setValue(int(qBound<qint64>(0, position, qMax<qint64>(0, maximum))));
@@ -240,15 +235,20 @@ MainWindow::MainWindow(const WindowServices &services, QWidget *parent)
     // ask their part of the window through them.
     connect(this, &MainWindow::exportRequested, m_shown, &ShownResults::exportRequested);
     connect(this, &MainWindow::saveChangesRequested, m_shown, &ShownResults::saveChangesRequested);
-    connect(this, &MainWindow::statisticsFileRequested, m_shown, &ShownResults::statisticsFileRequested);
     connect(m_shown, &ShownResults::exportBeginning, this, &MainWindow::beginExport);
     connect(m_shown, &ShownResults::exportFinishing, this, &MainWindow::finishExport);
     connect(m_shown, &ShownResults::saveChangesPendingSet, this, &MainWindow::setSaveChangesPending);
     connect(m_shown, &ShownResults::statisticsTableShown, this, &MainWindow::showStatisticsTable);
     connect(m_shown, &ShownResults::sheetRerunWanted, this, &MainWindow::rerunCurrentSheet);
+    connect(m_shown, &ShownResults::importBeginning, this, &MainWindow::beginImport);
+    connect(m_shown, &ShownResults::importCancelled, this, &MainWindow::cancelImport);
+    connect(m_shown, &ShownResults::exportBeforeImportWanted, this, &MainWindow::exportBeforeImport);
+    connect(m_shown, &ShownResults::importStarting, this, &MainWindow::showImportStarting);
+    connect(m_shown, &ShownResults::importFinishing, this, &MainWindow::finishImport);
     m_results = new ResultCommands(*m_shown);
-    m_calendarCommands = new CalendarCommands(*m_shown, *m_results, *m_calendar);
-    m_exceptionCommands = new ExceptionCommands(*m_shown, *m_results, *m_calendarCommands, *m_exceptions);
+    m_calendarCommands = new CalendarCommands(*m_shown, *m_calendar);
+    m_exceptionCommands = new ExceptionCommands(*m_shown, *m_exceptions);
+    m_imports = new ImportCommands(*m_shown);
 
     if (m_services.startDelayMs >= 0)
         QTimer::singleShot(m_services.startDelayMs, this, &MainWindow::initialise);
@@ -266,16 +266,6 @@ MainWindow::~MainWindow()
 QString MainWindow::baseCaption()
 {
     return StatisticsRun::baseCaption();
-}
-
-QString MainWindow::importFilter()
-{
-    // Workbooks and statistics files first, then the logs other attendance
-    // systems write (text tables, terminal logs, HTML saved as .xls), then
-    // anything: the content decides how a file is read, not its name.
-    return QStringLiteral("Excel文件 (*.xls *.xlsx *.et *.ett *.xlt *.xlsm *.xltx *.xltm *.vrdq);;"
-                          "打卡记录 (*.csv *.txt *.tsv *.dat *.xls *.htm *.html);;"
-                          "所有文件 (*)");
 }
 
 QString MainWindow::runState() const
@@ -653,8 +643,8 @@ void MainWindow::leaveSettingsPage(bool hint)
         QStringList files = m_services.arguments;
         if (!files.isEmpty() && files.constFirst() == QStringLiteral("qd"))
             files.removeFirst();
-        m_pendingFiles = files;
-        if (!m_pendingFiles.isEmpty())
+        m_imports->setPendingFiles(files);
+        if (m_imports->hasPendingFiles())
             importCheckInSheet();
     }
 }
@@ -692,7 +682,7 @@ void MainWindow::importFiles(const QStringList &paths)
         m_argumentsPending = false;
         leaveSettingsPage();
     }
-    m_pendingFiles = paths;
+    m_imports->setPendingFiles(paths);
     importCheckInSheet();
 }
 
@@ -709,156 +699,69 @@ void MainWindow::importCheckInSheet()
 {
     if (!m_importButton->isEnabled() || runActive())
         return;
+    m_imports->importCheckInSheet();
+}
 
-    m_shown->setRunActive(true);
-    const QString previousState = runState();
-    bool exportWasEnabled = m_exportButton->isEnabled();
-    m_shown->setRunState(StatisticsRun::importingState());
+void MainWindow::beginImport()
+{
+    m_exportEnabledBeforeImport = m_exportButton->isEnabled();
     m_importButton->setEnabled(false);
     m_settingsButton->setEnabled(false);
     m_exportButton->setEnabled(false);
     updateGridEditing();
+}
 
-    const auto endWithoutRun = [&] {
-        m_shown->setRunActive(false);
-        m_shown->setRunState(previousState);
-        m_exportButton->setEnabled(exportWasEnabled);
-        restoreCommandButtons();
-        updateGridEditing();
-        refreshButtonTips();
-    };
+void MainWindow::cancelImport(bool exportKept)
+{
+    m_exportButton->setEnabled(exportKept && m_exportEnabledBeforeImport);
+    restoreCommandButtons();
+    updateGridEditing();
+    refreshButtonTips();
+}
 
-    // Several files are one month in parts, read one after another.
-    QStringList paths;
-    if (!m_pendingFiles.isEmpty()) {
-        paths = m_pendingFiles;
-        m_pendingFiles.clear();
-    } else {
-        paths = m_services.dialogs.chooseImportFiles(this, importFilter());
-    }
-    paths.removeAll(QString());
-    if (paths.isEmpty()) {
-        endWithoutRun();
-        return;
-    }
-    if (hasUnexportedRunCorrections()) {
-        // The corrections of a run are saved by its export; the import
-        // follows once that has completed.
-        switch (askAboutUnsavedCorrections()) {
-        case CorrectionsChoice::Save:
-            endWithoutRun();
-            m_importAfterExport = paths;
-            Q_EMIT exportRequested();
-            return;
-        case CorrectionsChoice::Discard:
-            break;
-        case CorrectionsChoice::Stay:
-            endWithoutRun();
-            return;
-        }
-    } else if (hasUnsavedCorrections()) {
-        switch (askAboutUnsavedCorrections()) {
-        case CorrectionsChoice::Save:
-            if (!m_results->saveChangesNow()) {
-                endWithoutRun(); // the corrections stay, and so does "保存修改"
-                return;
-            }
-            exportWasEnabled = false;
-            break;
-        case CorrectionsChoice::Discard:
-            break;
-        case CorrectionsChoice::Stay:
-            endWithoutRun();
-            return;
-        }
-    }
+void MainWindow::exportBeforeImport(const QStringList &paths)
+{
+    m_importAfterExport = paths;
+    Q_EMIT exportRequested();
+}
 
-    const auto isStatisticsFile = [](const QString &p) { return p.endsWith(kStatisticsExtension, Qt::CaseInsensitive); };
-    if (paths.size() == 1 && isStatisticsFile(paths.constFirst())) {
-        endWithoutRun();
-        Q_EMIT statisticsFileRequested(paths.constFirst());
-        return;
-    }
-    // A statistics file holds a finished month; it cannot be counted on
-    // from check-in rows.
-    const auto statisticsFile = std::find_if(paths.cbegin(), paths.cend(), isStatisticsFile);
-    if (statisticsFile != paths.cend()) {
-        m_services.messages.showMessage(QStringLiteral("错误"),
-                                        QStringLiteral("“%1”是考勤统计汇总文件，只能单独打开，不能与签到表一起导入！")
-                                            .arg(QFileInfo(*statisticsFile).fileName()),
-                                        MessageIcon::Error);
-        endWithoutRun();
-        return;
-    }
-    const QString path = paths.constFirst();
-
-    bool namedOk = true;
-    const NamedPersons named =
-        NamedPersons::load(QDir(m_services.dataFolder).filePath(NamedPersons::defaultFileName()), &namedOk);
-    if (!namedOk) {
-        m_services.messages.showMessage(
-            QStringLiteral("错误"),
-            QStringLiteral("指定人员名单读取失败：请检查数据文件夹中的 %1（第一行为分钟数）！")
-                .arg(NamedPersons::defaultFileName()),
-            MessageIcon::Error);
-        endWithoutRun();
-        return;
-    }
-
-    const QString previousStatus = m_status->text();
+void MainWindow::showImportStarting(const QStringList &paths)
+{
+    m_statusBeforeImport = m_status->text();
     m_status->setText(QStringLiteral("%1：%2").arg(runState(), fileNamesOf(paths)));
-    auto run = std::make_unique<StatisticsRun>(m_settings, *m_feedback, m_services.dataFolder, named);
-    // The approvals kept for the sheet's month (the "异常" view registers them).
-    run->setStoredApprovalsUsed(true);
-    // The roster kept in the data folder (the "人员名单" view keeps it).
-    run->setStoredRosterUsed(true);
-    // A punch log whose titles are not known: the clerk maps its columns once.
-    FunctionLayoutChooser layoutChooser([this](const QString &fileName, const QList<QStringList> &firstRows) {
-        return m_services.dialogs.chooseLayout(this, m_services.dataFolder, fileName, firstRows);
-    });
-    run->setLayoutChooser(&layoutChooser);
-    m_sheetOpened = false;
     m_progress->setValue(0);
-    const quint64 settingsBefore = m_settings.revision();
-    const bool succeeded = run->run(paths);
-    run->setLayoutChooser(nullptr);
-    m_shown->setRunActive(false);
-    setWindowTitle(baseCaption());
-    // The run may have taken the period and weekend days from the sheet.
-    if (m_settings.revision() != settingsBefore)
-        m_settingsPage->refreshFields();
+}
 
-    // A sheet refused for its period, or for rows the clerk would not have
-    // left out, was not counted: the results shown stay.
-    const bool replacesResults =
-        (succeeded || m_sheetOpened) && !run->periodRefused() && !run->unreadableRefused();
+void MainWindow::finishImport(const ImportEnd &end)
+{
+    if (end.settingsChanged)
+        m_settingsPage->refreshFields();
+    std::unique_ptr<StatisticsRun> run = m_shown->takeNewRun();
+    const bool replacesResults = run != nullptr;
     if (replacesResults) {
-        // The sheet was read (completely or up to its error): its table
-        // replaces the one shown, whose record folder is no longer needed.
+        // The run's table replaces the one shown, whose record folder is no
+        // longer needed.
         replaceRun(std::move(run));
-        m_currentFile = path;
-        m_currentFiles = paths;
-        m_shown->setRunState(succeeded ? StatisticsRun::finishedState() : StatisticsRun::importingState());
+        m_currentFile = end.paths.constFirst();
+        m_currentFiles = end.paths;
         // Only now: a sheet that could not be read leaves the results shown,
         // and the button keeps acting on them.
         m_exportButton->setText(kExportCaption);
-        m_exportButton->setEnabled(succeeded);
+        m_exportButton->setEnabled(end.succeeded);
     } else {
-        m_shown->setRunState(previousState);
-        m_exportButton->setEnabled(exportWasEnabled);
+        m_exportButton->setEnabled(end.exportKept && m_exportEnabledBeforeImport);
     }
-    if (succeeded) {
-        m_status->setText(QStringLiteral("%1：%2").arg(runState(), fileNamesOf(paths)));
+    if (end.succeeded) {
+        m_status->setText(QStringLiteral("%1：%2").arg(runState(), fileNamesOf(end.paths)));
     } else {
         // Back to the idle look: an empty bar, and the status line of the
         // results still shown (none when the failed sheet replaced them).
         m_progress->setValue(0);
-        m_status->setText(replacesResults ? QString() : previousStatus);
+        m_status->setText(replacesResults ? QString() : m_statusBeforeImport);
     }
     restoreCommandButtons();
     updateGridEditing();
     refreshButtonTips();
-    Q_EMIT m_shown->runFinished(succeeded);
 }
 
 void MainWindow::replaceRun(std::unique_ptr<StatisticsRun> run)
@@ -935,24 +838,7 @@ void MainWindow::editCell(int row, int column, const QString &newText)
 
 bool MainWindow::hasUnsavedCorrections() const
 {
-    const StatisticsFileSession *session = m_results ? m_results->statisticsFile() : nullptr;
-    return session && m_statisticsTable == &session->table() && m_grid->model()->table() == m_statisticsTable
-           && session->hasUnsavedEdits();
-}
-
-bool MainWindow::hasUnexportedRunCorrections() const
-{
-    return m_shown->runCorrected() && m_run && m_grid->model()->table() == &m_run->summary();
-}
-
-MainWindow::CorrectionsChoice MainWindow::askAboutUnsavedCorrections()
-{
-    const int choice = m_feedback->askChoice(
-        QStringLiteral("修改未保存"), QStringLiteral("修改的内容还未保存，是否先保存修改？"),
-        {kSaveChangesCaption, QStringLiteral("不保存"), QStringLiteral("取消")});
-    if (choice == 0)
-        return CorrectionsChoice::Save;
-    return choice == 1 ? CorrectionsChoice::Discard : CorrectionsChoice::Stay;
+    return m_shown->hasUnsavedCorrections();
 }
 
 void MainWindow::showFirstRows()
@@ -992,8 +878,7 @@ bool MainWindow::switchResultView(QWidget *view, QPushButton *button, bool shown
 {
     if (shown == (m_resultViews->currentWidget() == view))
         return false;
-    if (PersonDetailsPopup *popup = m_results ? m_results->detailsPopup() : nullptr)
-        popup->hide();
+    m_shown->hideDetails();
     // The calendar, exceptions and roster views take the grid's place one at
     // a time; their buttons say which is shown.
     for (QPushButton *other : {m_calendarButton, m_exceptionsButton, m_rosterButton}) {

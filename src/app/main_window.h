@@ -1,16 +1,19 @@
 // The program's only window: the three command buttons and the title strip
-// over either the settings page or the grid view, the menus, the import
-// command (file argument, dialog or drop), the enabling of the commands
-// around runs and exports, and the close procedure with its questions.
+// over either the settings page or the grid view, the menus, where the
+// import's files come from (file argument, dialog, drop or the shell), the
+// enabling of the commands around imports and exports, and the close
+// procedure with its questions.
 //
-// The commands on the results (details pop-up, search, photo viewer, export,
-// statistics files; the calendar; the exceptions) live in ResultCommands,
-// CalendarCommands and ExceptionCommands. The window creates them and hands
-// them ShownResults, the state of the results it shows, through which they
-// hear the export button, the search entries, statistics files, edits of
-// them and finished runs, and ask for beginExport(),
-// finishExport(), setSaveChangesPending(), showStatisticsTable() and
-// rerunCurrentSheet(); they never see the window itself.
+// The import lives in ImportCommands; the commands on the results (search,
+// photo viewer, export, statistics files; the calendar; the exceptions) in
+// ResultCommands, CalendarCommands and ExceptionCommands. The window creates
+// them side by side and hands each ShownResults, the state of the results it
+// shows (the details pop-up and the reopened statistics file among it),
+// through which they hear the export button, the search entries, statistics
+// files, edits of them and finished runs, and ask for beginExport(),
+// finishExport(), setSaveChangesPending(), showStatisticsTable(),
+// rerunCurrentSheet() and the steps of an import; they never see the window
+// itself nor each other.
 #pragma once
 
 #include "attendance_settings.h"
@@ -27,6 +30,8 @@ class CalendarCommands;
 class CalendarView;
 class ExceptionCommands;
 class ExceptionsView;
+class ImportCommands;
+struct ImportEnd;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -49,7 +54,6 @@ public:
     ~MainWindow() override;
 
     static QString baseCaption();
-    static QString importFilter();
 
     AttendanceSettings &settings() { return m_settings; }
     SchemeStore &schemes() { return m_schemes; }
@@ -83,6 +87,8 @@ public:
     // messages as boxes, progress into the progress bar and the caption.
     UserFeedback &runFeedback();
     ResultCommands *resultCommands() const { return m_results; }
+    ImportCommands *importCommands() const { return m_imports; }
+    ShownResults *shownResults() const { return m_shown; }
 
 public Q_SLOTS:
     // The first settings load (normally 6000 ms after start).
@@ -133,9 +139,6 @@ Q_SIGNALS:
     // The export button, as its caption says; passed on to ShownResults.
     void exportRequested();
     void saveChangesRequested();
-    // A ".vrdq" file reached the import; its loader takes it from here
-    // (passed on to ShownResults).
-    void statisticsFileRequested(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -146,7 +149,6 @@ protected:
 
 private:
     class WindowFeedback;
-    enum class CorrectionsChoice { Save, Discard, Stay };
 
     void buildCommandRow(QWidget *central);
     void buildGridView();
@@ -165,6 +167,15 @@ private:
     void leaveSettingsPage(bool hint = true);
     void setMaximiseBox(bool enabled);
     void restoreCommandButtons();
+    // The steps of an import (ImportCommands asks for them through
+    // ShownResults): the commands greyed out, the end before any run, the
+    // export of the run shown first, the status line of a run about to
+    // start, and the end of the run with the run that replaces the results.
+    void beginImport();
+    void cancelImport(bool exportKept);
+    void exportBeforeImport(const QStringList &paths);
+    void showImportStarting(const QStringList &paths);
+    void finishImport(const ImportEnd &end);
     bool startedWithStatisticsFile() const;
     // Shows `view` (or, `shown` false, the grid) with its button checked and
     // the others not; false when it was so already.
@@ -176,11 +187,8 @@ private:
     void updateGridEditing();
     // A reopened statistics file with corrections not saved yet is on screen.
     bool hasUnsavedCorrections() const;
-    // The run shown has grid corrections its last export (if any) does not hold.
-    bool hasUnexportedRunCorrections() const;
     // An export or a write back is running.
     bool exporting() const;
-    CorrectionsChoice askAboutUnsavedCorrections();
     // The questions of the close procedure from the grid view, and the end.
     void closeAfterQuestions();
     void showFirstRows();
@@ -213,13 +221,13 @@ private:
     QPushButton *m_calendarButton = nullptr;
     ExceptionsView *m_exceptions = nullptr;
     ExceptionCommands *m_exceptionCommands = nullptr;
+    ImportCommands *m_imports = nullptr;
     QPushButton *m_exceptionsButton = nullptr;
     RosterView *m_roster = nullptr;
     QPushButton *m_rosterButton = nullptr;
 
     std::unique_ptr<StatisticsRun> m_run;
     std::unique_ptr<SummaryTable> m_blankTable;
-    QStringList m_pendingFiles;
     QString m_currentFile;
     QStringList m_currentFiles;
     bool m_settingsLoaded = false;
@@ -228,8 +236,9 @@ private:
     SummaryTable *m_statisticsTable = nullptr;
     int m_statisticsEditBound = 2;
     bool m_inCloseEvent = false;
-    bool m_sheetOpened = false;
     bool m_closeAccepted = false;
     bool m_quietSuccess = false; // the run's success message is left out
     QStringList m_importAfterExport; // imported once the export asked for before it has completed
+    bool m_exportEnabledBeforeImport = false;
+    QString m_statusBeforeImport;
 };

@@ -152,19 +152,21 @@ ResultCommands::ResultCommands(ShownResults &shown)
 ResultCommands::~ResultCommands()
 {
     finishWorker();
-    delete m_popup;
+    delete m_shown.detailsPopup();
+    m_shown.setDetailsPopup(nullptr);
     delete m_viewer;
 }
 
 void ResultCommands::createWindows()
 {
-    if (m_popup)
+    if (m_shown.detailsPopup())
         return;
     m_viewer = new PhotoViewer(m_feedback, &m_shown.window());
     m_viewer->setObjectName(QStringLiteral("photoViewer"));
-    m_popup = new PersonDetailsPopup(m_feedback, &m_shown.window());
-    m_popup->hide();
-    connect(m_popup, &PersonDetailsPopup::openPhotosRequested, m_viewer, &PhotoViewer::open);
+    auto *popup = new PersonDetailsPopup(m_feedback, &m_shown.window());
+    popup->hide();
+    connect(popup, &PersonDetailsPopup::openPhotosRequested, m_viewer, &PhotoViewer::open);
+    m_shown.setDetailsPopup(popup);
 }
 
 bool ResultCommands::lowerViewer()
@@ -188,28 +190,28 @@ const RemarkTexts *ResultCommands::remarksOfShownTable() const
         return nullptr;
     if (StatisticsRun *run = m_shown.lastRun(); run && shown == &run->summary())
         return &run->remarks();
-    if (m_session && shown == &m_session->table())
-        return &m_sessionRemarks;
+    if (m_shown.showsStatisticsFile())
+        return &m_shown.statisticsFileRemarks();
     return nullptr;
 }
 
 void ResultCommands::showDetails(int row, int column)
 {
-    if (!m_popup)
+    PersonDetailsPopup *popup = m_shown.detailsPopup();
+    if (!popup)
         return;
     const SummaryTable *table = m_shown.shownTable();
     const RemarkTexts *remarks = remarksOfShownTable();
     if (!table || !remarks) {
-        m_popup->hide();
+        popup->hide();
         return;
     }
-    m_popup->showDetails(*table, *remarks, row, column, m_mouseKnown ? m_mouse : QCursor::pos());
+    popup->showDetails(*table, *remarks, row, column, m_mouseKnown ? m_mouse : QCursor::pos());
 }
 
 void ResultCommands::hideDetails()
 {
-    if (m_popup)
-        m_popup->hide();
+    m_shown.hideDetails();
 }
 
 void ResultCommands::search()
@@ -307,15 +309,17 @@ void ResultCommands::openStatisticsFile(const QString &path)
     SummaryTable &table = session->table();
     if (table.lastPersonRow() < session->editBound())
         table.setLastPersonRow(session->editBound());
-    m_sessionRemarks = remarksOf(session->details(), session->editBound() - SummaryTable::FirstPersonRow + 1);
+    const RemarkTexts remarks =
+        remarksOf(session->details(), session->editBound() - SummaryTable::FirstPersonRow + 1);
     m_shown.showStatisticsTable(&table, path, session->editBound());
     // The grid has left the previous file's table; it may go now.
-    m_session = std::move(session);
+    m_shown.setStatisticsFile(std::move(session), remarks);
 }
 
 void ResultCommands::editStatisticsCell(int row, int column, const QString &oldText, const QString &newText)
 {
-    if (!m_session || m_worker || m_shown.shownTable() != &m_session->table())
+    StatisticsFileSession *session = m_shown.statisticsFile();
+    if (!session || m_worker || m_shown.shownTable() != &session->table())
         return;
     SummaryEditRequest edit;
     edit.row = row;
@@ -323,10 +327,10 @@ void ResultCommands::editStatisticsCell(int row, int column, const QString &oldT
     edit.oldText = oldText;
     edit.newText = newText;
     edit.runState = m_shown.runState();
-    edit.editBound = m_session->editBound();
-    m_session->table().setText(row, column, newText);
+    edit.editBound = session->editBound();
+    session->table().setText(row, column, newText);
     const bool taken =
-        m_session->applyEdit(edit, m_shown.settings(), m_feedback, [this] { return pickWorkbook(); });
+        session->applyEdit(edit, m_shown.settings(), m_feedback, [this] { return pickWorkbook(); });
     m_shown.grid().model()->refreshCell(row, column);
     if (taken)
         m_shown.setSaveChangesPending(true);
@@ -347,19 +351,10 @@ QString ResultCommands::pickWorkbook()
 
 void ResultCommands::saveChanges()
 {
-    if (m_worker || !m_session)
+    StatisticsFileSession *session = m_shown.statisticsFile();
+    if (m_worker || !session)
         return;
     m_shown.beginExport();
-    StatisticsFileSession *session = m_session.get();
     startWorker([session](UserFeedback &feedback) { return session->writeBack(feedback); },
                 [this](bool saved) { m_shown.finishExport(saved); });
-}
-
-bool ResultCommands::saveChangesNow()
-{
-    if (m_worker || !m_session || !m_session->hasUnsavedEdits())
-        return !m_worker;
-    // On the window's thread: the caller goes on only once they are saved.
-    // The caller greys "保存修改" out once they are.
-    return m_session->writeBack(m_feedback);
 }

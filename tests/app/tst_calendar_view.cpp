@@ -6,6 +6,7 @@
 #include "example_month.h"
 #include "person_details_popup.h"
 #include "result_commands.h"
+#include "shown_results.h"
 #include "statistics_run.h"
 #include "summary_grid.h"
 #include "summary_table.h"
@@ -131,7 +132,7 @@ void TestCalendarView::clickedDayShowsItsEntries()
     table->scrollTo(view->model()->index(0, column));
     const QPoint at = table->visualRect(view->model()->index(0, column)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+    PersonDetailsPopup *popup = w.shownResults()->detailsPopup();
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->pos(), table->viewport()->mapToGlobal(at) + QPoint(3, 46));
     QCOMPARE(popup->title(), w.lastRun()->summary().text(3, 1));
@@ -218,7 +219,7 @@ void TestCalendarView::zoomFollowsTheGrid()
         QTest::qWait(300);
         QPixmap image = w.grab();
         // The pop-up is a window of its own: drawn in where it stands.
-        PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+        PersonDetailsPopup *popup = w.shownResults()->detailsPopup();
         if (popup->isVisible()) {
             QPainter painter(&image);
             painter.drawPixmap(w.mapFromGlobal(popup->pos()), popup->grab());

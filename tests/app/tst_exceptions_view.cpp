@@ -7,6 +7,7 @@
 #include "exceptions_view.h"
 #include "person_details_popup.h"
 #include "result_commands.h"
+#include "shown_results.h"
 #include "statistics_run.h"
 #include "summary_grid.h"
 #include "summary_table.h"
@@ -190,7 +191,7 @@ void TestExceptionsView::clickedRowShowsItsEntryWithPhotos()
     table->scrollTo(model->index(row, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                       table->visualRect(model->index(row, ExceptionsModel::Name)).center());
-    PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+    PersonDetailsPopup *popup = w.shownResults()->detailsPopup();
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->title(), e.name);
     QVERIFY(popup->text().contains(e.date));

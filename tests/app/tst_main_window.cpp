@@ -1,5 +1,6 @@
 #include "app_test_doubles.h"
 #include "file_io.h"
+#include "import_commands.h"
 #include "record_files.h"
 #include "scheme_store.h"
 #include "settings_page.h"
@@ -354,7 +355,7 @@ void TestMainWindow::importOffersEveryFileItReads_data()
 void TestMainWindow::importOffersEveryFileItReads()
 {
     QFETCH(QString, file);
-    const QStringList filters = MainWindow::importFilter().split(QStringLiteral(";;"));
+    const QStringList filters = ImportCommands::importFilter().split(QStringLiteral(";;"));
     QVERIFY(filters.size() >= 2);
     QCOMPARE(filters.constLast(), QStringLiteral("所有文件 (*)"));
     const auto offers = [&file](const QString &filter) {
@@ -379,7 +380,7 @@ void TestMainWindow::cancelledFileDialogChangesNothing()
     leaveSettingsPage();
     m_fixture->dialogs.files = {QString()};
     QTest::mouseClick(button(QStringLiteral("按钮_导入")), Qt::LeftButton);
-    QCOMPARE(m_fixture->dialogs.prompts, QStringList{MainWindow::importFilter()});
+    QCOMPARE(m_fixture->dialogs.prompts, QStringList{ImportCommands::importFilter()});
     QVERIFY(!w.lastRun());
     QVERIFY(button(QStringLiteral("按钮_导入"))->isEnabled());
     QVERIFY(button(QStringLiteral("设置按钮"))->isEnabled());

@@ -7,6 +7,7 @@
 #include "result_commands.h"
 #include "search_window.h"
 #include "sheet_builder.h"
+#include "shown_results.h"
 #include "statistics_file.h"
 #include "statistics_file_edit.h"
 #include "statistics_run.h"
@@ -181,7 +182,7 @@ void TestResultCommands::detailsFollowTheCursorAndOpenThePhotos()
     };
     MainWindow &w = runSheet();
     QCOMPARE(w.runState(), QStringLiteral("导入完成"));
-    PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+    PersonDetailsPopup *popup = w.shownResults()->detailsPopup();
     PhotoViewer *viewer = w.resultCommands()->photoViewer();
     QVERIFY(popup && viewer);
     // The viewer gave way to the success message and is on top again.
@@ -453,7 +454,7 @@ void TestResultCommands::reopenedStatisticsFileIsEditedAndSaved()
     QVERIFY(column > 0);
     QTableView *body = w.grid()->bodyView();
     body->setCurrentIndex(body->model()->index(row - 1, column - 1));
-    PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+    PersonDetailsPopup *popup = w.shownResults()->detailsPopup();
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->title(), QStringLiteral("王  五"));
     QVERIFY(popup->text().endsWith(before->details.cell(row - 2, column - 2).summary));

@@ -12,6 +12,7 @@
 #include "official_holidays.h"
 #include "result_commands.h"
 #include "sheet_builder.h"
+#include "shown_results.h"
 #include "statistics_file.h"
 #include "statistics_run.h"
 #include "summary_grid.h"
@@ -711,7 +712,7 @@ void TestWindowSequences::detailsPopupGivesWayToMessagesAndEscapeClosesIt()
     const int row = rowOf(w.lastRun()->summary(), QStringLiteral("张  三"));
     QTableView *body = w.grid()->bodyView();
     body->setCurrentIndex(body->model()->index(row - 1, 2));
-    PersonDetailsPopup *popup = w.resultCommands()->detailsPopup();
+    PersonDetailsPopup *popup = w.shownResults()->detailsPopup();
     QVERIFY(popup && popup->isVisible());
 
     QStringList coveringTheBox{QStringLiteral("no box shown")};

@@ -5,6 +5,7 @@
 #include "app_test_doubles.h"
 #include "file_io.h"
 #include "sheet_builder.h"
+#include "shown_results.h"
 #include "statistics_run.h"
 #include "summary_grid.h"
 #include "summary_table.h"
@@ -175,7 +176,7 @@ void TestWindowSheetSeries::aStatisticsFileAmongSheetsIsRefused()
     MainWindow &w = m_fixture->open();
     leaveSettingsPage();
     m_fixture->messages.clear();
-    QSignalSpy statisticsRequests(&w, &MainWindow::statisticsFileRequested);
+    QSignalSpy statisticsRequests(w.shownResults(), &ShownResults::statisticsFileRequested);
     w.importFiles({sheet, statistics});
     QCOMPARE(statisticsRequests.size(), 0);
     QVERIFY(!w.lastRun());
