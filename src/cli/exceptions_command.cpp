@@ -38,28 +38,22 @@ protected:
         if (!format)
             return ExitUsage;
 
-        ConsoleFeedback feedback;
-        std::optional<RunSetup> setup = prepareRun(parser, feedback, name());
-        if (!setup)
-            return ExitUsage;
-
-        StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
-        applyRunOptions(run, *setup);
-        if (!run.run(parser.positionalArguments()))
-            return runNotCompleted(run, name());
-
-        const QList<PersonCalendar> persons =
-            CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
-        const ExceptionRules rules = ExceptionRules::fromSettings(setup->settings, setup->namedPersons);
-        const QList<MonthException> exceptions = MonthExceptions::of(persons, rules, run.approvalOutcome());
-        if (format == OutputFormat::Json)
-            printOut(RunReport::exceptionsJson(
-                exceptions, persons, MonthExceptions::minutesOf(persons, rules), feedback.messages()));
-        else if (format == OutputFormat::Tsv)
-            printOut(RunReport::exceptionsTsv(exceptions));
-        else
-            printOut(RunReport::exceptionsTable(exceptions));
-        return ExitSuccess;
+        const auto report = [&](StatisticsRun &run, const RunSetup &setup, ConsoleFeedback &feedback) {
+            const QList<PersonCalendar> persons =
+                CalendarWorkbook::calendarOfRun(run.summary(), run.remarks(), run.records());
+            const ExceptionRules rules = ExceptionRules::fromSettings(setup.settings, setup.namedPersons);
+            const QList<MonthException> exceptions =
+                MonthExceptions::of(persons, rules, run.approvalOutcome());
+            if (format == OutputFormat::Json)
+                printOut(RunReport::exceptionsJson(
+                    exceptions, persons, MonthExceptions::minutesOf(persons, rules), feedback.messages()));
+            else if (format == OutputFormat::Tsv)
+                printOut(RunReport::exceptionsTsv(exceptions));
+            else
+                printOut(RunReport::exceptionsTable(exceptions));
+            return ExitSuccess;
+        };
+        return runAndReport(parser, name(), report);
     }
 };
 

@@ -10,6 +10,48 @@
 
 namespace {
 
+// The export of a completed run into `destination`, of the departments
+// `wanted` names: the paths written, one a line, and the exit code.
+int exportRun(StatisticsRun &run, const RunSetup &setup, ConsoleFeedback &feedback,
+              const QString &destination, const QString &wanted)
+{
+    // Names are checked against the run's department list before
+    // anything is written.
+    const QStringList departments =
+        ExportRules::splitDepartmentList(FileIo::readText(run.records().departmentListPath()));
+    const QStringList names =
+        wanted == QLatin1String("all") ? departments : wanted.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList unknown;
+    for (const QString &n : names) {
+        if (!departments.contains(n))
+            unknown.append(n);
+    }
+    if (!unknown.isEmpty()) {
+        printErr(QStringLiteral("export: no department named %1 in this run (departments: %2)\n")
+                     .arg(unknown.join(QStringLiteral(", ")), departments.join(QStringLiteral(", "))));
+        return ExitUsage;
+    }
+    // Ticked lines are taken in list order, as in the selection window.
+    const auto choose = [&](const QStringList &list) {
+        QStringList chosen;
+        for (const QString &d : list) {
+            if (names.contains(d))
+                chosen.append(d);
+        }
+        return chosen;
+    };
+    ExportRun exporter(setup.settings, run.records(), run.summary(), run.remarks(), feedback);
+    exporter.setApprovals(run.approvalOutcome());
+    exporter.setNamedPersons(setup.namedPersons);
+    const bool ok = exporter.run(QDir(destination).absolutePath(), choose);
+    if (!ok)
+        return ExitFailure;
+    printOut(exporter.workbookPath() + QLatin1Char('\n') + exporter.statisticsFilePath() + QLatin1Char('\n'));
+    if (!exporter.calendarWorkbookPath().isEmpty())
+        printOut(exporter.calendarWorkbookPath() + QLatin1Char('\n'));
+    return run.rowsLeftUncounted() ? ExitFailure : ExitSuccess;
+}
+
 // A statistics run followed by the export, as the desktop program does it
 // with its two dialogs answered by options: the destination folder and the
 // departments.
@@ -51,51 +93,10 @@ protected:
             return ExitUsage;
         }
 
-        ConsoleFeedback feedback;
-        std::optional<RunSetup> setup = prepareRun(parser, feedback, name());
-        if (!setup)
-            return ExitUsage;
-        StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
-        applyRunOptions(run, *setup);
-        if (!run.run(parser.positionalArguments()))
-            return runNotCompleted(run, name());
-
-        // Names are checked against the run's department list before
-        // anything is written.
-        const QStringList departments =
-            ExportRules::splitDepartmentList(FileIo::readText(run.records().departmentListPath()));
-        const QStringList names =
-            wanted == QLatin1String("all") ? departments : wanted.split(QLatin1Char(','), Qt::SkipEmptyParts);
-        QStringList unknown;
-        for (const QString &n : names) {
-            if (!departments.contains(n))
-                unknown.append(n);
-        }
-        if (!unknown.isEmpty()) {
-            printErr(QStringLiteral("export: no department named %1 in this run (departments: %2)\n")
-                         .arg(unknown.join(QStringLiteral(", ")), departments.join(QStringLiteral(", "))));
-            return ExitUsage;
-        }
-        // Ticked lines are taken in list order, as in the selection window.
-        const auto choose = [&](const QStringList &list) {
-            QStringList chosen;
-            for (const QString &d : list) {
-                if (names.contains(d))
-                    chosen.append(d);
-            }
-            return chosen;
+        const auto report = [&](StatisticsRun &run, const RunSetup &setup, ConsoleFeedback &feedback) {
+            return exportRun(run, setup, feedback, destination, wanted);
         };
-        ExportRun exporter(setup->settings, run.records(), run.summary(), run.remarks(), feedback);
-        exporter.setApprovals(run.approvalOutcome());
-        exporter.setNamedPersons(setup->namedPersons);
-        const bool ok = exporter.run(QDir(destination).absolutePath(), choose);
-        if (!ok)
-            return ExitFailure;
-        printOut(exporter.workbookPath() + QLatin1Char('\n') + exporter.statisticsFilePath() +
-                 QLatin1Char('\n'));
-        if (!exporter.calendarWorkbookPath().isEmpty())
-            printOut(exporter.calendarWorkbookPath() + QLatin1Char('\n'));
-        return run.rowsLeftUncounted() ? ExitFailure : ExitSuccess;
+        return runAndReport(parser, name(), report);
     }
 };
 

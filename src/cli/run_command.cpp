@@ -33,24 +33,19 @@ protected:
         if (!format)
             return ExitUsage;
 
-        ConsoleFeedback feedback;
-        std::optional<RunSetup> setup = prepareRun(parser, feedback, name());
-        if (!setup)
-            return ExitUsage;
-
-        StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
-        applyRunOptions(run, *setup);
-        if (!run.run(parser.positionalArguments()))
-            return runNotCompleted(run, name());
-        if (format == OutputFormat::Json)
-            printOut(RunReport::json(run, ExceptionRules::fromSettings(setup->settings, setup->namedPersons),
-                                     feedback.messages()));
-        else if (format == OutputFormat::Tsv)
-            printOut(RunReport::tsv(run));
-        else
-            printOut(RunReport::table(run));
-        // What was read stands, but a script must be able to tell.
-        return run.rowsLeftUncounted() ? ExitFailure : ExitSuccess;
+        const auto report = [&](StatisticsRun &run, const RunSetup &setup, ConsoleFeedback &feedback) {
+            if (format == OutputFormat::Json)
+                printOut(RunReport::json(run,
+                                         ExceptionRules::fromSettings(setup.settings, setup.namedPersons),
+                                         feedback.messages()));
+            else if (format == OutputFormat::Tsv)
+                printOut(RunReport::tsv(run));
+            else
+                printOut(RunReport::table(run));
+            // What was read stands, but a script must be able to tell.
+            return run.rowsLeftUncounted() ? ExitFailure : ExitSuccess;
+        };
+        return runAndReport(parser, name(), report);
     }
 };
 

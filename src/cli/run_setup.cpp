@@ -347,3 +347,17 @@ void applyRunOptions(StatisticsRun &run, const RunSetup &setup)
     run.setStoredRosterUsed(true);
     run.setOfficialHolidays(setup.officialHolidays ? &*setup.officialHolidays : nullptr);
 }
+
+int runAndReport(const QCommandLineParser &parser, const QString &command, const RunReporter &report)
+{
+    ConsoleFeedback feedback;
+    std::optional<RunSetup> setup = prepareRun(parser, feedback, command);
+    if (!setup)
+        return ExitUsage;
+
+    StatisticsRun run(setup->settings, feedback, setup->dataFolder, setup->namedPersons);
+    applyRunOptions(run, *setup);
+    if (!run.run(parser.positionalArguments()))
+        return runNotCompleted(run, command);
+    return report(run, *setup, feedback);
+}

@@ -1,5 +1,6 @@
 // The options every command that runs a check-in sheet shares (data folder,
-// scheme, --set, named-person list, period) and the settings they produce.
+// scheme, --set, named-person list, period), the settings they produce, and
+// the course of such a command: prepare, run, report.
 #pragma once
 
 #include "approvals.h"
@@ -12,8 +13,10 @@
 #include <QCommandLineParser>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class ConsoleFeedback;
 class StatisticsRun;
 class UserFeedback;
 
@@ -76,3 +79,12 @@ int refusedForPeriod(const QString &command);
 // After a run that did not complete (its message is out): the way on where
 // there is one, and the exit code.
 int runNotCompleted(const StatisticsRun &run, const QString &command);
+
+// What a command makes of a completed run: it prints what it was asked for
+// (the feedback holds the run's messages) and returns the exit code.
+using RunReporter = std::function<int(StatisticsRun &run, const RunSetup &setup, ConsoleFeedback &feedback)>;
+// The course of run, exceptions and export once their own options are
+// checked: prepareRun, the run of SHEET... as applyRunOptions says, then
+// `report`. A usage error ends it with ExitUsage, a run that did not
+// complete as runNotCompleted says.
+int runAndReport(const QCommandLineParser &parser, const QString &command, const RunReporter &report);
