@@ -100,7 +100,8 @@ public:
     // or an export or a write back is running.
     bool saveChangesNow();
 
-    // Kept current by the window.
+    // Kept current by the window; the run state and whether a run is
+    // active by the import.
     void setLastRun(StatisticsRun *run) { m_run = run; }
     void setRunState(const QString &state) { m_runState = state; }
     void setRunActive(bool active) { m_runActive = active; }
