@@ -25,7 +25,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxlsxwriter-dev libzip
     libical-dev fonts-noto-cjk qt6-translations-l10n xdg-utils)
 # The tests also open our workbooks with LibreOffice and read printed PDFs.
 if [[ $mode == test ]]; then
-    packages+=(libreoffice-calc poppler-utils)
+    packages+=(libreoffice-calc poppler-utils python3)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #include "command.h"
 #include "export_run.h"
-#include "file_io.h"
+#include "gbk_text.h"
 #include "record_files.h"
 #include "run_setup.h"
 #include "statistics_run.h"
@@ -18,7 +18,7 @@ int exportRun(StatisticsRun &run, const RunSetup &setup, ConsoleFeedback &feedba
     // Names are checked against the run's department list before
     // anything is written.
     const QStringList departments =
-        ExportRules::splitDepartmentList(FileIo::readText(run.records().departmentListPath()));
+        ExportRules::splitDepartmentList(Gbk::readFile(run.records().departmentListPath()));
     const QStringList names =
         wanted == QLatin1String("all") ? departments : wanted.split(QLatin1Char(','), Qt::SkipEmptyParts);
     QStringList unknown;

@@ -2,7 +2,6 @@
 
 #include "attendance_calendar.h"
 #include "calendar_workbook.h"
-#include "file_io.h"
 #include "gbk_text.h"
 #include "statistics_file.h"
 #include "statistics_run.h"
@@ -34,7 +33,7 @@ QString singleLine(QString text)
 // Departments of the run in list order, from the department list file.
 QStringList departments(const StatisticsRun &run)
 {
-    const QString list = FileIo::readText(run.records().departmentListPath());
+    const QString list = Gbk::readFile(run.records().departmentListPath());
     QStringList names;
     for (const QString &item : list.split(QLatin1Char('*'), Qt::SkipEmptyParts))
         names.append(item.section(QLatin1Char('.'), 1));
@@ -219,12 +218,12 @@ QString json(const StatisticsRun &run, const ExceptionRules &rules, const QStrin
         summary.append(QJsonArray::fromStringList(row));
     root.insert(QStringLiteral("summary"), summary);
 
-    root.insert(QStringLiteral("department_list"), FileIo::readText(run.records().departmentListPath()));
+    root.insert(QStringLiteral("department_list"), Gbk::readFile(run.records().departmentListPath()));
     QJsonObject statisticsFiles;
     QJsonObject attendanceFiles;
     for (const QString &department : departments(run)) {
-        statisticsFiles.insert(department, FileIo::readText(run.records().statisticsFilePath(department)));
-        attendanceFiles.insert(department, FileIo::readText(run.records().attendanceFilePath(department)));
+        statisticsFiles.insert(department, Gbk::readFile(run.records().statisticsFilePath(department)));
+        attendanceFiles.insert(department, Gbk::readFile(run.records().attendanceFilePath(department)));
     }
     root.insert(QStringLiteral("statistics_files"), statisticsFiles);
     root.insert(QStringLiteral("attendance_files"), attendanceFiles);

@@ -1,9 +1,9 @@
 #include "approval_file.h"
 
-#include "sheet_source.h"
+#include "csv.h"
+#include "table_file.h"
+#include "text_decoding.h"
 #include "user_feedback.h"
-#include "xls_source.h"
-#include "xlsx_source.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,21 +13,15 @@
 
 namespace {
 
-const QByteArray kZipMagic("PK\x03\x04", 4);
-const QByteArray kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 // Far more than a month's approvals of any office; a bigger file is no approvals list.
 constexpr qint64 kMaxFileSize = qint64(64) << 20;
 constexpr int kMaxRows = 100000;
 
 // The rows of a workbook's active sheet as texts, with their sheet row numbers.
-bool readWorkbook(const QByteArray &data, QList<QStringList> &rows, QList<int> &lines)
+bool readWorkbook(const QByteArray &data, const QString &path, QList<QStringList> &rows, QList<int> &lines)
 {
-    std::unique_ptr<SheetSource> source;
-    if (data.startsWith(kZipMagic))
-        source = std::make_unique<XlsxSource>();
-    else
-        source = std::make_unique<XlsSource>();
-    if (!source->open(data))
+    std::unique_ptr<SheetSource> source = TableFile::open(data, path).source;
+    if (!source || !source->open(data))
         return false;
     source->setWantedColumns((1u << kSheetColumnLimit) - 1);
     SheetRow row;
@@ -62,11 +56,11 @@ std::optional<ApprovalList> read(const QString &path, QString *error)
     const QByteArray data = file.readAll();
     QList<QStringList> rows;
     QList<int> lines;
-    if (data.startsWith(kZipMagic) || data.startsWith(kCompoundFileMagic)) {
-        if (!readWorkbook(data, rows, lines))
+    if (TableFile::isWorkbook(data)) {
+        if (!readWorkbook(data, path, rows, lines))
             return fail(QStringLiteral("表格文件已损坏"));
     } else {
-        rows = ApprovalList::splitCsv(ApprovalList::decodeCsv(data), &lines);
+        rows = Csv::parse(TextDecoding::decode(data), QLatin1Char(','), &lines);
     }
     QString missing;
     std::optional<ApprovalList> list = ApprovalList::fromTable(rows, lines, &missing);

@@ -1,10 +1,9 @@
 #include "named_persons.h"
 
 #include "file_io.h"
-#include "gbk_text.h"
+#include "text_decoding.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 
 NamedPersons::NamedPersons(int allowance, const QStringList &names)
     : m_allowance(allowance)
@@ -20,18 +19,6 @@ NamedPersons::NamedPersons(int allowance, const QStringList &names)
     }
 }
 
-QString NamedPersons::decode(const QByteArray &bytes)
-{
-    // A list typed on Linux is UTF-8, one saved by a Chinese Windows editor
-    // GB18030; GB18030 text with Chinese characters is practically never
-    // valid UTF-8. The decoder drops a leading byte-order mark.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return Gbk::decode(bytes);
-}
-
 NamedPersons NamedPersons::load(const QString &path, bool *ok)
 {
     if (ok)
@@ -39,7 +26,7 @@ NamedPersons NamedPersons::load(const QString &path, bool *ok)
     if (!QFileInfo::exists(path))
         return NamedPersons();
     const std::optional<QByteArray> bytes = FileIo::readAll(path);
-    QStringList lines = decode(bytes.value_or(QByteArray())).split(QLatin1Char('\n'));
+    QStringList lines = TextDecoding::decode(bytes.value_or(QByteArray())).split(QLatin1Char('\n'));
     for (QString &line : lines)
         line = line.trimmed();
     bool numeric = false;

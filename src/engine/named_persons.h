@@ -20,8 +20,6 @@ public:
     // exists but cannot be read or its first line is not a whole number.
     static NamedPersons load(const QString &path, bool *ok = nullptr);
     static QString defaultFileName() { return QStringLiteral("named_persons.txt"); }
-    // The text of a list file's bytes: UTF-8 when they are valid UTF-8, else GB18030.
-    static QString decode(const QByteArray &bytes);
 
     // The allowance of a person (name formatted as the run formats it), 0 when not listed.
     int allowanceFor(const QString &formattedName) const;

@@ -2,7 +2,7 @@
 
 #include "calendar.h"
 #include "file_attributes.h"
-#include "file_io.h"
+#include "gbk_text.h"
 #include "summary_table.h"
 #include "user_feedback.h"
 
@@ -186,7 +186,7 @@ bool RecordFiles::registerDepartment(const QString &department, UserFeedback &fe
 {
     if (m_departmentCount == 0 && m_listedDepartments.isEmpty()) {
         // A list left behind by a folder that could not be emptied stays in front.
-        m_departmentList = FileIo::readText(departmentListPath());
+        m_departmentList = Gbk::readFile(departmentListPath());
         const QStringList items = m_departmentList.split(QLatin1Char('*'), Qt::SkipEmptyParts);
         for (const QString &item : items)
             m_listedDepartments.insert(item.section(QLatin1Char('.'), 1));
@@ -197,7 +197,7 @@ bool RecordFiles::registerDepartment(const QString &department, UserFeedback &fe
         return true;
     const QString text =
         m_departmentList + QLatin1Char('*') + QString::number(m_departmentCount + 1) + QLatin1Char('.') + department;
-    if (!FileIo::writeText(departmentListPath(), text)) {
+    if (!Gbk::writeFile(departmentListPath(), text)) {
         feedback.showMessage(QStringLiteral("错误"), QStringLiteral("部门输出失败：请关闭软件后重试！"),
                              MessageIcon::Error);
         return false;
@@ -214,8 +214,8 @@ bool RecordFiles::flushDepartment(const QString &department, const PersonTallies
     const QString statisticsPath = statisticsFilePath(department);
     const QString attendancePath = attendanceFilePath(department);
     // A department whose rows came in several blocks keeps its earlier records in front.
-    QString statistics = FileIo::readText(statisticsPath);
-    QString attendance = FileIo::readText(attendancePath);
+    QString statistics = Gbk::readFile(statisticsPath);
+    QString attendance = Gbk::readFile(attendancePath);
     for (const PersonTally &tally : tallies) {
         statistics += RecordFormat::statisticsRecord(tally);
         attendance += RecordFormat::attendanceRecord(tally);
@@ -227,14 +227,14 @@ bool RecordFiles::flushDepartment(const QString &department, const PersonTallies
     summary.setLastPersonRow(summaryRow);
 
     bool ok = true;
-    if (!FileIo::writeText(statisticsPath, statistics)) {
+    if (!Gbk::writeFile(statisticsPath, statistics)) {
         feedback.showMessage(QStringLiteral("错误"), QStringLiteral("签到输出失败：请关闭软件后重试！"),
                              MessageIcon::Error);
         if (!continueOnFailure)
             return false;
         ok = false;
     }
-    if (!FileIo::writeText(attendancePath, attendance)) {
+    if (!Gbk::writeFile(attendancePath, attendance)) {
         feedback.showMessage(QStringLiteral("错误"), QStringLiteral("出勤输出失败：请关闭软件后重试！"),
                              MessageIcon::Error);
         ok = false;

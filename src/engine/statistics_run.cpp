@@ -1,7 +1,7 @@
 #include "statistics_run.h"
 
 #include "approval_check.h"
-#include "attlog_source.h"
+#include "roster.h"
 #include "attendance_settings.h"
 #include "calendar.h"
 #include "check_in_sheet.h"

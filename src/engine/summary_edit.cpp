@@ -1,6 +1,6 @@
 #include "summary_edit.h"
 
-#include "file_io.h"
+#include "gbk_text.h"
 #include "record_files.h"
 #include "statistics_run.h"
 #include "summary_table.h"
@@ -153,11 +153,11 @@ bool applySummaryEdit(SummaryTable &table, const RecordFiles &files, const Summa
     }
     const QString path =
         edit.column == 14 ? files.attendanceFilePath(department) : files.statisticsFilePath(department);
-    QString text = FileIo::readText(path);
+    QString text = Gbk::readFile(path);
     const qsizetype record = findRecord(text, name, occurrence);
     const bool replaced =
         record >= 0 && replaceValue(text, record, summaryColumnLabel(edit.column), edit.oldText, edit.newText);
-    if (!replaced || !FileIo::writeText(path, text)) {
+    if (!replaced || !Gbk::writeFile(path, text)) {
         refuse();
         feedback.showMessage(QStringLiteral("失败"), QStringLiteral("修改数据失败：请重试或关闭并重新打开软件后再试！"),
                              MessageIcon::Error);

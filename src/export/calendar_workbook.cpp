@@ -3,6 +3,7 @@
 #include "attendance_settings.h"
 #include "department_records.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "narrow_path.h"
 #include "pay_workbook.h"
 #include "record_files.h"
@@ -187,7 +188,7 @@ QList<PersonCalendar> calendarOfRun(const SummaryTable &summary, const RemarkTex
         const QString department = summary.text(row, 2);
         if (!attendance.contains(department))
             attendance.insert(
-                department, DepartmentRecords::split(FileIo::readText(records.attendanceFilePath(department)),
+                department, DepartmentRecords::split(Gbk::readFile(records.attendanceFilePath(department)),
                                                      DepartmentRecords::attendanceLabels()));
         const int k = seen[department]++;
         const QList<QStringList> &list = attendance[department];

@@ -6,6 +6,7 @@
 #include "calendar_workbook.h"
 #include "department_records.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "pay_workbook.h"
 #include "record_files.h"
 #include "remark_texts.h"
@@ -149,9 +150,9 @@ PayWorkbookSheet sheetOf(const AttendanceSettings &settings, const RecordFiles &
     sheet.withLeave = !approvals.isEmpty();
     sheet.overnightDepartment = settings.text(QStringLiteral("通宵班编辑框")).contains(department);
     const QList<QStringList> statistics = DepartmentRecords::split(
-        FileIo::readText(records.statisticsFilePath(department)), DepartmentRecords::statisticsLabels());
+        Gbk::readFile(records.statisticsFilePath(department)), DepartmentRecords::statisticsLabels());
     const QList<QStringList> attendance = DepartmentRecords::split(
-        FileIo::readText(records.attendanceFilePath(department)), DepartmentRecords::attendanceLabels());
+        Gbk::readFile(records.attendanceFilePath(department)), DepartmentRecords::attendanceLabels());
     for (qsizetype k = 0; k < statistics.size(); ++k) {
         using namespace DepartmentRecords;
         const QStringList &s = statistics.at(k);
@@ -197,7 +198,7 @@ bool ExportRun::run(const QString &destination, const DepartmentChooser &choose)
         return false;
     const QString monthLabel = m_records.monthLabel();
     const QStringList departments =
-        ExportRules::splitDepartmentList(FileIo::readText(m_records.departmentListPath()));
+        ExportRules::splitDepartmentList(Gbk::readFile(m_records.departmentListPath()));
 
     // The departments are chosen before anything on disk changes, so a
     // cancelled choice leaves an earlier export where it was.

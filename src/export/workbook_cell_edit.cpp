@@ -1,7 +1,7 @@
 #include "workbook_cell_edit.h"
 
-#include "narrow_path.h"
 #include "sheet_formulas.h"
+#include "workbook_package.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,48 +10,12 @@
 #include <QSet>
 
 #include <expat.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 namespace {
-
-// Parts bigger than this are not a pay workbook; refusing them keeps a
-// hostile package from inflating without bound.
-constexpr zip_uint64_t kMaxPartSize = 64 * 1024 * 1024;
-
-struct ZipCloser
-{
-    void operator()(zip_t *zip) const
-    {
-        if (zip)
-            zip_discard(zip);
-    }
-};
-using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
-
-std::optional<QByteArray> readPart(zip_t *zip, const QString &name)
-{
-    const zip_int64_t index = zip_name_locate(zip, name.toUtf8().constData(), 0);
-    if (index < 0)
-        return std::nullopt;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
-        || stat.size > kMaxPartSize)
-        return std::nullopt;
-    zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(index), 0);
-    if (!file)
-        return std::nullopt;
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
-    zip_fclose(file);
-    if (read != zip_int64_t(stat.size))
-        return std::nullopt;
-    return bytes;
-}
 
 QString localName(const XML_Char *name)
 {
@@ -115,39 +79,6 @@ QString attribute(const XML_Char **attrs, const char *local, bool namespaced = f
     return QString();
 }
 
-// "B12" -> column 2, row 12; nothing for anything else.
-std::optional<std::pair<int, int>> splitReference(const QString &reference)
-{
-    static const QRegularExpression pattern(QStringLiteral("^([A-Z]{1,3})([0-9]{1,7})$"));
-    const QRegularExpressionMatch m = pattern.match(reference);
-    if (!m.hasMatch())
-        return std::nullopt;
-    int column = 0;
-    for (QChar c : m.captured(1))
-        column = column * 26 + (c.unicode() - 'A' + 1);
-    return std::make_pair(column, m.captured(2).toInt());
-}
-
-QString resolveTarget(const QString &base, const QString &target)
-{
-    if (target.startsWith(QLatin1Char('/')))
-        return target.mid(1);
-    return QDir::cleanPath(base.isEmpty() ? target : base + QLatin1Char('/') + target);
-}
-
-// Id -> (type, target) of a relationships part.
-QHash<QString, std::pair<QString, QString>> relationships(const QByteArray &xml)
-{
-    QHash<QString, std::pair<QString, QString>> out;
-    XmlWalk walk;
-    walk.start = [&](const QString &name, const XML_Char **attrs, qsizetype, qsizetype) {
-        if (name == QLatin1String("Relationship"))
-            out.insert(attribute(attrs, "Id"), {attribute(attrs, "Type"), attribute(attrs, "Target")});
-    };
-    walk.run(xml);
-    return out;
-}
-
 // Text as XML character data: markup characters escaped, characters XML
 // does not allow at all (control characters) left out.
 QByteArray escaped(const QString &text)
@@ -183,49 +114,44 @@ bool WorkbookCellEditor::open(const QString &path)
     m_parts.clear();
     m_changedParts.clear();
 
-    int error = 0;
-    ZipHandle zip(zip_open(NarrowPath::zipName(path).constData(), ZIP_RDONLY, &error));
-    if (!zip)
+    WorkbookPackage package;
+    if (!package.open(path))
         return false;
-    const std::optional<QByteArray> rootRels = readPart(zip.get(), QStringLiteral("_rels/.rels"));
+    const auto rootRels = package.relationships(QString());
     if (!rootRels)
         return false;
     QString workbookPart;
-    for (const auto &[type, target] : relationships(*rootRels)) {
-        if (type.endsWith(QLatin1String("/officeDocument")))
-            workbookPart = resolveTarget(QString(), target);
+    for (const WorkbookPackage::Relationship &rel : *rootRels) {
+        if (rel.type.endsWith(QLatin1String("/officeDocument")))
+            workbookPart = rel.target;
     }
-    const std::optional<QByteArray> workbook = workbookPart.isEmpty() ? std::nullopt : readPart(zip.get(), workbookPart);
+    const std::optional<QByteArray> workbook = workbookPart.isEmpty() ? std::nullopt : package.part(workbookPart);
     if (!workbook)
         return false;
     m_workbookPart = workbookPart;
     m_parts.insert(workbookPart, *workbook);
-    const QString base =
-        QFileInfo(workbookPart).path() == QLatin1String(".") ? QString() : QFileInfo(workbookPart).path();
-    const std::optional<QByteArray> workbookRels = readPart(
-        zip.get(), (base.isEmpty() ? QString() : base + QLatin1Char('/')) + QStringLiteral("_rels/") +
-                       QFileInfo(workbookPart).fileName() + QStringLiteral(".rels"));
+    const auto workbookRels = package.relationships(workbookPart);
     if (!workbookRels)
         return false;
-    const auto rels = relationships(*workbookRels);
+    const QHash<QString, WorkbookPackage::Relationship> &rels = *workbookRels;
 
     XmlWalk walk;
     bool ok = true;
     walk.start = [&](const QString &name, const XML_Char **attrs, qsizetype, qsizetype) {
         if (name != QLatin1String("sheet"))
             return;
-        const auto rel = rels.value(attribute(attrs, "id", true));
-        if (rel.second.isEmpty())
+        const WorkbookPackage::Relationship rel = rels.value(attribute(attrs, "id", true));
+        if (rel.target.isEmpty())
             ok = false;
-        m_sheets.append({attribute(attrs, "name"), resolveTarget(base, rel.second)});
+        m_sheets.append({attribute(attrs, "name"), rel.target});
     };
     if (!walk.run(*workbook) || !ok || m_sheets.isEmpty())
         return false;
 
-    for (const auto &[type, target] : rels) {
-        if (!type.endsWith(QLatin1String("/sharedStrings")))
+    for (const WorkbookPackage::Relationship &rel : rels) {
+        if (!rel.type.endsWith(QLatin1String("/sharedStrings")))
             continue;
-        const std::optional<QByteArray> shared = readPart(zip.get(), resolveTarget(base, target));
+        const std::optional<QByteArray> shared = package.part(rel.target);
         if (!shared)
             return false;
         // Text of every <si>, rich runs joined, phonetic hints left out.
@@ -259,7 +185,7 @@ bool WorkbookCellEditor::open(const QString &path)
     // Every sheet part must be there and readable now; edits later work on
     // these copies.
     for (const Sheet &sheet : std::as_const(m_sheets)) {
-        const std::optional<QByteArray> xml = readPart(zip.get(), sheet.part);
+        const std::optional<QByteArray> xml = package.part(sheet.part);
         if (!xml)
             return false;
         m_parts.insert(sheet.part, *xml);
@@ -312,7 +238,7 @@ QList<WorkbookCellEditor::Row> WorkbookCellEditor::parseRows(const QByteArray &x
         } else if (name == QLatin1String("c") && !rows.isEmpty()) {
             inCell = true;
             cell = Cell();
-            const auto position = splitReference(attribute(attrs, "r"));
+            const auto position = WorkbookPackage::cellReference(attribute(attrs, "r"));
             cell.row = rows.constLast().row;
             cell.column = position ? position->first : lastColumn + 1;
             lastColumn = cell.column;
@@ -391,7 +317,7 @@ QList<WorkbookCellEditor::Row> WorkbookCellEditor::rows(int sheet)
 
 std::optional<WorkbookCellEditor::Cell> WorkbookCellEditor::findCell(int sheet, const QString &reference)
 {
-    const auto position = splitReference(reference);
+    const auto position = WorkbookPackage::cellReference(reference);
     if (!position)
         return std::nullopt;
     for (const Row &row : rows(sheet)) {
@@ -437,7 +363,7 @@ std::optional<int> WorkbookCellEditor::findRow(int sheet, const QString &name, i
 bool WorkbookCellEditor::setCell(int sheet, const QString &column, int rowNumber, const QString &text)
 {
     const std::optional<QByteArray> source = sheetXml(sheet);
-    const auto position = splitReference(column + QString::number(rowNumber));
+    const auto position = WorkbookPackage::cellReference(column + QString::number(rowNumber));
     if (!source || !position)
         return false;
     const QByteArray &xml = *source;
@@ -720,24 +646,7 @@ bool WorkbookCellEditor::saveAs(const QString &target, const QString &temporaryC
     if (!QFile::copy(m_path, temporaryCopy))
         return false;
     QFile::setPermissions(temporaryCopy, QFile::permissions(temporaryCopy) | QFileDevice::WriteOwner);
-    int error = 0;
-    zip_t *zip = zip_open(NarrowPath::zipName(temporaryCopy).constData(), 0, &error);
-    bool ok = zip != nullptr;
-    for (auto it = m_changedParts.constBegin(); ok && it != m_changedParts.constEnd(); ++it) {
-        const zip_int64_t index = zip_name_locate(zip, it.key().toUtf8().constData(), 0);
-        zip_source_t *source = zip_source_buffer(zip, it.value().constData(), zip_uint64_t(it.value().size()), 0);
-        if (index < 0 || !source || zip_file_replace(zip, zip_uint64_t(index), source, 0) != 0) {
-            if (source)
-                zip_source_free(source);
-            ok = false;
-        }
-    }
-    if (zip) {
-        if (ok)
-            ok = zip_close(zip) == 0;
-        if (!ok)
-            zip_discard(zip);
-    }
+    const bool ok = WorkbookPackage::replaceParts(temporaryCopy, m_changedParts);
     std::error_code renameError;
     if (ok)
         std::filesystem::rename(std::filesystem::path(temporaryCopy.toStdU16String()),

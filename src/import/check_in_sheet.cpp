@@ -4,9 +4,7 @@
 #include "punch_log.h"
 #include "roster.h"
 #include "sheet_source.h"
-#include "sheet_sources.h"
-#include "text_number.h"
-#include "text_table_source.h"
+#include "table_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,38 +42,6 @@ struct CheckInSheet::Cursor
     size_t nextLink = 0;
     std::vector<quint32> activeLinks;
 };
-
-void CheckInRow::readDateAndTime()
-{
-    const QStringView d(date);
-    dateNumber = TextNumber::toInt(d.left(4)) * 10000 + TextNumber::toInt(d.mid(5, 2)) * 100 +
-                 TextNumber::toInt(d.mid(8, 2));
-    const QStringView t(time);
-    minute = TextNumber::toInt(t.left(2)) * 60 + TextNumber::toInt(t.mid(3, 2));
-    // "H:M:S" and longer give a second of their own. The times are short:
-    // a plain loop, not a search.
-    const auto colonFrom = [t](qsizetype from) {
-        for (qsizetype i = from; i < t.size(); ++i) {
-            if (t[i] == u':')
-                return i;
-        }
-        return qsizetype(-1);
-    };
-    const qsizetype first = colonFrom(0);
-    const qsizetype secondColon = first < 0 ? -1 : colonFrom(first + 1);
-    hasSeconds = secondColon >= 0;
-    if (hasSeconds) {
-        qsizetype third = colonFrom(secondColon + 1);
-        if (third < 0)
-            third = t.size();
-        second = qint64(TextNumber::toInt(t.left(first))) * 3600 +
-                 qint64(TextNumber::toInt(t.mid(first + 1, secondColon - first - 1))) * 60 +
-                 TextNumber::toInt(t.mid(secondColon + 1, third - secondColon - 1));
-    } else {
-        second = qint64(minute) * 60;
-    }
-    dateAndTimeRead = true;
-}
 
 CheckInSheet::CheckInSheet()
     : m_punchOptions(std::make_unique<PunchOptions>())
@@ -143,11 +109,8 @@ bool CheckInSheet::open(const QString &path)
             data = file->readAll();
     }
 
-    // A terminal's log names its persons by number; the roster gives their names.
-    Roster roster;
-    if (SheetSources::isAttlog(data, path))
-        roster = punchRoster();
-    std::unique_ptr<SheetSource> source = SheetSources::forFile(data, path, roster);
+    TableFile table = TableFile::open(data, path);
+    std::unique_ptr<SheetSource> source = std::move(table.source);
 
     const bool empty = data.isEmpty();
     if (!source || !source->open(std::move(data))) {
@@ -155,7 +118,7 @@ bool CheckInSheet::open(const QString &path)
         const QString why =
             !readable ? QStringLiteral("无法读取该文件（不存在或没有读取权限）")
             : empty   ? QStringLiteral("文件是空的")
-            : !source && !TextTableSource::looksLikeText(data)
+            : table.binary
                 ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx），也不是文本表格或打卡记录")
             : !source ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）")
                       : QStringLiteral("工作簿已损坏，读不出其中的工作表");
@@ -167,6 +130,7 @@ bool CheckInSheet::open(const QString &path)
     m_file = std::move(file);
     m_fileName = QFileInfo(path).fileName();
     m_source = std::move(source);
+    m_kind = table.kind;
     m_cursor = std::make_unique<Cursor>();
     return true;
 }
@@ -183,7 +147,7 @@ bool CheckInSheet::checkHeader()
 
     m_columns.fill(-1);
     // A terminal's log has no titles: its lines are punches.
-    if (dynamic_cast<AttlogSource *>(m_source.get()))
+    if (m_kind == TableKind::TerminalLog)
         return readTerminalLog();
     m_source->setWantedColumns((1u << kSheetColumnLimit) - 1);
     const QStringList &titles = requiredTitles();
@@ -415,6 +379,8 @@ bool CheckInSheet::readTerminalLog()
     layout.setColumn(PunchRole::DateTime, 3);
     *m_reading = PunchLog::Reading();
     m_reading->punches.reserve(log->lines().size());
+    // The terminal names its persons by number; the roster gives their names.
+    const Roster &roster = punchRoster();
     QHash<QString, RosterEntry> found;
     const AttlogSource::Line *previous = nullptr;
     RosterEntry entry;
@@ -426,7 +392,7 @@ bool CheckInSheet::readTerminalLog()
         if (!previous || previous->number != line.number) {
             auto it = found.constFind(line.number);
             if (it == found.constEnd())
-                it = found.insert(line.number, AttlogSource::lookUp(log->roster(), line.number));
+                it = found.insert(line.number, RosterNumbers::lookUp(roster, line.number));
             entry = *it;
         }
         previous = &line;
@@ -576,6 +542,7 @@ void CheckInSheet::close()
 {
     m_cursor.reset();
     m_source.reset();
+    m_kind = TableKind::None;
     m_file.reset();
     m_columns.fill(-1);
     m_headerChecked = false;

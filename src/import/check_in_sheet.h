@@ -6,6 +6,8 @@
 // layout instead: whole, then handed out person by person in time order.
 #pragma once
 
+#include "check_in_row.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,37 +16,12 @@
 #include <memory>
 #include <vector>
 
-struct CheckInRow
-{
-    int sheetRow = 0; // 1-based row number in the sheet
-    QString name;
-    QString department;
-    QString date;
-    QString time;
-    QString remark;
-    std::array<QString, 6> photoLinks; // hyperlink addresses of 图1..图6, empty when none
-
-    // The date and time as numbers, worked out once from the texts above by
-    // readDateAndTime(); the reader does it for every row it hands out. The
-    // parts convert as setting texts do (anything not a number gives 0).
-    int dateNumber = 0;      // YYYYMMDD: characters 1-4, 6-7 and 9-10 of the date
-    int minute = 0;          // check-in minute: characters 1-2 × 60 + characters 4-5 of the time
-    qint64 second = 0;       // row second: the time split at ":" as H × 3600 + M × 60 + S; a time
-                             // without a third part stands for the first second of its minute
-    bool hasSeconds = false; // the time splits at ":" into three parts or more
-    bool dateAndTimeRead = false;
-
-    // Of several files read as one sheet, the one the row stands in (0-based).
-    int sheetFile = 0;
-
-    void readDateAndTime();
-};
-
 class QFile;
 class SheetSource;
 struct PunchLayout;
 struct PunchOptions;
 struct RosterEntry;
+enum class TableKind;
 namespace PunchLog {
 struct Reading;
 }
@@ -135,6 +112,7 @@ private:
 
     std::unique_ptr<QFile> m_file; // mapped while the source reads from it
     std::unique_ptr<SheetSource> m_source;
+    TableKind m_kind{}; // TableKind::None
     std::unique_ptr<Cursor> m_cursor; // read position and hyperlink sweep
     std::array<int, 11> m_columns{};  // 0-based column of each required title
     bool m_headerChecked = false;

@@ -1,7 +1,7 @@
 #include "check_in_sheet_series.h"
 
 #include "punch_log.h"
-#include "sheet_sources.h"
+#include "table_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +18,7 @@ bool looksLikeWorkbook(const QString &path)
         return false;
     // Enough of the file for CheckInSheet to tell its kind.
     const QByteArray start = file.read(65536);
-    return SheetSources::forFile(start, path) != nullptr;
+    return TableFile::open(start, path).source != nullptr;
 }
 
 } // namespace

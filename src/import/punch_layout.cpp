@@ -1,7 +1,8 @@
 #include "punch_layout.h"
 
 #include "file_io.h"
-#include "text_table_source.h"
+#include "gbk_text.h"
+#include "text_decoding.h"
 
 #include <QDir>
 #include <QHash>
@@ -125,12 +126,12 @@ QJsonObject readStore(const QString &path)
     const std::optional<QByteArray> bytes = FileIo::readAll(path);
     if (!bytes)
         return QJsonObject();
-    return QJsonDocument::fromJson(TextTableSource::decode(*bytes).toUtf8()).object();
+    return QJsonDocument::fromJson(TextDecoding::decode(*bytes).toUtf8()).object();
 }
 
 bool writeStore(const QString &path, const QJsonObject &o)
 {
-    return FileIo::writeText(path, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
+    return Gbk::writeFile(path, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "punch_log.h"
 
-#include "attlog_source.h"
+#include "roster.h"
 #include "user_feedback.h"
 
 #include <QHash>
@@ -21,15 +21,6 @@ QString personNumber(const PunchCells &row)
     if (number.startsWith(QLatin1Char('\'')))
         number.remove(0, 1);
     return number.trimmed();
-}
-
-// 42 and 00042 are one person to a terminal and to the exports of its software.
-QString bareNumber(const QString &number)
-{
-    qsizetype i = 0;
-    while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
-        ++i;
-    return number.mid(i);
 }
 
 // A number of digits only by its value (42 and 00042 alike); -1 for any other.
@@ -336,7 +327,7 @@ Result makeRows(std::vector<Punch> punches, int mergeSeconds)
         } else {
             const std::pair<int, QString> key{departmentRank, p.number.isEmpty()
                                                                   ? QLatin1Char('@') + p.name
-                                                                  : QLatin1Char('#') + bareNumber(p.number)};
+                                                                  : QLatin1Char('#') + RosterNumbers::bareNumber(p.number)};
             auto found = personIndex.constFind(key);
             if (found == personIndex.constEnd())
                 found = personIndex.insert(key, int(persons.size()));
@@ -435,7 +426,7 @@ void nameFromRoster(std::vector<Punch> &punches, const QHash<QString, RosterEntr
             continue;
         auto known = entries.constFind(p.number);
         if (known == entries.constEnd())
-            known = entries.insert(p.number, AttlogSource::find(roster, p.number));
+            known = entries.insert(p.number, RosterNumbers::find(roster, p.number));
         if (*known) {
             if (p.name.isEmpty() || p.name == p.number)
                 p.name = (*known)->name;

@@ -8,7 +8,7 @@
 // apart by their numbers, and handed to the run as its check-in rows.
 #pragma once
 
-#include "check_in_sheet.h"
+#include "check_in_row.h"
 #include "punch_layout.h"
 
 #include <QHash>

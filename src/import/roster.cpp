@@ -1,10 +1,10 @@
 #include "roster.h"
 
-#include "attlog_source.h"
 #include "file_io.h"
+#include "csv.h"
 #include "gbk_text.h"
 #include "punch_time.h"
-#include "sheet_sources.h"
+#include "table_file.h"
 #include "user_feedback.h"
 
 #include <QDir>
@@ -82,16 +82,6 @@ QDate dateOf(const QString &text)
     return date;
 }
 
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QString dateText(const QDate &date)
 {
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
@@ -108,15 +98,9 @@ const QStringList &RosterList::titles()
 
 QString RosterList::toCsvText() const
 {
-    const auto line = [](const QStringList &fields) {
-        QStringList quoted;
-        for (const QString &f : fields)
-            quoted.append(csvField(f));
-        return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
-    QString out = line(titles());
+    QString out = Csv::line(titles());
     for (const RosterPerson &p : persons)
-        out += line({p.number, p.name, p.department, dateText(p.joined), dateText(p.left)});
+        out += Csv::line({p.number, p.name, p.department, dateText(p.joined), dateText(p.left)});
     return out;
 }
 
@@ -177,7 +161,7 @@ std::optional<RosterList> RosterList::readFile(const QString &path, QString *why
             *why = QStringLiteral("无法读取该文件（不存在或没有读取权限）");
         return std::nullopt;
     }
-    std::unique_ptr<SheetSource> source = SheetSources::forFile(*data, path);
+    std::unique_ptr<SheetSource> source = TableFile::open(*data, path).source;
     if (!source || !source->open(*data)) {
         if (why)
             *why = QStringLiteral("不是可读的 Excel 工作簿或 CSV 表格（.xlsx、.xls、.csv）");
@@ -216,9 +200,9 @@ const RosterPerson *RosterList::byNumber(const QString &number) const
         if (p.number == wanted)
             return &p;
     }
-    const QString bareNumber = AttlogSource::bareNumber(wanted);
+    const QString bareNumber = RosterNumbers::bareNumber(wanted);
     for (const RosterPerson &p : persons) {
-        if (!p.number.isEmpty() && AttlogSource::bareNumber(p.number) == bareNumber)
+        if (!p.number.isEmpty() && RosterNumbers::bareNumber(p.number) == bareNumber)
             return &p;
     }
     return nullptr;
@@ -296,3 +280,32 @@ bool save(const QString &dataFolder, const RosterList &list, UserFeedback &feedb
 }
 
 } // namespace RosterStore
+
+namespace RosterNumbers {
+
+QString bareNumber(const QString &number)
+{
+    qsizetype i = 0;
+    while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
+        ++i;
+    return number.mid(i);
+}
+
+std::optional<RosterEntry> find(const Roster &roster, const QString &number)
+{
+    if (const auto it = roster.constFind(number); it != roster.constEnd())
+        return *it;
+    const QString bare = bareNumber(number);
+    for (auto it = roster.constBegin(); it != roster.constEnd(); ++it) {
+        if (bareNumber(it.key()) == bare)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+RosterEntry lookUp(const Roster &roster, const QString &number)
+{
+    return find(roster, number).value_or(RosterEntry{number, QString()});
+}
+
+} // namespace RosterNumbers

@@ -15,7 +15,25 @@
 #include <optional>
 
 class UserFeedback;
-struct RosterEntry;
+
+// A person as the roster names a number.
+struct RosterEntry
+{
+    QString name;
+    QString department;
+};
+using Roster = QHash<QString, RosterEntry>; // by number as the roster writes it
+
+// Numbers as terminals compare them: 42 and 00042 are one person.
+namespace RosterNumbers {
+
+QString bareNumber(const QString &number);
+// The roster's entry of a number; nothing when it has none.
+std::optional<RosterEntry> find(const Roster &roster, const QString &number);
+// A number the roster does not know keeps its number as its name.
+RosterEntry lookUp(const Roster &roster, const QString &number);
+
+} // namespace RosterNumbers
 
 struct RosterPerson
 {

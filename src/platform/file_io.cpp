@@ -1,7 +1,5 @@
 #include "file_io.h"
 
-#include "gbk_text.h"
-
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
@@ -31,16 +29,6 @@ std::optional<QByteArray> readAll(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
-}
-
-QString readText(const QString &path)
-{
-    return Gbk::decode(readAll(path).value_or(QByteArray()));
-}
-
-bool writeText(const QString &path, const QString &text)
-{
-    return writeAtomically(path, Gbk::encode(text));
 }
 
 namespace {

@@ -15,10 +15,6 @@ bool writeAtomically(const QString &path, const QByteArray &bytes);
 // The whole file, or nothing when it cannot be read (missing included).
 std::optional<QByteArray> readAll(const QString &path);
 
-// GB18030 text files: a missing or unreadable file reads as empty text.
-QString readText(const QString &path);
-bool writeText(const QString &path, const QString &text);
-
 // A part of a file name taken from a sheet (a month's label): returned as it
 // is when it is a plain name part; otherwise path separators, dots and the
 // characters file systems refuse become "_" and a hash of the whole keeps

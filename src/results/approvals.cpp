@@ -1,7 +1,9 @@
 #include "approvals.h"
 
 #include "file_io.h"
+#include "csv.h"
 #include "gbk_text.h"
+#include "text_decoding.h"
 #include "user_feedback.h"
 
 #include <QDir>
@@ -60,24 +62,6 @@ QString squeezed(const QString &text)
 }
 
 const QString kMarker = QStringLiteral("PELVANTI-APPROVALS 1");
-
-QString csvField(const QString &text)
-{
-    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
-    if (!text.contains(special) && text.trimmed() == text)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString csvLine(const QStringList &fields)
-{
-    QStringList out;
-    for (const QString &field : fields)
-        out.append(csvField(field));
-    return out.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-}
 
 QStringList entryFields(const Approval &a)
 {
@@ -271,77 +255,10 @@ const QStringList &ApprovalList::titles()
 
 QString ApprovalList::toCsvText() const
 {
-    QString out = csvLine(titles());
+    QString out = Csv::line(titles());
     for (const Approval &a : entries)
-        out += csvLine(entryFields(a));
+        out += Csv::line(entryFields(a));
     return out;
-}
-
-QList<QStringList> ApprovalList::splitCsv(const QString &text, QList<int> *lines)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    int line = 1;
-    int rowLine = 1;
-    const auto endRow = [&]() {
-        row.append(field);
-        field.clear();
-        fieldStarted = false;
-        rows.append(row);
-        if (lines)
-            lines->append(rowLine);
-        row.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (quoted) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                    field += ch;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (ch == QLatin1Char('\n'))
-                    ++line;
-                field += ch;
-            }
-            continue;
-        }
-        if (ch == QLatin1Char('"') && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (ch == QLatin1Char(',')) {
-            row.append(field);
-            field.clear();
-            fieldStarted = false;
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            endRow();
-            ++line;
-            rowLine = line;
-        } else {
-            field += ch;
-            fieldStarted = true;
-        }
-    }
-    if (fieldStarted || !field.isEmpty() || !row.isEmpty())
-        endRow();
-    return rows;
-}
-
-QString ApprovalList::decodeCsv(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return Gbk::decode(bytes);
 }
 
 std::optional<ApprovalList> ApprovalList::fromTable(const QList<QStringList> &rows, const QList<int> &lines,
@@ -448,12 +365,12 @@ int ApprovalOutcome::notInSheetCount() const
 QByteArray ApprovalOutcome::storedForm() const
 {
     QString text = kMarker + QStringLiteral("\r\n");
-    text += csvLine(ApprovalList::titles()
+    text += Csv::line(ApprovalList::titles()
                     + QStringList{QStringLiteral("行"), QStringLiteral("结果"), QStringLiteral("原因")});
     for (qsizetype i = 0; i < list.entries.size(); ++i) {
         const Approval &a = list.entries.at(i);
         const ApprovalVerdict v = verdicts.value(i);
-        text += csvLine(entryFields(a)
+        text += Csv::line(entryFields(a)
                         + QStringList{QString::number(a.line), ApprovalVerdict::statusName(v.status), v.reason});
     }
     text += QStringLiteral("\r\n");
@@ -461,13 +378,13 @@ QByteArray ApprovalOutcome::storedForm() const
     for (ApprovalKind kind : ApprovalKinds::leaveKinds())
         personTitles.append(ApprovalKinds::name(kind));
     personTitles.append(QStringLiteral("出差外出"));
-    text += csvLine(personTitles);
+    text += Csv::line(personTitles);
     for (const PersonApprovals &p : persons) {
         QStringList fields = {p.department, p.name};
         for (int n : p.leaveHalfDays)
             fields.append(QString::number(n));
         fields.append(QString::number(p.tripHalfDays));
-        text += csvLine(fields);
+        text += Csv::line(fields);
     }
     return Gbk::encode(text);
 }
@@ -477,7 +394,7 @@ std::optional<ApprovalOutcome> ApprovalOutcome::fromStoredForm(const QByteArray 
     const QString text = Gbk::decode(bytes);
     if (!text.startsWith(kMarker + QStringLiteral("\r\n")))
         return std::nullopt;
-    const QList<QStringList> rows = ApprovalList::splitCsv(text.mid(kMarker.size() + 2));
+    const QList<QStringList> rows = Csv::parse(QStringView(text).mid(kMarker.size() + 2));
     if (rows.isEmpty() || rows.first().size() != 9)
         return std::nullopt;
     ApprovalOutcome out;
@@ -539,7 +456,7 @@ std::optional<ApprovalList> load(const QString &dataFolder, const QString &month
         return ApprovalList();
     const std::optional<QByteArray> bytes = FileIo::readAll(file);
     QList<int> lines;
-    const QList<QStringList> rows = bytes ? ApprovalList::splitCsv(ApprovalList::decodeCsv(*bytes), &lines)
+    const QList<QStringList> rows = bytes ? Csv::parse(TextDecoding::decode(*bytes), QLatin1Char(','), &lines)
                                           : QList<QStringList>();
     QString missing;
     std::optional<ApprovalList> list = bytes ? ApprovalList::fromTable(rows, lines, &missing) : std::nullopt;

@@ -114,12 +114,6 @@ public:
     static std::optional<ApprovalList> fromTable(const QList<QStringList> &rows, const QList<int> &lines,
                                                  QString *missing = nullptr);
 
-    // Splits CSV text (comma separated, quoted fields as spreadsheets write
-    // them) into rows; `lines` receives the 1-based line where each row starts.
-    static QList<QStringList> splitCsv(const QString &text, QList<int> *lines = nullptr);
-    // The text of CSV bytes: UTF-8 when valid UTF-8 (a byte-order mark is
-    // dropped), else GB18030.
-    static QString decodeCsv(const QByteArray &bytes);
 };
 
 // The run's verdict on one entry.

@@ -1,7 +1,7 @@
 #include "scheme_store.h"
 
 #include "attendance_settings.h"
-#include "file_io.h"
+#include "gbk_text.h"
 #include "holiday_lists.h"
 #include "user_feedback.h"
 
@@ -248,7 +248,7 @@ bool SchemeStore::storeLocked(const AttendanceSettings &settings, int zoom)
     if (!settings.checkStorable(m_feedback))
         return false;
 
-    if (!FileIo::writeText(path(listFileName()), m_list.join(itemSeparator))) {
+    if (!Gbk::writeFile(path(listFileName()), m_list.join(itemSeparator))) {
         m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("保存软件方案失败：请重试！"),
                                MessageIcon::Error);
         return false;
@@ -257,11 +257,11 @@ bool SchemeStore::storeLocked(const AttendanceSettings &settings, int zoom)
 
     const QString text = settings.schemeText();
 
-    if (!FileIo::writeText(path(zoomFileName()), QString::number(zoom)))
+    if (!Gbk::writeFile(path(zoomFileName()), QString::number(zoom)))
         m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("保存设置失败：请重试！"),
                                MessageIcon::Error);
 
-    if (!isSchemeFileName(m_currentFile) || !FileIo::writeText(path(m_currentFile), text)) {
+    if (!isSchemeFileName(m_currentFile) || !Gbk::writeFile(path(m_currentFile), text)) {
         m_feedback.showMessage(QStringLiteral("错误"), QStringLiteral("保存签到时间段失败：请重试！"),
                                MessageIcon::Error);
         return false;
@@ -280,7 +280,7 @@ SchemeLoad SchemeStore::loadLocked(AttendanceSettings &settings, const QDate &to
                 countMonthOf(settings, today);
             addLocked(QStringLiteral("默认方案"), settings, gridZoom, false);
         }
-        m_list = FileIo::readText(path(listFileName())).split(itemSeparator);
+        m_list = Gbk::readFile(path(listFileName())).split(itemSeparator);
         m_listKnown = true;
         m_refillPending = true;
     }
@@ -311,8 +311,8 @@ SchemeLoad SchemeStore::loadLocked(AttendanceSettings &settings, const QDate &to
     } else {
         result.selectedName = schemeName(item);
         m_currentFile = file;
-        const QString text = FileIo::readText(path(file));
-        result.zoom = settingTextToInt(FileIo::readText(path(zoomFileName())));
+        const QString text = Gbk::readFile(path(file));
+        result.zoom = settingTextToInt(Gbk::readFile(path(zoomFileName())));
         settings.applySchemeText(text);
     }
 

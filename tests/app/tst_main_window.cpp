@@ -1,5 +1,6 @@
 #include "app_test_doubles.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "import_commands.h"
 #include "record_files.h"
 #include "scheme_store.h"
@@ -562,7 +563,7 @@ void TestMainWindow::cellEditsGoThroughTheModel()
     QVERIFY(model->setData(cell, newText));
     QCOMPARE(cell.data().toString(), shown);
     QVERIFY(m_fixture->messages.entries().isEmpty());
-    const QString records = FileIo::readText(w.lastRun()->records().statisticsFilePath(QStringLiteral("生产部")));
+    const QString records = Gbk::readFile(w.lastRun()->records().statisticsFilePath(QStringLiteral("生产部")));
     if (!recordText.isEmpty())
         QVERIFY2(records.contains(recordText), qPrintable(records));
     QCOMPARE(model->flags(cell).testFlag(Qt::ItemIsEditable), !recordText.isEmpty());
@@ -575,7 +576,7 @@ void TestMainWindow::textThatIsNotACountIsRefused()
     leaveSettingsPage();
     m_fixture->messages.clear();
     const QString path = w.lastRun()->records().statisticsFilePath(QStringLiteral("生产部"));
-    const QString records = FileIo::readText(path);
+    const QString records = Gbk::readFile(path);
     SummaryTableModel *model = w.grid()->model();
     const QModelIndex cell = model->index(3, 2); // 李四, 早班
     const QString before = cell.data().toString();
@@ -583,7 +584,7 @@ void TestMainWindow::textThatIsNotACountIsRefused()
     QCOMPARE(cell.data().toString(), before);
     QCOMPARE(m_fixture->messages.firstLines(), QStringList{QStringLiteral("修改失败：请输入数字！")});
     QCOMPARE(m_fixture->messages.entries().constFirst().title, QStringLiteral("错误"));
-    QCOMPARE(FileIo::readText(path), records);
+    QCOMPARE(Gbk::readFile(path), records);
 }
 
 void TestMainWindow::correctingACountInTheGrid()
@@ -604,7 +605,7 @@ void TestMainWindow::correctingACountInTheGrid()
     QTest::keyClicks(editor, QStringLiteral("7"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(cell.data().toString(), QStringLiteral("7"));
-    const QString records = FileIo::readText(w.lastRun()->records().statisticsFilePath(QStringLiteral("生产部")));
+    const QString records = Gbk::readFile(w.lastRun()->records().statisticsFilePath(QStringLiteral("生产部")));
     QVERIFY2(records.contains(QStringLiteral("迟到：7")), qPrintable(records));
 }
 
@@ -694,7 +695,7 @@ void TestMainWindow::ctrlWheelZoomIsKeptAcrossStarts()
 
     m_fixture->messages.setNextAnswer(true);
     QVERIFY(w.close());
-    QCOMPARE(FileIo::readText(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("rjsz.dll"))),
+    QCOMPARE(Gbk::readFile(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("rjsz.dll"))),
              QStringLiteral("120"));
 
     // A new start on the same data folder finds the zoom again.
@@ -760,7 +761,7 @@ void TestMainWindow::restoreDefaultsRestartsWithoutStoring()
     MainWindow &w = m_fixture->open();
     const QString schemeFile = QDir(m_fixture->dataFolder()).filePath(w.schemes().currentSchemeFile());
     QVERIFY(QFileInfo::exists(schemeFile));
-    const QString list = FileIo::readText(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("fasz.dll")));
+    const QString list = Gbk::readFile(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("fasz.dll")));
 
     m_fixture->messages.setNextAnswer(false);
     QTest::mouseClick(m_fixture->find<QPushButton>(QStringLiteral("恢复默认设置按钮")), Qt::LeftButton);
@@ -775,7 +776,7 @@ void TestMainWindow::restoreDefaultsRestartsWithoutStoring()
     QVERIFY(w.closeAccepted());
     QVERIFY(!w.isVisible());
     QVERIFY(!QFileInfo::exists(schemeFile));
-    QCOMPARE(FileIo::readText(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("fasz.dll"))), list);
+    QCOMPARE(Gbk::readFile(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("fasz.dll"))), list);
 }
 
 void TestMainWindow::exportHooksDriveTheButtonRules()

@@ -1,6 +1,7 @@
 #include "app_test_doubles.h"
 #include "attendance_settings.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "scheme_store.h"
 #include "settings_fields.h"
 #include "settings_page.h"
@@ -92,7 +93,7 @@ void TestSettingsPage::leave(QWidget *field)
 
 QString TestSettingsPage::schemeList() const
 {
-    return FileIo::readText(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("fasz.dll")));
+    return Gbk::readFile(QDir(m_fixture->dataFolder()).filePath(QStringLiteral("fasz.dll")));
 }
 
 void TestSettingsPage::everyFieldHasItsControlInItsGroup()
@@ -328,7 +329,7 @@ void TestSettingsPage::schemesAreAddedRenamedPickedAndDeleted()
     items = schemeList().split(QLatin1Char('*'));
     QCOMPARE(items.at(0), QStringLiteral("1"));
     QVERIFY(items.at(2).startsWith(QStringLiteral("夏季时间&")));
-    QVERIFY(FileIo::readText(summerFile).startsWith(QStringLiteral("0600")));
+    QVERIFY(Gbk::readFile(summerFile).startsWith(QStringLiteral("0600")));
 
     // Picking the default scheme loads its values; unsaved edits are lost.
     type(lineEdit(QStringLiteral("早时2")), QStringLiteral("9"));

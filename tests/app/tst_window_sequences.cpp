@@ -6,6 +6,7 @@
 #include "cli_process.h"
 #include "exceptions_view.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "holiday_lists.h"
 #include "message_box_feedback.h"
 #include "person_details_popup.h"
@@ -259,7 +260,7 @@ void TestWindowSequences::failedImportKeepsTheReopenedFileInCharge()
     const QString statistics = cliExport(m_files->filePath(QStringLiteral("exported")));
     QVERIFY(QFileInfo::exists(statistics));
     const QString notAWorkbook = m_files->filePath(QStringLiteral("notes.xls"));
-    QVERIFY(FileIo::writeText(notAWorkbook, QStringLiteral("这不是表格")));
+    QVERIFY(Gbk::writeFile(notAWorkbook, QStringLiteral("这不是表格")));
 
     MainWindow &w = openWindow({m_sheet});
     leaveSettingsPage();
@@ -440,7 +441,7 @@ void TestWindowSequences::greyedButtonsSayWhy()
     QVERIFY(!buttons.at(2)->isEnabled());
 
     const QString notAWorkbook = m_files->filePath(QStringLiteral("notes.xls"));
-    QVERIFY(FileIo::writeText(notAWorkbook, QStringLiteral("x")));
+    QVERIFY(Gbk::writeFile(notAWorkbook, QStringLiteral("x")));
     clickImport(notAWorkbook);
     check("after a failed import");
 }
@@ -595,7 +596,7 @@ void TestWindowSequences::firstStartIsCalm()
              weekendListOfMonths(month, month).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // What the scheme file holds is what the page shows.
     AttendanceSettings stored;
-    stored.applySchemeText(FileIo::readText(
+    stored.applySchemeText(Gbk::readFile(
         QDir(m_fixture->dataFolder()).filePath(w.schemes().currentSchemeFile())));
     QCOMPARE(stored.text(QStringLiteral("周末编辑框")), s.text(QStringLiteral("周末编辑框")));
     QCOMPARE(stored.text(QStringLiteral("签日2")), s.text(QStringLiteral("签日2")));
@@ -757,7 +758,7 @@ void TestWindowSequences::messagesSayMoreOnASecondLine()
 
     // A file that is no workbook: its name and why.
     const QString notAWorkbook = m_files->filePath(QStringLiteral("notes.xls"));
-    QVERIFY(FileIo::writeText(notAWorkbook, QStringLiteral("x")));
+    QVERIFY(Gbk::writeFile(notAWorkbook, QStringLiteral("x")));
     m_fixture->messages.clear();
     clickImport(notAWorkbook);
     QStringList lines = m_fixture->messages.texts().value(0).split(QLatin1Char('\n'));

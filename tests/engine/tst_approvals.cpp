@@ -5,6 +5,7 @@
 // approvals kept in the statistics file where releases without them read past.
 #include "approval_file.h"
 #include "approvals.h"
+#include "csv.h"
 #include "attendance_settings.h"
 #include "file_io.h"
 #include "recording_feedback.h"
@@ -153,7 +154,7 @@ void TestApprovals::csvRoundTrip()
          QString(), 0},
     };
     QList<int> lines;
-    const QList<QStringList> rows = ApprovalList::splitCsv(list.toCsvText(), &lines);
+    const QList<QStringList> rows = Csv::parse(list.toCsvText(), QLatin1Char(','), &lines);
     QCOMPARE(lines, (QList<int>{1, 2, 4}));
     std::optional<ApprovalList> back = ApprovalList::fromTable(rows, lines);
     QVERIFY(back);

@@ -9,6 +9,7 @@
 #include "attendance_settings.h"
 #include "check_in_sheet.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "punch_log_variants.h"
 #include "recording_feedback.h"
 #include "statistics_run.h"
@@ -59,12 +60,12 @@ QString outcome(const StatisticsRun &run)
     const SummaryTable &summary = run.summary();
     for (int row = SummaryTable::FirstPersonRow; row <= summary.lastPersonRow(); ++row)
         out.append(summary.personRow(row).join(QLatin1Char('|')));
-    const QString departments = FileIo::readText(run.records().departmentListPath());
+    const QString departments = Gbk::readFile(run.records().departmentListPath());
     out.append(departments);
     for (const QString &line :
          departments.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
-        out.append(FileIo::readText(run.records().statisticsFilePath(line)));
-        out.append(FileIo::readText(run.records().attendanceFilePath(line)));
+        out.append(Gbk::readFile(run.records().statisticsFilePath(line)));
+        out.append(Gbk::readFile(run.records().attendanceFilePath(line)));
     }
     return out.join(QLatin1Char('\n'));
 }

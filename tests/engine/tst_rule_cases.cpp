@@ -7,6 +7,7 @@
 #include "attendance_calendar.h"
 #include "attendance_settings.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "month_exceptions.h"
 #include "named_persons.h"
 #include "recording_feedback.h"
@@ -269,15 +270,15 @@ void TestRuleCases::ruleCase()
     const QJsonObject statistics = expected.value(QStringLiteral("statistics_files")).toObject();
     for (auto it = statistics.begin(); it != statistics.end(); ++it)
         problems.append(difference(QStringLiteral("statistics file of ") + it.key(), it.value().toString(),
-                                   FileIo::readText(records.statisticsFilePath(it.key()))));
+                                   Gbk::readFile(records.statisticsFilePath(it.key()))));
     const QJsonObject attendance = expected.value(QStringLiteral("attendance_files")).toObject();
     for (auto it = attendance.begin(); it != attendance.end(); ++it)
         problems.append(difference(QStringLiteral("attendance file of ") + it.key(), it.value().toString(),
-                                   FileIo::readText(records.attendanceFilePath(it.key()))));
+                                   Gbk::readFile(records.attendanceFilePath(it.key()))));
     if (expected.contains(QStringLiteral("department_list")))
         problems.append(difference(QStringLiteral("department list"),
                                    expected.value(QStringLiteral("department_list")).toString(),
-                                   FileIo::readText(records.departmentListPath())));
+                                   Gbk::readFile(records.departmentListPath())));
 
     for (const QJsonValue &value : expected.value(QStringLiteral("remarks")).toArray()) {
         const QJsonObject remark = value.toObject();

@@ -3,6 +3,7 @@
 #include "check_in_sheet.h"
 #include "day_flush.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "named_persons.h"
 #include "record_files.h"
 #include "recording_feedback.h"
@@ -236,7 +237,7 @@ void TestStatisticsRun::departmentListMatchesWholeNames()
     for (const QString &name : {QStringLiteral("销售一部"), QStringLiteral("销售"), QStringLiteral("销售一部"),
                                 QStringLiteral("1")})
         QVERIFY(files.registerDepartment(name, feedback));
-    QCOMPARE(FileIo::readText(files.departmentListPath()), QStringLiteral("*1.销售一部*2.销售*3.1"));
+    QCOMPARE(Gbk::readFile(files.departmentListPath()), QStringLiteral("*1.销售一部*2.销售*3.1"));
     QCOMPARE(files.folder(), QDir(dir.path()).filePath(QStringLiteral("2026年11月考勤统计")));
     QVERIFY(feedback.entries().isEmpty());
 }
@@ -293,12 +294,12 @@ void TestStatisticsRun::runWalksDepartmentsPersonsAndDays()
     QCOMPARE(QDir(data).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("2026年11月考勤统计")});
     const RecordFiles &records = run.records();
-    QCOMPARE(FileIo::readText(records.departmentListPath()), QStringLiteral("*1.生产部*2.其他部门"));
-    const QString statistics = FileIo::readText(records.statisticsFilePath(QStringLiteral("生产部")));
+    QCOMPARE(Gbk::readFile(records.departmentListPath()), QStringLiteral("*1.生产部*2.其他部门"));
+    const QString statistics = Gbk::readFile(records.statisticsFilePath(QStringLiteral("生产部")));
     QVERIFY(statistics.startsWith(QStringLiteral(
         "姓名：张  三早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0迟到：0早退：0未签到：3旷工：39白班时长：3加班时长：0&\r\n姓名：李  四")));
     QCOMPARE(statistics.count(QStringLiteral("&\r\n")), 2);
-    const QString attendance = FileIo::readText(records.attendanceFilePath(QStringLiteral("生产部")));
+    const QString attendance = Gbk::readFile(records.attendanceFilePath(QStringLiteral("生产部")));
     QVERIFY(attendance.startsWith(QStringLiteral("姓名：张  三早班：0中班：0晚班：0节日：0深夜班1：0深夜班2：0周末：0天数：1.5备注：")
                                   + kRemarkListNote + QStringLiteral("全天旷工：2026-11-02，")));
     QVERIFY(attendance.contains(QStringLiteral("上班日期：2026-11-05，2026-11-06，&\r\n")));
@@ -321,7 +322,7 @@ void TestStatisticsRun::namedPersonGetsDayShiftsForDaysWithoutRows()
     StatisticsRun run(settings, feedback, dir.path(), NamedPersons(30, {QStringLiteral("张三")}));
     QVERIFY(run.run(sheet));
     QCOMPARE(run.summary().text(3, 13), QStringLiteral("0"));
-    const QString attendance = FileIo::readText(run.records().attendanceFilePath(QStringLiteral("生产部")));
+    const QString attendance = Gbk::readFile(run.records().attendanceFilePath(QStringLiteral("生产部")));
     QVERIFY(attendance.contains(QStringLiteral("上班日期：2026-11-02，2026-11-03，2026-11-04，2026-11-05，")));
     QVERIFY(!attendance.contains(QStringLiteral("旷工")));
 }
@@ -377,10 +378,10 @@ void TestStatisticsRun::rowsInMemoryGiveTheResultsOfTheFile()
     for (int r = SummaryTable::FirstPersonRow; r <= fromFile.summary().lastPersonRow(); ++r)
         QCOMPARE(fromMemory.summary().personRow(r), fromFile.summary().personRow(r));
     for (const QString &department : {QStringLiteral("生产部"), QStringLiteral("保安部"), QStringLiteral("其他部门")}) {
-        QCOMPARE(FileIo::readText(fromMemory.records().statisticsFilePath(department)),
-                 FileIo::readText(fromFile.records().statisticsFilePath(department)));
-        QCOMPARE(FileIo::readText(fromMemory.records().attendanceFilePath(department)),
-                 FileIo::readText(fromFile.records().attendanceFilePath(department)));
+        QCOMPARE(Gbk::readFile(fromMemory.records().statisticsFilePath(department)),
+                 Gbk::readFile(fromFile.records().statisticsFilePath(department)));
+        QCOMPARE(Gbk::readFile(fromMemory.records().attendanceFilePath(department)),
+                 Gbk::readFile(fromFile.records().attendanceFilePath(department)));
     }
     for (int person = 1; person <= 6; ++person) {
         for (int category = 1; category <= kRemarkCategoryCount; ++category) {
@@ -473,16 +474,16 @@ void TestStatisticsRun::manyPersonsGiveTheRowsOfTheirParts()
                 continue;
             departments.append(row.department);
             partStatistics[row.department] +=
-                FileIo::readText(part->records().statisticsFilePath(row.department));
+                Gbk::readFile(part->records().statisticsFilePath(row.department));
             partAttendance[row.department] +=
-                FileIo::readText(part->records().attendanceFilePath(row.department));
+                Gbk::readFile(part->records().attendanceFilePath(row.department));
         }
     }
     // A department split between two parts has the records of both, in order.
     QCOMPARE(partStatistics.size(), 7);
     for (auto it = partStatistics.constBegin(); it != partStatistics.constEnd(); ++it) {
-        QCOMPARE(FileIo::readText(whole->records().statisticsFilePath(it.key())), it.value());
-        QCOMPARE(FileIo::readText(whole->records().attendanceFilePath(it.key())),
+        QCOMPARE(Gbk::readFile(whole->records().statisticsFilePath(it.key())), it.value());
+        QCOMPARE(Gbk::readFile(whole->records().attendanceFilePath(it.key())),
                  partAttendance.value(it.key()));
     }
 }

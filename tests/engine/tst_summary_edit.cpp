@@ -1,5 +1,6 @@
 #include "attendance_settings.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "recording_feedback.h"
 #include "sheet_builder.h"
 #include "statistics_run.h"
@@ -95,7 +96,7 @@ void TestSummaryEdit::editWritesIntoThatPersonsRecord()
     const RecordFiles &files = m_run->records();
     const QString path = attendanceFile ? files.attendanceFilePath(QStringLiteral("生产部"))
                                         : files.statisticsFilePath(QStringLiteral("生产部"));
-    const QString original = FileIo::readText(path);
+    const QString original = Gbk::readFile(path);
     QVERIFY(original.contains(before));
     SummaryTable &table = m_run->summary();
     const QString oldText = table.text(row, column);
@@ -105,7 +106,7 @@ void TestSummaryEdit::editWritesIntoThatPersonsRecord()
     QCOMPARE(table.text(row, column), newText);
     QVERIFY(m_feedback.entries().isEmpty());
 
-    const QString changed = FileIo::readText(path);
+    const QString changed = Gbk::readFile(path);
     QVERIFY2(changed.contains(after), qPrintable(changed));
     // Exactly one value changed: the texts differ only around that place.
     QCOMPARE(changed.size(), original.size() + newText.size() - oldText.size());
@@ -140,13 +141,13 @@ void TestSummaryEdit::refusedEditsPutTheOldTextBack()
     QFETCH(QString, message);
     SummaryTable &table = m_run->summary();
     const QString oldText = table.text(row, column);
-    const QString statistics = FileIo::readText(m_run->records().statisticsFilePath(QStringLiteral("生产部")));
+    const QString statistics = Gbk::readFile(m_run->records().statisticsFilePath(QStringLiteral("生产部")));
     table.setText(row, column, QStringLiteral("9"));
     QVERIFY(!applySummaryEdit(table, m_run->records(),
                               {row, column, oldText, QStringLiteral("9"), runState, m_run->editBound()}, m_feedback));
     QCOMPARE(table.text(row, column), oldText);
     QCOMPARE(m_feedback.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(FileIo::readText(m_run->records().statisticsFilePath(QStringLiteral("生产部"))), statistics);
+    QCOMPARE(Gbk::readFile(m_run->records().statisticsFilePath(QStringLiteral("生产部"))), statistics);
 }
 
 void TestSummaryEdit::countTexts_data()
@@ -207,8 +208,8 @@ void TestSummaryEdit::nonNumbersChangeNothing()
     QFETCH(int, column);
     QFETCH(QString, text);
     const RecordFiles &files = m_run->records();
-    const QString statistics = FileIo::readText(files.statisticsFilePath(QStringLiteral("生产部")));
-    const QString attendance = FileIo::readText(files.attendanceFilePath(QStringLiteral("生产部")));
+    const QString statistics = Gbk::readFile(files.statisticsFilePath(QStringLiteral("生产部")));
+    const QString attendance = Gbk::readFile(files.attendanceFilePath(QStringLiteral("生产部")));
     SummaryTable &table = m_run->summary();
     const QString oldText = table.text(3, column);
     table.setText(3, column, text);
@@ -217,8 +218,8 @@ void TestSummaryEdit::nonNumbersChangeNothing()
     QCOMPARE(table.text(3, column), oldText);
     QCOMPARE(m_feedback.firstLines(), QStringList{QStringLiteral("修改失败：请输入数字！")});
     QCOMPARE(m_feedback.entries().constFirst().title, QStringLiteral("错误"));
-    QCOMPARE(FileIo::readText(files.statisticsFilePath(QStringLiteral("生产部"))), statistics);
-    QCOMPARE(FileIo::readText(files.attendanceFilePath(QStringLiteral("生产部"))), attendance);
+    QCOMPARE(Gbk::readFile(files.statisticsFilePath(QStringLiteral("生产部"))), statistics);
+    QCOMPARE(Gbk::readFile(files.attendanceFilePath(QStringLiteral("生产部"))), attendance);
 }
 
 QTEST_GUILESS_MAIN(TestSummaryEdit)

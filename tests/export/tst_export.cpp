@@ -3,6 +3,7 @@
 #include "department_records.h"
 #include "export_run.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "narrow_path.h"
 #include "pay_workbook.h"
 #include "recording_feedback.h"
@@ -438,9 +439,9 @@ void TestExport::workbookHoldsTheRecords()
         QCOMPARE(book.cellText(sheet, QStringLiteral("N2")), QStringLiteral("工资"));
 
         const QList<QStringList> statistics = DepartmentRecords::split(
-            FileIo::readText(m_run->records().statisticsFilePath(department)), DepartmentRecords::statisticsLabels());
+            Gbk::readFile(m_run->records().statisticsFilePath(department)), DepartmentRecords::statisticsLabels());
         const QList<QStringList> attendance = DepartmentRecords::split(
-            FileIo::readText(m_run->records().attendanceFilePath(department)), DepartmentRecords::attendanceLabels());
+            Gbk::readFile(m_run->records().attendanceFilePath(department)), DepartmentRecords::attendanceLabels());
         QCOMPARE(statistics.size(), overnight ? 1 : 3);
         for (int k = 0; k < statistics.size(); ++k) {
             const int row = k + 3;

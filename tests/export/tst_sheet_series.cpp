@@ -5,6 +5,7 @@
 #include "attendance_settings.h"
 #include "export_run.h"
 #include "file_io.h"
+#include "gbk_text.h"
 #include "recording_feedback.h"
 #include "remark_texts.h"
 #include "sheet_builder.h"
@@ -208,14 +209,14 @@ void TestSheetSeries::severalFilesGiveWhatOneSheetGives()
             QCOMPARE(y.detail, x.detail);
         }
     }
-    QCOMPARE(FileIo::readText(several.run->records().departmentListPath()),
-             FileIo::readText(one.run->records().departmentListPath()));
+    QCOMPARE(Gbk::readFile(several.run->records().departmentListPath()),
+             Gbk::readFile(one.run->records().departmentListPath()));
     for (const QString &department :
          {QStringLiteral("生产部"), QStringLiteral("保安部"), QStringLiteral("其他部门"), QStringLiteral("销售部")}) {
-        QCOMPARE(FileIo::readText(several.run->records().statisticsFilePath(department)),
-                 FileIo::readText(one.run->records().statisticsFilePath(department)));
-        QCOMPARE(FileIo::readText(several.run->records().attendanceFilePath(department)),
-                 FileIo::readText(one.run->records().attendanceFilePath(department)));
+        QCOMPARE(Gbk::readFile(several.run->records().statisticsFilePath(department)),
+                 Gbk::readFile(one.run->records().statisticsFilePath(department)));
+        QCOMPARE(Gbk::readFile(several.run->records().attendanceFilePath(department)),
+                 Gbk::readFile(one.run->records().attendanceFilePath(department)));
     }
     QVERIFY(FileIo::readAll(one.statisticsFile));
     QCOMPARE(FileIo::readAll(several.statisticsFile), FileIo::readAll(one.statisticsFile));
@@ -249,7 +250,7 @@ void TestSheetSeries::aWrongFileLeavesNothingBehind()
     const QString name = QStringLiteral("第二个.xlsx");
     const QString path = m_dir->filePath(name);
     if (wrong == QLatin1String("text")) {
-        QVERIFY(FileIo::writeText(path, QStringLiteral("姓名,部门,日期\n")));
+        QVERIFY(Gbk::writeFile(path, QStringLiteral("姓名,部门,日期\n")));
     } else if (wrong == QLatin1String("damaged")) {
         QByteArray bytes = *FileIo::readAll(paths.at(1));
         bytes.truncate(bytes.size() / 2);

@@ -2,7 +2,7 @@
 // first rows, their date and time forms, their file forms, and the rows made
 // ready for the run (person then time, repeated punches merged, namesakes
 // told apart).
-#include "attlog_source.h"
+#include "roster.h"
 #include "check_in_sheet.h"
 #include "check_in_sheet_series.h"
 #include "gbk_text.h"

@@ -70,11 +70,11 @@ void TestPlatform::atomicWriteReplacesWhole()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.dll"));
-    QVERIFY(FileIo::writeText(path, QStringLiteral("旧的内容很长很长")));
-    QVERIFY(FileIo::writeText(path, QStringLiteral("新")));
-    QCOMPARE(FileIo::readText(path), QStringLiteral("新"));
-    QCOMPARE(FileIo::readText(dir.filePath(QStringLiteral("missing"))), QString());
-    QVERIFY(!FileIo::writeText(dir.filePath(QStringLiteral("no/such/dir/f")), QStringLiteral("x")));
+    QVERIFY(Gbk::writeFile(path, QStringLiteral("旧的内容很长很长")));
+    QVERIFY(Gbk::writeFile(path, QStringLiteral("新")));
+    QCOMPARE(Gbk::readFile(path), QStringLiteral("新"));
+    QCOMPARE(Gbk::readFile(dir.filePath(QStringLiteral("missing"))), QString());
+    QVERIFY(!Gbk::writeFile(dir.filePath(QStringLiteral("no/such/dir/f")), QStringLiteral("x")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.dll")});
 }
 

@@ -36,7 +36,7 @@ QStringList said(const RecordingFeedback &feedback)
 
 QString readFile(const QTemporaryDir &dir, const QString &name)
 {
-    return FileIo::readText(dir.filePath(name));
+    return Gbk::readFile(dir.filePath(name));
 }
 
 QString fileOf(const QString &item)
@@ -371,8 +371,8 @@ void TestSchemeStore::hostileListFile()
 {
     QFETCH(QString, list);
     QTemporaryDir dir;
-    QVERIFY(FileIo::writeText(dir.filePath(QStringLiteral("fasz.dll")), list));
-    QVERIFY(FileIo::writeText(dir.filePath(QStringLiteral("rjsz.dll")), QStringLiteral("120")));
+    QVERIFY(Gbk::writeFile(dir.filePath(QStringLiteral("fasz.dll")), list));
+    QVERIFY(Gbk::writeFile(dir.filePath(QStringLiteral("rjsz.dll")), QStringLiteral("120")));
     RecordingFeedback feedback;
     SchemeStore store(dir.path(), feedback);
     AttendanceSettings settings;
@@ -399,9 +399,9 @@ void TestSchemeStore::hostileNameIsNeverDeleted()
 {
     QTemporaryDir dir;
     const QString good = QStringLiteral("0123456789abcdef0123456789abcdef.dll");
-    QVERIFY(FileIo::writeText(dir.filePath(QStringLiteral("fasz.dll")),
+    QVERIFY(Gbk::writeFile(dir.filePath(QStringLiteral("fasz.dll")),
                               QStringLiteral("0*好&") + good + QStringLiteral("*坏&victim.dll")));
-    QVERIFY(FileIo::writeText(dir.filePath(QStringLiteral("victim.dll")), QStringLiteral("keep")));
+    QVERIFY(Gbk::writeFile(dir.filePath(QStringLiteral("victim.dll")), QStringLiteral("keep")));
     RecordingFeedback feedback;
     SchemeStore store(dir.path(), feedback);
     AttendanceSettings settings;

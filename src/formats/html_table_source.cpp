@@ -1,33 +1,18 @@
 #include "html_table_source.h"
 
-#include "gbk_text.h"
-#include "text_table_source.h"
+#include "text_decoding.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
 
 QString decodeHtml(const QByteArray &data)
 {
-    if (data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
-        return TextTableSource::decode(data);
     // A declared character set wins over guessing.
     static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_-]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = charset.match(QString::fromLatin1(data.left(4096)));
-    if (m.hasMatch()) {
-        const QString name = m.captured(1).toLower();
-        // The Chinese code pages through our own converter, which every
-        // build has (Qt's named ones need ICU).
-        if (name == QLatin1String("gb2312") || name == QLatin1String("gbk") ||
-            name == QLatin1String("gb18030"))
-            return Gbk::decode(data);
-        QStringDecoder decoder(name.toLatin1().constData());
-        if (decoder.isValid())
-            return decoder.decode(data);
-    }
-    return TextTableSource::decode(data);
+    return TextDecoding::decode(data, m.hasMatch() ? m.captured(1) : QString());
 }
 
 QString entityText(const QString &name)
@@ -74,9 +59,9 @@ QString attribute(const QString &tag, const QString &name)
 
 } // namespace
 
-bool HtmlTableSource::looksLikeHtml(const QByteArray &data)
+bool HtmlTableSource::looksLikeHtml(QStringView head)
 {
-    const QString head = TextTableSource::decode(data.left(65536)).trimmed();
+    head = head.trimmed();
     return head.startsWith(QLatin1Char('<')) && head.contains(QLatin1String("<table"), Qt::CaseInsensitive);
 }
 

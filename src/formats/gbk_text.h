@@ -29,4 +29,9 @@ int byteLength(const QString &text);
 QString leftBytes(const QString &text, int bytes);
 QString rightBytes(const QString &text, int bytes);
 
+// Our own text files: a missing or unreadable file reads as empty text; the
+// write is atomic (a crash leaves the old file or the new one).
+QString readFile(const QString &path);
+bool writeFile(const QString &path, const QString &text);
+
 } // namespace Gbk

@@ -15,6 +15,6 @@ class HtmlTableSource : public TableRowsSource
 public:
     bool open(QByteArray fileData) override;
 
-    // Whether the bytes are an HTML document holding a table.
-    static bool looksLikeHtml(const QByteArray &data);
+    // Whether a file's decoded start is an HTML document holding a table.
+    static bool looksLikeHtml(QStringView head);
 };

@@ -1,29 +1,21 @@
 #include "narrow_path.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
-#ifdef Q_OS_WIN
 #include <string>
 #include <windows.h>
-#endif
 
 namespace NarrowPath {
 
 QString sideFile(const QString &path)
 {
-#ifdef Q_OS_WIN
     const QFileInfo info(path);
     const QString name = QStringLiteral("~%1.part").arg(qHash(info.fileName()), 16, 16, QLatin1Char('0'));
     return QDir(info.path()).filePath(name);
-#else
-    return path + QStringLiteral(".part");
-#endif
 }
 
-#ifdef Q_OS_WIN
 namespace {
 
 // `native` in the ANSI code page; empty when a character has no form there.
@@ -44,11 +36,9 @@ QByteArray toCodePage(const std::wstring &native)
 }
 
 } // namespace
-#endif
 
 QByteArray encode(const QString &path)
 {
-#ifdef Q_OS_WIN
     const QByteArray whole = toCodePage(QDir::toNativeSeparators(path).toStdWString());
     if (!whole.isEmpty() || path.isEmpty())
         return whole;
@@ -65,18 +55,11 @@ QByteArray encode(const QString &path)
         return {};
     shortFolder.resize(written);
     return toCodePage(shortFolder + L'\\' + info.fileName().toStdWString());
-#else
-    return QFile::encodeName(path);
-#endif
 }
 
 QByteArray zipName(const QString &path)
 {
-#ifdef Q_OS_WIN
     return path.toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
 }
 
 } // namespace NarrowPath

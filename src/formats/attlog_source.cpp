@@ -1,6 +1,6 @@
 #include "attlog_source.h"
 
-#include "text_table_source.h"
+#include "text_decoding.h"
 
 #include <QDate>
 
@@ -33,11 +33,6 @@ bool expect(QStringView text, qsizetype &at, char c)
         return true;
     }
     return false;
-}
-
-QString numberText(int n, int width)
-{
-    return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -88,19 +83,25 @@ AttlogSource::Line AttlogSource::readLine(QStringView line)
     return result;
 }
 
-bool AttlogSource::looksLikeAttlog(const QByteArray &data)
+bool AttlogSource::looksLikeAttlog(QStringView head)
 {
     // The first line and most of the first five have the form of punches:
     // a damaged line among them (the one the import then names) does not
     // hide the log.
-    const QStringList lines = TextTableSource::decode(data.left(4096)).split(QLatin1Char('\n'));
     int checked = 0;
     int punches = 0;
-    for (const QString &line : lines) {
+    qsizetype from = 0;
+    while (from < head.size() && checked < 5) {
+        qsizetype end = head.indexOf(QLatin1Char('\n'), from);
+        if (end < 0) {
+            if (checked > 0)
+                break; // the last line of the sample may be cut
+            end = head.size();
+        }
+        const QStringView line = head.mid(from, end - from);
+        from = end + 1;
         if (line.trimmed().isEmpty())
             continue;
-        if (checked == 5 || (checked > 0 && &line == &lines.constLast()))
-            break; // the last line of the sample may be cut
         if (readLine(line).shaped)
             ++punches;
         else if (checked == 0)
@@ -110,38 +111,10 @@ bool AttlogSource::looksLikeAttlog(const QByteArray &data)
     return punches > 0 && punches * 2 > checked;
 }
 
-QString AttlogSource::bareNumber(const QString &number)
-{
-    qsizetype i = 0;
-    while (i + 1 < number.size() && number.at(i) == QLatin1Char('0'))
-        ++i;
-    return number.mid(i);
-}
-
-std::optional<RosterEntry> AttlogSource::find(const Roster &roster, const QString &number)
-{
-    if (const auto it = roster.constFind(number); it != roster.constEnd())
-        return *it;
-    const QString bare = bareNumber(number);
-    for (auto it = roster.constBegin(); it != roster.constEnd(); ++it) {
-        if (bareNumber(it.key()) == bare)
-            return *it;
-    }
-    return std::nullopt;
-}
-
-RosterEntry AttlogSource::lookUp(const Roster &roster, const QString &number)
-{
-    return find(roster, number).value_or(RosterEntry{number, QString()});
-}
-
 bool AttlogSource::open(QByteArray fileData)
 {
-    m_rows.clear();
-    m_next = 0;
     m_lines.clear();
-    m_rowsMade = false;
-    const QString text = TextTableSource::decode(fileData);
+    const QString text = TextDecoding::decode(fileData);
     const QStringView all(text);
     int lineNumber = 0;
     qsizetype from = 0;
@@ -161,30 +134,4 @@ bool AttlogSource::open(QByteArray fileData)
         m_lines.push_back(std::move(read));
     }
     return !m_lines.empty();
-}
-
-bool AttlogSource::readRow(SheetRow &row)
-{
-    if (!m_rowsMade) {
-        // The sheet face, for readers that look at any file as rows.
-        m_rowsMade = true;
-        m_rows.append({QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("部门"),
-                       QStringLiteral("日期时间")});
-        QHash<QString, RosterEntry> found;
-        for (const Line &line : m_lines) {
-            if (line.dateNumber == 0)
-                continue;
-            auto it = found.constFind(line.number);
-            if (it == found.constEnd())
-                it = found.insert(line.number, lookUp(m_roster, line.number));
-            m_rows.append({line.number, it->name, it->department,
-                           numberText(line.dateNumber / 10000, 4) + QLatin1Char('-') +
-                               numberText(line.dateNumber / 100 % 100, 2) + QLatin1Char('-') +
-                               numberText(line.dateNumber % 100, 2) + QLatin1Char(' ') +
-                               numberText(line.second / 3600, 2) + QLatin1Char(':') +
-                               numberText(line.second / 60 % 60, 2) + QLatin1Char(':') +
-                               numberText(line.second % 60, 2)});
-        }
-    }
-    return TableRowsSource::readRow(row);
 }

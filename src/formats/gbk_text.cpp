@@ -1,5 +1,6 @@
 #include "gbk_text.h"
 
+#include "file_io.h"
 #include "gb18030_tables.h"
 
 #include <QList>
@@ -260,6 +261,16 @@ QString rightBytes(const QString &text, int bytes)
         n += charBytes(cps.at(first));
     }
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData()) + first, cps.size() - first);
+}
+
+QString readFile(const QString &path)
+{
+    return decode(FileIo::readAll(path).value_or(QByteArray()));
+}
+
+bool writeFile(const QString &path, const QString &text)
+{
+    return FileIo::writeAtomically(path, encode(text));
 }
 
 } // namespace Gbk

@@ -1,0 +1,2 @@
+#include "left.h"
+#include "right.h"

@@ -1,0 +1,3 @@
+// Fixture: the other half.
+#pragma once
+struct Right {};
