@@ -24,6 +24,10 @@ trap 'WINEPREFIX=$work/wine wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
 # the installed program must bring everything it loads.
 export PELVANTI_WINEPREFIX=$work/wine PELVANTI_WINE_BARE=1
 export WINEPREFIX=$PELVANTI_WINEPREFIX
+# A home of its own too: Wine links the user's desktop to the home folder,
+# which other Wine runs on the machine share, and the desktop is checked.
+export HOME=$work/home
+mkdir -p "$HOME"
 unset QT_PLUGIN_PATH WINEPATH
 run() { "$build/wine-run.sh" "$@"; }
 
