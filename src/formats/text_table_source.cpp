@@ -2,6 +2,8 @@
 
 #include "text_decoding.h"
 
+#include <limits>
+
 bool TextTableSource::open(QByteArray fileData)
 {
     m_text = TextDecoding::decode(fileData);
@@ -9,14 +11,14 @@ bool TextTableSource::open(QByteArray fileData)
     m_next = 0;
     if (QStringView(m_text).trimmed().isEmpty())
         return false;
-    m_lineCount = int(qMin<qsizetype>(QStringView(m_text).count(QLatin1Char('\n')) + 1, kSheetRowLimit));
+    m_lineCount = int(qMin<qsizetype>(QStringView(m_text).count(QLatin1Char('\n')) + 1, std::numeric_limits<int>::max()));
     m_reader.emplace(m_text, Csv::delimiter(m_text));
     return true;
 }
 
 bool TextTableSource::readRow(SheetRow &row)
 {
-    if (!m_reader || m_next >= kSheetRowLimit || !m_reader->next())
+    if (!m_reader || !m_reader->next())
         return false;
     row.index = m_next++;
     const qsizetype count = m_reader->fieldCount();
