@@ -18,9 +18,11 @@
 // a thread_local makes the run time's key the first one. It has to be the
 // run time's own __cxa_thread_atexit, the one libstdc++-6.dll exports and
 // Qt's DLLs call: the start-up code of MinGW-w64 links a function of that
-// name into every program as well, which keeps its list in the program's TLS
-// callbacks and makes no key at all. The linker is told to keep this file
-// (see CMakeLists.txt), which nothing else refers to.
+// name into every program as well, which makes no key and runs the
+// program's own thread_local destructors from its TLS callback, after the
+// threads library has freed their storage. The definition below takes the
+// place of that one, so the program's thread_local objects go the run time's
+// way too. The linker is told to keep this file (see CMakeLists.txt).
 
 #include <windows.h>
 
@@ -28,19 +30,28 @@ namespace {
 
 using ThreadAtExit = int (*)(void (*destructor)(void *), void *object, void *dso);
 
-void nothingToDestroy(void *) {}
-
-int registerBeforeAnyThreadLocal()
+ThreadAtExit runtimeThreadAtExit()
 {
     const HMODULE runtime = GetModuleHandleW(L"libstdc++-6.dll");
     if (!runtime)
-        return -1; // a run time linked in statically keeps no such key
-    const auto atExit = reinterpret_cast<ThreadAtExit>(
+        return nullptr;
+    return reinterpret_cast<ThreadAtExit>(
         reinterpret_cast<void *>(GetProcAddress(runtime, "__cxa_thread_atexit")));
-    return atExit ? atExit(nothingToDestroy, nullptr, nullptr) : -1;
 }
 
-const int registered = registerBeforeAnyThreadLocal();
+void nothingToDestroy(void *) {}
+
+} // namespace
+
+extern "C" int __cxa_thread_atexit(void (*destructor)(void *), void *object, void *dso)
+{
+    static const ThreadAtExit runtime = runtimeThreadAtExit();
+    return runtime ? runtime(destructor, object, dso) : -1;
+}
+
+namespace {
+
+const int registered = __cxa_thread_atexit(nothingToDestroy, nullptr, nullptr);
 
 } // namespace
 
