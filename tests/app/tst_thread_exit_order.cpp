@@ -100,6 +100,8 @@ void TestThreadExitOrder::destructorsRunBeforeStorageIsFreed()
         worker->start();
         QVERIFY(worker->wait(30000));
         delete worker;
+        // Elsewhere than on Windows the thread itself may end a little later.
+        QTRY_VERIFY_WITH_TIMEOUT(seenAtDestruction.load() != -1, 10000);
         QCOMPARE(seenAtDestruction.load(), 40 + round);
     }
 }
