@@ -1,7 +1,6 @@
 #include "process_end.h"
 
 #include <cstdio>
-
 #include <windows.h>
 
 namespace {
