@@ -18,9 +18,9 @@
 # file manager's window shows), "export" (while the export is still writing;
 # the program refuses then, so the close is repeated until it takes).
 # OUT (default a new folder under /tmp) keeps the logs; WINEDEBUG is passed on.
-# The Wine prefix (WINE_PREFIX, default /tmp/pelvanti-exit-wine) is made with
-# LANG=zh_CN.UTF-8 on first use, which needs that locale (localedef -i zh_CN
-# -f UTF-8 zh_CN.UTF-8).
+# Wine runs with LANG=zh_CN.UTF-8, which gives its programs code page 936
+# (GetACP) and needs that locale (localedef -i zh_CN -f UTF-8 zh_CN.UTF-8);
+# the Wine prefix is WINE_PREFIX (default /tmp/pelvanti-exit-wine).
 set -euo pipefail
 
 cd "$(dirname "$0")/../.."
@@ -80,8 +80,6 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
             /d 'Noto Sans CJK SC' /f >/dev/null 2>&1 || true
     done
 fi
-acp=$("$build/wine-run.sh" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null || true)
-[[ $acp == *936* ]] || echo "note: the Wine prefix $WINEPREFIX is not code page 936" >&2
 
 # The month: the template sheet (November 2026), the data folder's settings
 # for that month written by a first start whose settings page is filled in.
