@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "memory_policy.h"
 #include "message_box_feedback.h"
+#include "process_end.h"
 #include "shell_integration.h"
 #include "single_instance.h"
 #include "window_services.h"
@@ -43,11 +44,8 @@ Arguments parseArguments(const QStringList &arguments)
     return parsed;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int runProgram(int argc, char **argv)
 {
-    MemoryPolicy::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelvanti"));
     QApplication::setApplicationVersion(QStringLiteral(PELVANTI_VERSION));
@@ -84,9 +82,27 @@ int main(int argc, char **argv)
     };
 
     WindowServices services{messages, dialogs, *shell, dataFolder, arguments.files, 6000, restart};
-    MainWindow window(services);
-    messages.setParentWidget(&window);
-    QObject::connect(&instance, &SingleInstance::filesReceived, &window, &MainWindow::openFromShell);
-    window.show();
-    return app.exec();
+    int code = 0;
+    {
+        MainWindow window(services);
+        messages.setParentWidget(&window);
+        QObject::connect(&instance, &SingleInstance::filesReceived, &window, &MainWindow::openFromShell);
+        window.show();
+        code = app.exec();
+    }
+    // The window is gone and with it everything it writes: the rest of the
+    // teardown (the single-instance server, QApplication waiting for Qt's
+    // threads) gets a few seconds.
+    ProcessEnd::armDeadline(code);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    MemoryPolicy::keepFreedMemory();
+    // Nothing of ours is left to write once runProgram() returns; what comes
+    // after main() is not waited for (see process_end.h).
+    return ProcessEnd::finish(runProgram(argc, argv));
 }
