@@ -11,7 +11,8 @@ bool TextTableSource::open(QByteArray fileData)
     m_next = 0;
     if (QStringView(m_text).trimmed().isEmpty())
         return false;
-    m_lineCount = int(qMin<qsizetype>(QStringView(m_text).count(QLatin1Char('\n')) + 1, std::numeric_limits<int>::max()));
+    m_lineCount = int(
+        qMin<qsizetype>(QStringView(m_text).count(QLatin1Char('\n')) + 1, std::numeric_limits<int>::max()));
     m_reader.emplace(m_text, Csv::delimiter(m_text));
     return true;
 }

@@ -64,7 +64,8 @@ WorkbookPackage::relationships(const QString &part) const
     QHash<QString, Relationship> out;
     for (const Xlsx::Relationship &r : reader.relationships) {
         out.insert(QString::fromStdString(r.id),
-                   {QString::fromStdString(r.type), QString::fromStdString(Xlsx::resolvePartName(source, r.target))});
+                   {QString::fromStdString(r.type),
+                    QString::fromStdString(Xlsx::resolvePartName(source, r.target))});
     }
     return out;
 }
@@ -89,7 +90,8 @@ bool WorkbookPackage::replaceParts(const QString &path, const QHash<QString, QBy
     bool ok = zip != nullptr;
     for (auto it = parts.constBegin(); ok && it != parts.constEnd(); ++it) {
         const zip_int64_t index = zip_name_locate(zip, it.key().toUtf8().constData(), 0);
-        zip_source_t *source = zip_source_buffer(zip, it.value().constData(), zip_uint64_t(it.value().size()), 0);
+        zip_source_t *source =
+            zip_source_buffer(zip, it.value().constData(), zip_uint64_t(it.value().size()), 0);
         if (index < 0 || !source || zip_file_replace(zip, zip_uint64_t(index), source, 0) != 0) {
             if (source)
                 zip_source_free(source);

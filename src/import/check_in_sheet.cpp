@@ -118,8 +118,7 @@ bool CheckInSheet::open(const QString &path)
         const QString why =
             !readable ? QStringLiteral("无法读取该文件（不存在或没有读取权限）")
             : empty   ? QStringLiteral("文件是空的")
-            : table.binary
-                ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx），也不是文本表格或打卡记录")
+            : table.binary ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx），也不是文本表格或打卡记录")
             : !source ? QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）")
                       : QStringLiteral("工作簿已损坏，读不出其中的工作表");
         fail(QStringLiteral("错误"),

@@ -1,7 +1,7 @@
 #include "roster.h"
 
-#include "file_io.h"
 #include "csv.h"
+#include "file_io.h"
 #include "gbk_text.h"
 #include "punch_time.h"
 #include "table_file.h"
