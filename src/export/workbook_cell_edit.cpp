@@ -3,7 +3,6 @@
 #include "sheet_formulas.h"
 #include "workbook_package.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
